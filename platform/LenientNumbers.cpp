@@ -1,0 +1,133 @@
+#include "platform/LenientNumbers.h"
+
+#include <cfloat>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+#include <string>
+
+namespace LenientNumbers {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view skipBlanks(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+// The longest prefix of the form [+-]digits[.digits][e[+-]digits]; empty when it holds no digit.
+std::string_view decimalPrefix(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < text.size() && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return {};
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return text.substr(0, i);
+}
+
+double saturate(double value) {
+    if (std::isinf(value))
+        return value > 0 ? DBL_MAX : -DBL_MAX;
+    return value;
+}
+
+double parseOutOfRange(std::string_view number) {
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    const std::string copy(number);
+    return saturate(strtod_l(copy.c_str(), nullptr, cLocale));
+}
+
+} // namespace
+
+double toDouble(std::string_view text) {
+    std::string_view number = decimalPrefix(skipBlanks(text));
+    if (number.empty())
+        return 0;
+    const bool negative = number.front() == '-';
+    std::string_view unsignedPart = number.front() == '+' || negative ? number.substr(1) : number;
+    double value = 0;
+    auto [end, error] = std::from_chars(unsignedPart.data(), unsignedPart.data() + unsignedPart.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return parseOutOfRange(number);
+    if (error != std::errc())
+        return 0;
+    return negative ? -value : value;
+}
+
+qint64 toInteger(std::string_view text) {
+    text = skipBlanks(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    // Accumulate towards the negative side, which holds one more value than the positive side.
+    qint64 value = 0;
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        const int digit = text[i] - '0';
+        if (value < (lowest + digit) / 10) {
+            value = lowest;
+            while (i < text.size() && isDigit(text[i]))
+                ++i;
+            break;
+        }
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+int32_t toInt32(std::string_view text) {
+    const qint64 value = toInteger(text);
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+bool toBool(std::string_view text) {
+    text = skipBlanks(text);
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    while (i < text.size() && text[i] == '0')
+        ++i;
+    if (i == text.size())
+        return false;
+    const char c = text[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+double toDouble(const QString& text) { return toDouble(std::string_view(text.toUtf8())); }
+qint64 toInteger(const QString& text) { return toInteger(std::string_view(text.toUtf8())); }
+int32_t toInt32(const QString& text) { return toInt32(std::string_view(text.toUtf8())); }
+bool toBool(const QString& text) { return toBool(std::string_view(text.toUtf8())); }
+
+} // namespace LenientNumbers

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+// Text-to-number conversions with the forgiving rules that every number from the network goes through:
+// leading blanks are skipped, trailing junk is ignored, text without a number reads 0, an integer that does
+// not fit saturates, and the decimal point is always "." whatever the locale says.
+namespace LenientNumbers {
+
+double toDouble(std::string_view text);
+qint64 toInteger(std::string_view text);
+int32_t toInt32(std::string_view text);
+// "Y", "y", "T", "t" or a digit 1-9, after blanks, an optional sign and leading zeros.
+bool toBool(std::string_view text);
+
+double toDouble(const QString& text);
+qint64 toInteger(const QString& text);
+int32_t toInt32(const QString& text);
+bool toBool(const QString& text);
+
+} // namespace LenientNumbers

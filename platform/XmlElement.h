@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// An element of a document being built: a name, attributes in the order they were added, and children.
+class XmlElement {
+public:
+    explicit XmlElement(QString name)
+        : m_name(std::move(name)) {}
+
+    const QString& name() const { return m_name; }
+    const QList<std::pair<QString, QString>>& attributes() const { return m_attributes; }
+    const std::vector<XmlElement>& children() const { return m_children; }
+    std::vector<XmlElement>& children() { return m_children; }
+
+    void addAttribute(const QString& name, const QString& value);
+    std::optional<QString> attribute(const QString& name) const;
+    void addChild(XmlElement child) { m_children.push_back(std::move(child)); }
+
+    // The element as a whole UTF-8 document with an XML declaration.
+    QByteArray toDocument() const;
+
+private:
+    QString m_name;
+    QList<std::pair<QString, QString>> m_attributes;
+    std::vector<XmlElement> m_children;
+};

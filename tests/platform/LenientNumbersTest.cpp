@@ -1,0 +1,78 @@
+#include "platform/CFormat.h"
+#include "platform/LenientNumbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <limits>
+
+namespace {
+
+struct NumberCase {
+    const char* text;
+    double asDouble;
+    qint64 asInteger;
+    int32_t asInt32;
+    bool asBool;
+};
+
+const NumberCase numberCases[] = {
+    {"", 0, 0, 0, false},
+    {"abc", 0, 0, 0, false},
+    {"42", 42, 42, 42, true},
+    {"  \t7 apples", 7, 7, 7, true},
+    {"-3.75", -3.75, -3, -3, true},
+    {"+12.5e2x", 1250, 12, 12, true},
+    {"1e", 1, 1, 1, true},
+    {".5", 0.5, 0, 0, false},
+    {"0.9", 0.9, 0, 0, false},
+    {"007", 7, 7, 7, true},
+    {"Yes", 0, 0, 0, true},
+    {"t", 0, 0, 0, true},
+    {"no", 0, 0, 0, false},
+    {"-0", 0, 0, 0, false},
+    {"3000000000", 3e9, 3000000000LL, std::numeric_limits<int32_t>::max(), true},
+    {"-3000000000", -3e9, -3000000000LL, std::numeric_limits<int32_t>::min(), true},
+    {"99999999999999999999", 1e20, std::numeric_limits<qint64>::max(), std::numeric_limits<int32_t>::max(), true},
+    {"-99999999999999999999", -1e20, std::numeric_limits<qint64>::min(), std::numeric_limits<int32_t>::min(),
+     true},
+    {"-9223372036854775808", -9223372036854775808.0, std::numeric_limits<qint64>::min(),
+     std::numeric_limits<int32_t>::min(), true},
+    {"1e400", DBL_MAX, 1, 1, true},
+    {"-1e400", -DBL_MAX, -1, -1, true},
+    {"1e-400", 0, 1, 1, true},
+    {"inf", 0, 0, 0, false},
+    {"nan", 0, 0, 0, false},
+    {"0x10", 0, 0, 0, false},
+    {"1,5", 1, 1, 1, true},
+};
+
+TEST(LenientNumbers, ConvertsTextTheForgivingWay) {
+    for (const NumberCase& c : numberCases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(LenientNumbers::toDouble(std::string_view(c.text)), c.asDouble);
+        EXPECT_EQ(LenientNumbers::toInteger(std::string_view(c.text)), c.asInteger);
+        EXPECT_EQ(LenientNumbers::toInt32(std::string_view(c.text)), c.asInt32);
+        EXPECT_EQ(LenientNumbers::toBool(std::string_view(c.text)), c.asBool);
+        EXPECT_EQ(LenientNumbers::toInteger(QString::fromUtf8(c.text)), c.asInteger);
+    }
+}
+
+TEST(LenientNumbers, ReadsOnlyTheGivenView) {
+    const char text[] = "12345";
+    EXPECT_EQ(LenientNumbers::toInteger(std::string_view(text, 2)), 12);
+    EXPECT_DOUBLE_EQ(LenientNumbers::toDouble(std::string_view(text, 3)), 123);
+}
+
+TEST(CFormat, FormatsInTheCLocale) {
+    EXPECT_EQ(cFormat("%.0f", 2.5), "2");
+    EXPECT_EQ(cFormat("%.0f", 3.5), "4");
+    EXPECT_EQ(cFormat("%.2f", 0.125), "0.12");
+    EXPECT_EQ(cFormat("%li", 42L), "42");
+    EXPECT_EQ(cFormat("%.1f%%", 12.34), "12.3%");
+    const QString longText = cFormat("%0300d", 7);
+    EXPECT_EQ(longText.size(), 300);
+    EXPECT_TRUE(longText.endsWith("07"));
+}
+
+} // namespace
