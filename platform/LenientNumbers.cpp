@@ -12,8 +12,12 @@
 namespace LenientNumbers {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view skipBlanks(std::string_view text) {
     size_t i = 0;
@@ -71,7 +75,8 @@ double toDouble(std::string_view text) {
     const bool negative = number.front() == '-';
     std::string_view unsignedPart = number.front() == '+' || negative ? number.substr(1) : number;
     double value = 0;
-    auto [end, error] = std::from_chars(unsignedPart.data(), unsignedPart.data() + unsignedPart.size(), value);
+    auto [end, error] =
+        std::from_chars(unsignedPart.data(), unsignedPart.data() + unsignedPart.size(), value);
     if (error == std::errc::result_out_of_range)
         return parseOutOfRange(number);
     if (error != std::errc())
@@ -125,9 +130,17 @@ bool toBool(std::string_view text) {
     return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
 }
 
-double toDouble(const QString& text) { return toDouble(std::string_view(text.toUtf8())); }
-qint64 toInteger(const QString& text) { return toInteger(std::string_view(text.toUtf8())); }
-int32_t toInt32(const QString& text) { return toInt32(std::string_view(text.toUtf8())); }
-bool toBool(const QString& text) { return toBool(std::string_view(text.toUtf8())); }
+double toDouble(const QString& text) {
+    return toDouble(std::string_view(text.toUtf8()));
+}
+qint64 toInteger(const QString& text) {
+    return toInteger(std::string_view(text.toUtf8()));
+}
+int32_t toInt32(const QString& text) {
+    return toInt32(std::string_view(text.toUtf8()));
+}
+bool toBool(const QString& text) {
+    return toBool(std::string_view(text.toUtf8()));
+}
 
 } // namespace LenientNumbers

@@ -16,12 +16,14 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, std
 }
 
 void NotificationCenter::removeObserver(QObject* observer) {
-    std::erase_if(m_registrations, [observer](const Registration& r) { return r.observer == observer || !r.observer; });
+    std::erase_if(m_registrations,
+                  [observer](const Registration& r) { return r.observer == observer || !r.observer; });
 }
 
 void NotificationCenter::removeObserver(QObject* observer, const QString& name) {
-    std::erase_if(m_registrations,
-                  [&](const Registration& r) { return (r.observer == observer && r.name == name) || !r.observer; });
+    std::erase_if(m_registrations, [&](const Registration& r) {
+        return (r.observer == observer && r.name == name) || !r.observer;
+    });
 }
 
 void NotificationCenter::postNotificationName(const QString& name) {

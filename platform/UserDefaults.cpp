@@ -19,11 +19,11 @@ UserDefaults& UserDefaults::standardUserDefaults() {
 }
 
 QString UserDefaults::standardFilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/orvix-view/defaults.json";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/orvix-view/defaults.json";
 }
 
-UserDefaults::UserDefaults(const QString& filePath)
-    : m_filePath(filePath) {
+UserDefaults::UserDefaults(const QString& filePath) : m_filePath(filePath) {
     load();
 }
 
@@ -50,16 +50,17 @@ void UserDefaults::load() {
 }
 
 void UserDefaults::keepDamagedFile(const QString& reason) {
-    const QString aside =
-        m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const QString aside = m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     if (QFile::rename(m_filePath, aside)) {
-        fprintf(stderr, "Orvix View: the settings file %s could not be read (%s); it was kept as %s and the "
-                        "default settings are used.\n",
+        fprintf(stderr,
+                "Orvix View: the settings file %s could not be read (%s); it was kept as %s and the "
+                "default settings are used.\n",
                 qPrintable(m_filePath), qPrintable(reason), qPrintable(aside));
     } else {
         m_canSave = false;
-        fprintf(stderr, "Orvix View: the settings file %s could not be read (%s) nor set aside; the default "
-                        "settings are used and no change will be saved.\n",
+        fprintf(stderr,
+                "Orvix View: the settings file %s could not be read (%s) nor set aside; the default "
+                "settings are used and no change will be saved.\n",
                 qPrintable(m_filePath), qPrintable(reason));
     }
 }

@@ -49,8 +49,7 @@ OwnedXmlAttributes::OwnedXmlAttributes(const XmlAttributes& attributes) {
     rebuildPointers();
 }
 
-OwnedXmlAttributes::OwnedXmlAttributes(const OwnedXmlAttributes& other)
-    : m_pairs(other.m_pairs) {
+OwnedXmlAttributes::OwnedXmlAttributes(const OwnedXmlAttributes& other) : m_pairs(other.m_pairs) {
     rebuildPointers();
 }
 

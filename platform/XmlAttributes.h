@@ -12,8 +12,7 @@
 class XmlAttributes {
 public:
     XmlAttributes() = default;
-    explicit XmlAttributes(const char* const* pairs)
-        : m_pairs(pairs) {}
+    explicit XmlAttributes(const char* const* pairs) : m_pairs(pairs) {}
 
     std::optional<std::string_view> value(std::string_view name) const;
     bool contains(std::string_view name) const { return value(name).has_value(); }

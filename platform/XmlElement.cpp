@@ -15,7 +15,9 @@ void write(QXmlStreamWriter& writer, const XmlElement& element) {
 
 } // namespace
 
-void XmlElement::addAttribute(const QString& name, const QString& value) { m_attributes.append({name, value}); }
+void XmlElement::addAttribute(const QString& name, const QString& value) {
+    m_attributes.append({name, value});
+}
 
 std::optional<QString> XmlElement::attribute(const QString& name) const {
     for (const auto& [key, value] : m_attributes) {

@@ -11,8 +11,7 @@
 // An element of a document being built: a name, attributes in the order they were added, and children.
 class XmlElement {
 public:
-    explicit XmlElement(QString name)
-        : m_name(std::move(name)) {}
+    explicit XmlElement(QString name) : m_name(std::move(name)) {}
 
     const QString& name() const { return m_name; }
     const QList<std::pair<QString, QString>>& attributes() const { return m_attributes; }

@@ -1,9 +1,9 @@
-#include "platform/CFormat.h"
 #include "platform/LenientNumbers.h"
 
-#include <gtest/gtest.h>
+#include "platform/CFormat.h"
 
 #include <cfloat>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -33,7 +33,8 @@ const NumberCase numberCases[] = {
     {"-0", 0, 0, 0, false},
     {"3000000000", 3e9, 3000000000LL, std::numeric_limits<int32_t>::max(), true},
     {"-3000000000", -3e9, -3000000000LL, std::numeric_limits<int32_t>::min(), true},
-    {"99999999999999999999", 1e20, std::numeric_limits<qint64>::max(), std::numeric_limits<int32_t>::max(), true},
+    {"99999999999999999999", 1e20, std::numeric_limits<qint64>::max(), std::numeric_limits<int32_t>::max(),
+     true},
     {"-99999999999999999999", -1e20, std::numeric_limits<qint64>::min(), std::numeric_limits<int32_t>::min(),
      true},
     {"-9223372036854775808", -9223372036854775808.0, std::numeric_limits<qint64>::min(),

@@ -9,13 +9,16 @@
 
 namespace {
 
-QString settingsPath(const QString& test) { return TestSupport::freshFolder(test) + "/defaults.json"; }
+QString settingsPath(const QString& test) {
+    return TestSupport::freshFolder(test) + "/defaults.json";
+}
 
 TEST(UserDefaults, PersistsNestedValuesAndKeepsTextApartFromNumbers) {
     const QString path = settingsPath("defaults-roundtrip");
     {
         UserDefaults defaults(path);
-        QVariantMap server{{"uuid", "A1"}, {"port", "5109"}, {"lastupdate", "1700000000.25"}, {"ssl_bypass", true}};
+        QVariantMap server{
+            {"uuid", "A1"}, {"port", "5109"}, {"lastupdate", "1700000000.25"}, {"ssl_bypass", true}};
         defaults.setObject(QVariantList{server}, "servers");
         defaults.setObject(2, "sort order");
         defaults.setObject(QVariantMap{{"cpu", 1}, {"network", 2}}, "Display-Modes");

@@ -2,7 +2,6 @@
 #include "platform/XmlEventParser.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -30,8 +29,8 @@ TEST(XmlElement, WritesAttributesInOrderAsUtf8) {
 
     Recorder recorder;
     ASSERT_TRUE(XmlEventParser::parse(root.toDocument(), recorder));
-    EXPECT_EQ(recorder.events,
-              (std::vector<std::string>{"<ovk type=101 name=Zoë & Co <1>", "<stat samples=0", "/stat", "/ovk"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"<ovk type=101 name=Zoë & Co <1>", "<stat samples=0",
+                                                         "/stat", "/ovk"}));
     EXPECT_EQ(root.attribute("type"), "101");
     EXPECT_FALSE(root.attribute("code").has_value());
 }

@@ -28,7 +28,8 @@ void spin(int milliseconds) {
 }
 
 QString freshFolder(const QString& name) {
-    QDir dir(QDir::tempPath() + "/orvix-tests-" + QString::number(QCoreApplication::applicationPid()) + "/" + name);
+    QDir dir(QDir::tempPath() + "/orvix-tests-" + QString::number(QCoreApplication::applicationPid()) + "/" +
+             name);
     dir.removeRecursively();
     dir.mkpath(".");
     return dir.absolutePath();

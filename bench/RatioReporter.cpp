@@ -1,0 +1,26 @@
+#include "RatioReporter.h"
+
+#include <cstdio>
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            m_nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double RatioReporter::nanoseconds(const std::string& name) const {
+    auto it = m_nanoseconds.find(name);
+    return it == m_nanoseconds.end() ? 0 : it->second;
+}
+
+double RatioReporter::printRatio(const std::string& label, const std::string& numerator,
+                                 const std::string& denominator, const std::string& goal) const {
+    const double a = nanoseconds(numerator);
+    const double b = nanoseconds(denominator);
+    const double ratio = b > 0 ? a / b : 0;
+    std::printf("%s: %.1f us / %.1f us = %.2f (goal: %s)\n", label.c_str(), a / 1000, b / 1000, ratio,
+                goal.c_str());
+    return ratio;
+}

@@ -1,0 +1,191 @@
+// Ingestion of a realistic reply against expat alone over the same bytes: the part that every reply of
+// every connected server pays.
+#include "RatioReporter.h"
+#include "collectors/StatCollector.h"
+#include "collectors/StatIngestion.h"
+#include "platform/XmlEventParser.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+class CpuLike : public StatCollector {
+public:
+    CpuLike() : StatCollector("cpu", 3, 1) {
+        mutableConfig().addSampleIDKeys = {"sample", "id"};
+        mutableConfig().addSampleMap = {{"u", 0},    {"s", 1},      {"n", 2},
+                                        {"user", 0}, {"system", 1}, {"nice", 2}};
+    }
+};
+
+class MemoryLike : public StatCollector {
+public:
+    MemoryLike() : StatCollector("memory", 19, 1) {
+        static const char* const names[] = {
+            "to",       "f",          "pi",       "po",        "pif",      "pof",      "su",
+            "st",       "w",          "a",        "i",         "c",        "pressure", "filecache",
+            "app",      "total",      "free",     "pageins",   "pageouts", "wired",    "active",
+            "inactive", "compressed", "swapused", "swaptotal", "cached",   "buffers",  "shared",
+            "slab",     "avail",      "used",     "kernel",    "zfs",      "arc",      "other"};
+        mutableConfig().addSampleIDKeys = {"sample", "id"};
+        int slot = 0;
+        for (const char* name : names)
+            mutableConfig().addSampleMap[name] = slot++ % 19;
+    }
+};
+
+class InterfaceLike : public StatCollectorItem {
+public:
+    InterfaceLike() : StatCollectorItem(4) {}
+};
+
+class NetworkLike : public StatCollector {
+public:
+    NetworkLike() : StatCollector("network", 4, 2) {
+        mutableConfig().addSampleIDKeys = {"sample", "id"};
+        mutableConfig().addSampleMap = {{"d", 0}, {"u", 1}, {"dp", 2}, {"up", 3}};
+        mutableConfig().itemAttributeKeys = {"uuid"};
+        mutableConfig().itemAttributeOverideKey = "_all";
+    }
+
+protected:
+    std::shared_ptr<StatCollectorItem> createItem() const override {
+        return std::make_shared<InterfaceLike>();
+    }
+};
+
+class SensorLike : public StatCollectorItem {
+public:
+    SensorLike() : StatCollectorItem(2) {}
+};
+
+class SensorsLike : public StatCollector {
+public:
+    SensorsLike() : StatCollector("sensors", 2, 2) {
+        mutableConfig().addSampleIDKeys = {"sample", "id"};
+        mutableConfig().addSampleMap = {{"v", 0}, {"value", 0}, {"p", 1}};
+        mutableConfig().itemAttributeKeys = {"uuid", "n"};
+    }
+
+protected:
+    std::shared_ptr<StatCollectorItem> createItem() const override { return std::make_shared<SensorLike>(); }
+};
+
+// A steady reply with live samples and a history catch-up: a few hundred "s" elements in all.
+std::string realisticReply() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ovk type=\"104\">";
+    auto number = [](double v) { return std::to_string(v); };
+    xml += "<stat type=\"cpu\" interval=\"0\" id=\"5000\" session=\"1\" samples=\"2\">";
+    for (int i = 0; i < 2; ++i)
+        xml += "<s id=\"" + std::to_string(4999 + i) + "\" time=\"" + number(1.7e9 + i) +
+               "\" u=\"12.5\" s=\"4.25\" n=\"0.5\"/>";
+    xml += "</stat><stat type=\"cpu\" interval=\"1\" id=\"800\" session=\"1\" samples=\"120\">";
+    for (int i = 0; i < 120; ++i)
+        xml += "<s id=\"" + std::to_string(681 + i) + "\" time=\"" + number(1.7e9 + 6 * i) + "\" u=\"" +
+               number(10 + i % 7) + "\" s=\"3.5\" n=\"0.25\"/>";
+    xml += "</stat><stat type=\"memory\" interval=\"0\" id=\"5000\" session=\"1\" samples=\"1\">"
+           "<s id=\"5000\" time=\"1700000000\" to=\"17179869184\" f=\"2147483648\" w=\"3221225472\" "
+           "a=\"6442450944\" "
+           "i=\"4294967296\" c=\"1073741824\" pressure=\"21\" su=\"0\" st=\"2147483648\" pi=\"120\" "
+           "po=\"3\"/></stat>";
+    xml += "<stat type=\"memory\" interval=\"2\" id=\"300\" session=\"1\" samples=\"100\">";
+    for (int i = 0; i < 100; ++i)
+        xml += "<s id=\"" + std::to_string(201 + i) + "\" time=\"" + number(1.7e9 + 144 * i) +
+               "\" to=\"17179869184\" f=\"" + number(2e9 + i * 1e6) +
+               "\" w=\"3221225472\" a=\"6442450944\" i=\"4294967296\" c=\"1073741824\" pressure=\"" +
+               number(20 + i % 5) + "\"/>";
+    xml += "</stat><stat type=\"network\" interval=\"0\" id=\"5000\" session=\"1\">";
+    for (const char* name : {"en0", "en1", "lo0", "bridge0"})
+        xml += std::string("<item uuid=\"") + name + "\" name=\"" + name +
+               "\" samples=\"1\"><s id=\"5000\" time=\"1700000000\" d=\"123456\" u=\"7890\"/></item>";
+    xml += "</stat><stat type=\"network\" interval=\"1\" id=\"800\" session=\"1\">";
+    for (const char* name : {"en0", "en1"}) {
+        xml += std::string("<item uuid=\"") + name + "\" samples=\"40\">";
+        for (int i = 0; i < 40; ++i)
+            xml += "<s id=\"" + std::to_string(761 + i) + "\" time=\"" + number(1.7e9 + 6 * i) + "\" d=\"" +
+                   number(1000 * i) + "\" u=\"" + number(300 * i) + "\"/>";
+        xml += "</item>";
+    }
+    xml += "</stat><stat type=\"sensors\" interval=\"0\" id=\"5000\" session=\"1\">";
+    for (int i = 0; i < 12; ++i)
+        xml += "<item uuid=\"TC" + std::to_string(i) + "\" n=\"CPU Core " + std::to_string(i) +
+               "\" t=\"1\" samples=\"1\"><s id=\"5000\" v=\"" + number(40 + i) + "\" p=\"" + number(40 + i) +
+               "\"/></item>";
+    xml += "</stat></ovk>";
+    return xml;
+}
+
+struct Server : XmlEventParser::Handler {
+    std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
+    StatIngestion ingestion{[this](std::string_view type) -> StatCollector* {
+        auto it = collectors.find(type);
+        return it == collectors.end() ? nullptr : it->second.get();
+    }};
+
+    Server() {
+        collectors["cpu"] = std::make_shared<CpuLike>();
+        collectors["memory"] = std::make_shared<MemoryLike>();
+        collectors["network"] = std::make_shared<NetworkLike>();
+        collectors["sensors"] = std::make_shared<SensorsLike>();
+        for (auto& [type, c] : collectors)
+            c->session = 1;
+    }
+    void startElement(std::string_view name, const XmlAttributes& attributes) override {
+        if (name != "ovk")
+            ingestion.startElement(name, attributes);
+    }
+    void endElement(std::string_view name) override { ingestion.endElement(name); }
+
+    void reply(const std::string& xml) {
+        for (auto& [type, c] : collectors)
+            c->prepareForReply();
+        XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), *this);
+        ingestion.reset();
+        for (auto& [type, c] : collectors)
+            c->finishReply();
+    }
+};
+
+struct EmptyHandler : XmlEventParser::Handler {
+    void startElement(std::string_view, const XmlAttributes&) override {}
+};
+
+const std::string& reply() {
+    static const std::string xml = realisticReply();
+    return xml;
+}
+
+void BareParse(benchmark::State& state) {
+    EmptyHandler handler;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            XmlEventParser::parse(QByteArrayView(reply().data(), qsizetype(reply().size())), handler));
+}
+BENCHMARK(BareParse);
+
+void Ingestion(benchmark::State& state) {
+    Server server;
+    for (auto _ : state) {
+        server.reply(reply());
+        state.PauseTiming();
+        for (auto& [type, c] : server.collectors)
+            c->clearAllStorages();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Ingestion);
+
+void report(const RatioReporter& reporter) {
+    size_t samples = 0;
+    for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
+        ++samples;
+    std::printf("reply: %zu bytes, %zu samples\n", reply().size(), samples);
+    reporter.printRatio("ingestion against bare parse", "Ingestion", "BareParse", "at most 2.00");
+}
+
+} // namespace
+
+ORVIX_BENCHMARK_MAIN_WITH(report)

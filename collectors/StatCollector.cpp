@@ -1,0 +1,438 @@
+#include "collectors/StatCollector.h"
+
+#include "collectors/SampleWriter.h"
+#include "platform/CFormat.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+
+StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
+    : m_statType(std::move(statType))
+    , m_sampleValueCount(std::clamp(sampleCount, 0, StorageModes::kMaxValues))
+    , m_storageType(storageType)
+    , m_config(std::make_shared<CollectorConfig>()) {
+    session = QDateTime::currentSecsSinceEpoch();
+    for (int mode = 0; mode < StorageModes::kCount; ++mode) {
+        m_rings[mode].load(mode, m_sampleValueCount);
+        m_rings[mode].config.sampleID = 1.0;
+    }
+}
+
+StatCollector::~StatCollector() {
+    for (const auto& item : m_items)
+        item->parent = nullptr;
+}
+
+double StatCollector::updateFrequencyForVersion(qint64 protocolVersion) const {
+    (void)protocolVersion;
+    return 2.0;
+}
+
+SampleIndexConfig StatCollector::sampleIndex(qint64 mode) const {
+    return StorageModes::isValid(mode) ? m_rings[mode].config : SampleIndexConfig{};
+}
+
+double StatCollector::idForInterval(qint64 mode) const {
+    return StorageModes::isValid(mode) ? m_rings[mode].config.sampleID : 0;
+}
+
+void StatCollector::setIDForInterval(double identifier, qint64 mode) {
+    if (StorageModes::isValid(mode))
+        m_rings[mode].config.sampleID = identifier;
+}
+
+bool StatCollector::updatedForInterval(qint64 mode) const {
+    return StorageModes::isValid(mode) && m_rings[mode].config.updated;
+}
+
+void StatCollector::setUpdatedForInterval(bool updated, qint64 mode) {
+    if (StorageModes::isValid(mode))
+        m_rings[mode].config.updated = updated;
+}
+
+StatSample StatCollector::sampleAtIndex(qint64 slot, qint64 mode) const {
+    if (!StorageModes::isValid(mode) || !StorageModes::isValidSlot(slot))
+        return SampleRing::clearedSample(m_sampleValueCount);
+    return m_rings[mode].slot(int(slot));
+}
+
+StatSample StatCollector::sampleWithIdentifier(double identifier, qint64 mode) const {
+    const int slot = StorageModes::isValid(mode) ? m_rings[mode].findSlot(identifier) : -1;
+    if (slot >= 0)
+        return m_rings[mode].slot(slot);
+    StatSample sample = SampleRing::clearedSample(m_sampleValueCount);
+    sample.sampleID = identifier;
+    return sample;
+}
+
+double StatCollector::samplePeak(qint64 mode, int v) const {
+    if (!StorageModes::isValid(mode) || v < 0 || v >= m_sampleValueCount)
+        return 0;
+    if (m_peaksStale[mode]) {
+        for (int i = 0; i < m_sampleValueCount; ++i)
+            m_peaks[mode][i] = m_rings[mode].peak(i);
+        m_peaksStale[mode] = false;
+    }
+    return m_peaks[mode][v];
+}
+
+void StatCollector::clearStorageForType(qint64 mode) {
+    if (!StorageModes::isValid(mode))
+        return;
+    for (const auto& item : m_items)
+        item->clearStorageForType(mode);
+    m_rings[mode].clear(SampleRing::ClearStyle::Collector);
+}
+
+void StatCollector::clearAllStorages() {
+    for (qint64 mode = 0; mode < StorageModes::kCount; ++mode)
+        clearStorageForType(mode);
+}
+
+void StatCollector::pushSamplesAtIndex(qint64 mode, qint64 n) {
+    if (StorageModes::isValid(mode) && n > 0 && n < StorageModes::kRingSlots)
+        m_rings[mode].push(int(n));
+}
+
+double StatCollector::lowestSampleForStorageType(qint64 mode) const {
+    if (!StorageModes::isValid(mode))
+        return 0;
+    if (m_storageType != 2) {
+        const double id = m_rings[mode].slotID(0);
+        return id == -1 ? 0 : id;
+    }
+    bool found = false;
+    double lowest = 0;
+    for (const auto& item : m_items) {
+        if (!item->sampleIndex(mode).valuesLoaded)
+            continue;
+        const double id = item->lowestSampleForStorageType(mode);
+        lowest = found ? std::min(lowest, id) : id;
+        found = true;
+    }
+    return lowest;
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::createItem() const {
+    return nullptr;
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::itemWithKey(const QString& key, bool temporary) {
+    for (const auto& item : m_items) {
+        if (!temporary && item->temporary)
+            continue;
+        if (item->key == key)
+            return item;
+    }
+    if (!temporary)
+        return nullptr;
+    auto item = newItemWithKey(key);
+    if (item)
+        item->temporary = true;
+    return item;
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::findItem(const QString& key) const {
+    for (const auto& item : m_items) {
+        if (item->key == key)
+            return item;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& key) {
+    if (auto existing = findItem(key)) {
+        existing->temporary = false;
+        return existing;
+    }
+    auto item = createItem();
+    if (!item)
+        return nullptr;
+    item->config = m_config;
+    item->key = key;
+    item->temporary = false;
+    item->parent = this;
+    m_items.push_back(item);
+    return item;
+}
+
+bool StatCollector::removeOldItems() {
+    const auto removed =
+        std::stable_partition(m_items.begin(), m_items.end(), [](const auto& item) { return item->exists; });
+    if (removed == m_items.end())
+        return false;
+    for (auto it = removed; it != m_items.end(); ++it)
+        (*it)->parent = nullptr;
+    m_items.erase(removed, m_items.end());
+    return true;
+}
+
+void StatCollector::sort() {
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const auto& a, const auto& b) { return a->sort(*b) < 0; });
+}
+
+void StatCollector::setSelectionKey(const QString& key) {
+    m_selectionKey = key.isEmpty() ? QString() : key;
+}
+
+void StatCollector::addSelectionKeyItem(const QString& key) {
+    if (m_selectionKey.isEmpty()) {
+        setSelectionKey(key);
+        return;
+    }
+    QStringList parts = m_selectionKey.split('|');
+    if (!parts.contains(key))
+        parts.append(key);
+    m_selectionKey = parts.join('|');
+}
+
+void StatCollector::removeSelectionKeyItem(const QString& key) {
+    if (m_selectionKey.isEmpty()) {
+        m_selectionKey = QString();
+        return;
+    }
+    QStringList parts = m_selectionKey.split('|');
+    parts.removeAll(key);
+    setSelectionKey(parts.join('|'));
+}
+
+void StatCollector::addDelegate(StatCollectorDelegate* delegate) {
+    if (std::find(m_delegates.begin(), m_delegates.end(), delegate) == m_delegates.end())
+        m_delegates.push_back(delegate);
+}
+
+void StatCollector::removeDelegate(StatCollectorDelegate* delegate) {
+    std::erase(m_delegates, delegate);
+}
+
+void StatCollector::itemLoadedValues(StatCollectorItem* item) {
+    const auto delegates = m_delegates;
+    for (StatCollectorDelegate* delegate : delegates)
+        delegate->collectorLoadedValueForItem(this, item);
+}
+
+void StatCollector::prepareForReply() {
+    clearUpdatedFlags();
+    newSession = false;
+    markedAsMissing = false;
+    childrenChanged = false;
+}
+
+void StatCollector::finishReply() {
+    if (updatedForInterval(0) && removeOldItems())
+        childrenChanged = true;
+    if (!childrenChanged)
+        return;
+    const auto delegates = m_delegates;
+    for (StatCollectorDelegate* delegate : delegates)
+        delegate->collectorChildrenChanged(this);
+    childrenChanged = false;
+}
+
+void StatCollector::clearUpdatedFlags() {
+    for (SampleRing& ring : m_rings)
+        ring.config.updated = false;
+}
+
+void StatCollector::xmlMarkItemsAsMissing() {
+    for (const auto& item : m_items)
+        item->exists = false;
+}
+
+void StatCollector::xmlMarkItemsAsExisting() {
+    for (const auto& item : m_items)
+        item->exists = true;
+}
+
+void StatCollector::xmlProcessStatNode(const XmlAttributes& attributes, qint64 mode) {
+    (void)attributes;
+    (void)mode;
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::xmlItemWithKey(const QString& key) {
+    return itemWithKey(key);
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::xmlItemFromAttributes(const XmlAttributes& attributes,
+                                                                        qint64 index, qint64 mode) {
+    (void)index;
+    QString key = m_config->itemAttributeOverideKey;
+    for (std::string_view name : m_config->itemAttributeKeys) {
+        if (attributes.contains(name)) {
+            key = attributes.string(name);
+            break;
+        }
+    }
+    auto item = xmlItemWithKey(key);
+    if (newSession)
+        xmlUpdateItemForSessionChange(item.get(), attributes);
+    if (!item) {
+        item = newItemWithKey(key);
+        if (!item)
+            return nullptr;
+        xmlUpdateItemForSessionChange(item.get(), attributes);
+        childrenChanged = true;
+    }
+    xmlUpdateItem(*item, attributes, mode);
+    item->protocolVersion = protocolVersion;
+    item->exists = true;
+    return item;
+}
+
+void StatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes, qint64 mode) {
+    (void)item;
+    (void)attributes;
+    (void)mode;
+}
+
+void StatCollector::xmlUpdateItemForSessionChange(StatCollectorItem* item, const XmlAttributes& attributes) {
+    (void)item;
+    (void)attributes;
+}
+
+void StatCollector::xmlAddSample(const XmlAttributes& attributes, qint64 mode, qint64 slot) {
+    // Samples of a storage type 2 collector are its items'; a reply's "s" never carries them here.
+    if (m_storageType == 2 || !StorageModes::isValid(mode))
+        return;
+    SampleRing& ring = m_rings[mode];
+    m_peaksStale[mode] = true;
+    double identifier = SampleWriter::identifier(*m_config, attributes);
+    const double newest = ring.slotID(0);
+    if (identifier == 0)
+        identifier = newest + 1;
+    if (identifier < 1 || identifier <= newest || !StorageModes::isValidSlot(slot))
+        return;
+    SampleWriter::write(ring, int(slot), *m_config, attributes, identifier, SampleWriter::EmptyRule::Integer);
+}
+
+namespace {
+
+QString plainNumber(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString modeIdentifier(double value) {
+    return cFormat("%.0f", value);
+}
+
+} // namespace
+
+QString StatCollector::sampleIdentifierStringFromIdentifiers(const QStringList& identifiers) {
+    return identifiers.join('|');
+}
+
+std::vector<XmlElement> StatCollector::xmlRequestWithProtocol(const QString& statType, int storageType,
+                                                              qint64 protocolVersion) {
+    (void)protocolVersion;
+    return xmlRequestWithAttributes(statType, storageType,
+                                    RequestDescription{{"0"}, std::nullopt, std::nullopt});
+}
+
+std::vector<XmlElement> StatCollector::xmlRequestWithAttributes(const QString& statType, int storageType,
+                                                                const RequestDescription& request) {
+    XmlElement stat("stat");
+    const QString samples = sampleIdentifierStringFromIdentifiers(request.identifiers);
+    if (storageType != 2) {
+        stat.addAttribute("samples", samples);
+    } else {
+        XmlElement item("item");
+        if (request.selectionKey)
+            item.addAttribute("key", *request.selectionKey);
+        item.addAttribute("samples", samples);
+        stat.addChild(std::move(item));
+    }
+    stat.addAttribute("type", statType);
+    if (request.session)
+        stat.addAttribute("session", *request.session);
+    return {std::move(stat)};
+}
+
+std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttributes& attributes) {
+    (void)attributes;
+    if (m_storageType == 2)
+        return itemGroupRequest();
+    QStringList identifiers{plainNumber(m_rings[0].slotID(0))};
+    if (selected) {
+        for (int mode = 1; mode < StorageModes::kCount; ++mode)
+            identifiers.append(modeIdentifier(m_rings[mode].slotID(0)));
+    }
+    return xmlRequestWithAttributes(
+        m_statType, m_storageType,
+        RequestDescription{identifiers, cFormat("%li", long(session)), std::nullopt});
+}
+
+std::vector<XmlElement> StatCollector::itemGroupRequest() const {
+    // Items that hold the same identifiers share one "item" child; a group without keys stands for every
+    // item that no other group names.
+    struct Group {
+        QString samples;
+        QStringList keys;
+        bool hasKeys = true;
+        bool selected = false;
+    };
+    std::vector<Group> groups;
+    bool someHidden = false;
+
+    if (m_config->xmlUseSelectionKey) {
+        Group group{"0", {}, !m_selectionKey.isEmpty()};
+        if (group.hasKeys)
+            group.keys = m_selectionKey.split('|');
+        groups.push_back(group);
+    } else {
+        int unselectedGroups = 0;
+        for (const auto& item : m_items) {
+            if (item->hidden) {
+                someHidden = true;
+                continue;
+            }
+            QStringList identifiers{modeIdentifier(item->lowestSampleForStorageType(0))};
+            if (item->selected) {
+                for (int mode = 1; mode < StorageModes::kCount; ++mode)
+                    identifiers.append(modeIdentifier(item->lowestSampleForStorageType(mode)));
+            }
+            const QString samples = sampleIdentifierStringFromIdentifiers(identifiers);
+            bool matched = false;
+            for (Group& group : groups) {
+                if (group.samples == samples) {
+                    group.keys.append(item->key);
+                    matched = true;
+                }
+            }
+            if (matched)
+                continue;
+            if (item->selected) {
+                groups.insert(groups.begin(), Group{samples, {item->key}, true, true});
+            } else {
+                groups.push_back(Group{samples, {item->key}});
+                ++unselectedGroups;
+            }
+        }
+        if (groups.empty()) {
+            groups.push_back(Group{"0", {}, false});
+        } else if (!someHidden) {
+            if (unselectedGroups == 1) {
+                for (Group& group : groups)
+                    group.hasKeys = group.hasKeys && group.selected;
+            } else {
+                groups.push_back(Group{"0", {}, false});
+            }
+        }
+    }
+
+    XmlElement stat("stat");
+    stat.addAttribute("type", m_statType);
+    stat.addAttribute("session", cFormat("%li", long(session)));
+    if (someHidden)
+        stat.addAttribute("partial", "1");
+    for (const Group& group : groups) {
+        XmlElement child("item");
+        child.addAttribute("samples", group.samples);
+        if (group.hasKeys)
+            child.addAttribute("keys", group.keys.join(','));
+        stat.addChild(std::move(child));
+    }
+    return {std::move(stat)};
+}

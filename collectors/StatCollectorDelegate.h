@@ -1,0 +1,17 @@
+#pragma once
+
+class StatCollector;
+class StatCollectorItem;
+
+// Told about a collector's items; every callback is optional.
+class StatCollectorDelegate {
+public:
+    virtual ~StatCollectorDelegate() = default;
+    // Items were made or removed during the last reply.
+    virtual void collectorChildrenChanged(StatCollector* collector) { (void)collector; }
+    // An item's ring of some storage mode came into being.
+    virtual void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) {
+        (void)collector;
+        (void)item;
+    }
+};

@@ -1,0 +1,132 @@
+#include "collectors/StatCollectorItem.h"
+
+#include "collectors/SampleWriter.h"
+#include "collectors/StatCollector.h"
+
+StatCollectorItem::StatCollectorItem(int sampleCount)
+    : config(std::make_shared<CollectorConfig>())
+    , m_sampleValueCount(std::clamp(sampleCount, 0, StorageModes::kMaxValues)) {
+    m_rings[0].load(0, m_sampleValueCount);
+}
+
+StatCollectorItem::~StatCollectorItem() = default;
+
+const SampleRing* StatCollectorItem::ring(qint64 mode) const {
+    if (!StorageModes::isValid(mode) || !m_rings[mode].isLoaded())
+        return nullptr;
+    return &m_rings[mode];
+}
+
+StatSample StatCollectorItem::emptySample(double identifier) const {
+    StatSample sample = SampleRing::clearedSample(m_sampleValueCount);
+    sample.sampleID = identifier;
+    return sample;
+}
+
+SampleIndexConfig StatCollectorItem::sampleIndex(qint64 mode) const {
+    return StorageModes::isValid(mode) ? m_rings[mode].config : SampleIndexConfig{};
+}
+
+double StatCollectorItem::idForInterval(qint64 mode) const {
+    return StorageModes::isValid(mode) ? m_rings[mode].config.sampleID : 0;
+}
+
+StatSample StatCollectorItem::sampleAtIndex(qint64 slot, qint64 mode) const {
+    const SampleRing* r = ring(mode);
+    if (!r || !StorageModes::isValidSlot(slot))
+        return emptySample(0);
+    return r->slot(int(slot));
+}
+
+StatSample StatCollectorItem::sampleWithIdentifier(double identifier, qint64 mode) const {
+    const SampleRing* r = ring(mode);
+    const int slot = r ? r->findSlot(identifier) : -1;
+    return slot >= 0 ? r->slot(slot) : emptySample(identifier);
+}
+
+void StatCollectorItem::loadStorageAtIndex(qint64 mode) {
+    if (!StorageModes::isValid(mode))
+        return;
+    m_rings[mode].load(int(mode), m_sampleValueCount);
+}
+
+void StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
+    if (!StorageModes::isValid(mode) || m_rings[mode].isLoaded())
+        return;
+    loadStorageAtIndex(mode);
+    if (parent)
+        parent->itemLoadedValues(this);
+}
+
+void StatCollectorItem::clearStorageForType(qint64 mode) {
+    if (StorageModes::isValid(mode))
+        m_rings[mode].clear(SampleRing::ClearStyle::Item);
+}
+
+void StatCollectorItem::clearAllStorages() {
+    for (qint64 mode = 0; mode < StorageModes::kCount; ++mode)
+        clearStorageForType(mode);
+}
+
+void StatCollectorItem::pushSamplesAtIndex(qint64 mode, qint64 n) {
+    if (!StorageModes::isValid(mode))
+        return;
+    checkDynamicallyLoadedValues(mode);
+    if (n > 0 && n < StorageModes::kRingSlots)
+        m_rings[mode].push(int(n));
+}
+
+double StatCollectorItem::lowestSampleForStorageType(qint64 mode) const {
+    const SampleRing* r = ring(mode);
+    if (!r)
+        return 0;
+    const double id = r->slotID(0);
+    return id == -1 ? 0 : id;
+}
+
+StatCollectorItem* StatCollectorItem::attributeFromAttributes(const XmlAttributes& attributes) {
+    (void)attributes;
+    return nullptr;
+}
+
+double StatCollectorItem::sampleIdentifier(const XmlAttributes& attributes) const {
+    return SampleWriter::identifier(*config, attributes);
+}
+
+void StatCollectorItem::writeSlot(SampleRing& ring, const XmlAttributes& attributes, double identifier,
+                                  int slot) {
+    SampleWriter::write(ring, slot, *config, attributes, identifier, SampleWriter::EmptyRule::OnlyOne);
+    if (slot == 0) {
+        ring.config.sampleID = identifier;
+        ring.config.time = ring.header(0).time;
+    }
+}
+
+void StatCollectorItem::xmlAddSample(const XmlAttributes& attributes, qint64 mode, qint64 slot) {
+    if (!StorageModes::isValid(mode))
+        return;
+    checkDynamicallyLoadedValues(mode);
+    if (!StorageModes::isValidSlot(slot))
+        return;
+    writeSlot(m_rings[mode], attributes, sampleIdentifier(attributes), int(slot));
+}
+
+void StatCollectorItem::addSample(const XmlAttributes& attributes, qint64 mode) {
+    if (!StorageModes::isValid(mode))
+        return;
+    checkDynamicallyLoadedValues(mode);
+    SampleRing& ring = m_rings[mode];
+    double identifier = sampleIdentifier(attributes);
+    const double newest = ring.slotID(0);
+    if (identifier == 0)
+        identifier = newest + 1;
+    if (identifier < 1 || identifier <= newest)
+        return;
+    ring.push(1);
+    writeSlot(ring, attributes, identifier, 0);
+}
+
+int StatCollectorItem::sort(const StatCollectorItem& other) const {
+    (void)other;
+    return 0;
+}

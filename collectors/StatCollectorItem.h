@@ -1,0 +1,73 @@
+#pragma once
+
+#include "collectors/CollectorConfig.h"
+#include "collectors/SampleRing.h"
+#include "collectors/StorageModes.h"
+#include "platform/XmlAttributes.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class StatCollector;
+
+// One item of a collector (an interface, a volume, a disk, a sensor, a process, a drive...) with its own
+// rings. Only ring 0 exists at first; a history ring comes into being when a reply first brings samples
+// of its mode.
+class StatCollectorItem {
+public:
+    explicit StatCollectorItem(int sampleCount);
+    virtual ~StatCollectorItem();
+    StatCollectorItem(const StatCollectorItem&) = delete;
+    StatCollectorItem& operator=(const StatCollectorItem&) = delete;
+
+    QString key;
+    QString alternateKey;
+    // The owning collector; null for items that belong to no collector, and once the collector is gone.
+    StatCollector* parent = nullptr;
+    std::shared_ptr<const CollectorConfig> config;
+    bool exists = false;
+    bool temporary = false;
+    bool hidden = false;
+    bool selected = false;
+    qint64 protocolVersion = 0;
+
+    int sampleValueCount() const { return m_sampleValueCount; }
+
+    // Rings. Readers never load a ring; a mode outside 0-7 reads as an unloaded ring.
+    SampleIndexConfig sampleIndex(qint64 mode) const;
+    virtual double idForInterval(qint64 mode) const;
+    virtual StatSample sampleAtIndex(qint64 slot, qint64 mode) const;
+    virtual StatSample sampleWithIdentifier(double identifier, qint64 mode) const;
+    void loadStorageAtIndex(qint64 mode);
+    void checkDynamicallyLoadedValues(qint64 mode);
+    void clearStorageForType(qint64 mode);
+    void clearAllStorages();
+    void pushSamplesAtIndex(qint64 mode, qint64 n);
+    // The newest identifier held for a mode, for fetch requests.
+    double lowestSampleForStorageType(qint64 mode) const;
+
+    // Ingestion.
+    virtual void xmlResetAttributes() {}
+    virtual void xmlRemoveInvalidAttributes() {}
+    // An object of the item that takes the samples of an "a" element; none by default.
+    virtual StatCollectorItem* attributeFromAttributes(const XmlAttributes& attributes);
+    void xmlAddSample(const XmlAttributes& attributes, qint64 mode, qint64 slot);
+    // A sample without a slot: written into slot 0 after a shift of one, when it is newer than slot 0.
+    void addSample(const XmlAttributes& attributes, qint64 mode);
+
+    // Ordering for the collector's sort: negative, 0 or positive. Items of the base class are all equal.
+    virtual int sort(const StatCollectorItem& other) const;
+
+protected:
+    const SampleRing* ring(qint64 mode) const;
+    StatSample emptySample(double identifier) const;
+
+private:
+    double sampleIdentifier(const XmlAttributes& attributes) const;
+    void writeSlot(SampleRing& ring, const XmlAttributes& attributes, double identifier, int slot);
+
+    int m_sampleValueCount;
+    std::array<SampleRing, StorageModes::kCount> m_rings;
+};
