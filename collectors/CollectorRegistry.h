@@ -21,6 +21,9 @@ struct CollectorClass {
 // The collector classes in the order the client asks for them.
 class CollectorRegistry {
 public:
+    // The fifteen classes of the protocol, in the order every first fetch lists them.
+    static const CollectorRegistry& standard();
+
     void add(CollectorClass collectorClass);
 
     // Registers a StatCollector subclass by its constants; a class with its own static

@@ -120,12 +120,9 @@ std::shared_ptr<StatCollectorItem> StatCollector::createItem() const {
 }
 
 std::shared_ptr<StatCollectorItem> StatCollector::itemWithKey(const QString& key, bool temporary) {
-    for (const auto& item : m_items) {
-        if (!temporary && item->temporary)
-            continue;
-        if (item->key == key)
-            return item;
-    }
+    auto found = findItem(key);
+    if (found && (temporary || !found->temporary))
+        return found;
     if (!temporary)
         return nullptr;
     auto item = newItemWithKey(key);
@@ -135,11 +132,7 @@ std::shared_ptr<StatCollectorItem> StatCollector::itemWithKey(const QString& key
 }
 
 std::shared_ptr<StatCollectorItem> StatCollector::findItem(const QString& key) const {
-    for (const auto& item : m_items) {
-        if (item->key == key)
-            return item;
-    }
-    return nullptr;
+    return m_itemsByKey.value(key);
 }
 
 std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& key) {
@@ -155,6 +148,16 @@ std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& 
     item->temporary = false;
     item->parent = this;
     m_items.push_back(item);
+    m_itemsByKey.insert(key, item);
+    return item;
+}
+
+std::shared_ptr<StatCollectorItem> StatCollector::findOrCreateItem(const QString& key) {
+    if (auto existing = findItem(key))
+        return existing;
+    auto item = newItemWithKey(key);
+    if (item)
+        childrenChanged = true;
     return item;
 }
 
@@ -163,8 +166,10 @@ bool StatCollector::removeOldItems() {
         std::stable_partition(m_items.begin(), m_items.end(), [](const auto& item) { return item->exists; });
     if (removed == m_items.end())
         return false;
-    for (auto it = removed; it != m_items.end(); ++it)
+    for (auto it = removed; it != m_items.end(); ++it) {
         (*it)->parent = nullptr;
+        m_itemsByKey.remove((*it)->key);
+    }
     m_items.erase(removed, m_items.end());
     return true;
 }

@@ -8,6 +8,7 @@
 #include "platform/XmlAttributes.h"
 #include "platform/XmlElement.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -129,6 +130,8 @@ protected:
     CollectorConfig& mutableConfig() { return *m_config; }
     // The item class; a collector without one makes no items.
     virtual std::shared_ptr<StatCollectorItem> createItem() const;
+    // The item with the key, temporary or not; else a new one, which changes the children.
+    std::shared_ptr<StatCollectorItem> findOrCreateItem(const QString& key);
 
 private:
     std::vector<XmlElement> itemGroupRequest() const;
@@ -142,6 +145,8 @@ private:
     mutable std::array<std::array<double, StorageModes::kMaxValues>, StorageModes::kCount> m_peaks{};
     mutable std::array<bool, StorageModes::kCount> m_peaksStale{};
     std::vector<std::shared_ptr<StatCollectorItem>> m_items;
+    // Keys are unique among the items; a reply of many items must not cost a walk of the list per item.
+    QHash<QString, std::shared_ptr<StatCollectorItem>> m_itemsByKey;
     std::vector<StatCollectorDelegate*> m_delegates;
     QString m_selectionKey;
 };

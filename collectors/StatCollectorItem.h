@@ -22,6 +22,7 @@ public:
     StatCollectorItem(const StatCollectorItem&) = delete;
     StatCollectorItem& operator=(const StatCollectorItem&) = delete;
 
+    // Given by the collector that makes the item and unique among its items; never changed afterwards.
     QString key;
     QString alternateKey;
     // The owning collector; null for items that belong to no collector, and once the collector is gone.

@@ -6,27 +6,6 @@
 
 namespace {
 
-// An element and its children in one line: name, attributes in order, then children in brackets.
-std::string describe(const XmlElement& element) {
-    std::string text = element.name().toStdString();
-    for (const auto& [name, value] : element.attributes())
-        text += " " + name.toStdString() + "=" + value.toStdString();
-    if (!element.children().empty()) {
-        text += " [";
-        for (size_t i = 0; i < element.children().size(); ++i)
-            text += (i ? "; " : "") + describe(element.children()[i]);
-        text += "]";
-    }
-    return text;
-}
-
-std::string describe(const std::vector<XmlElement>& elements) {
-    std::string text;
-    for (const XmlElement& element : elements)
-        text += describe(element);
-    return text;
-}
-
 void liveSample(StatCollectorItem& item, const char* id) {
     item.xmlAddSample(OwnedXmlAttributes{{"id", id}}, 0, 0);
 }

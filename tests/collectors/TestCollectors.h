@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collectors/CollectorRegistry.h"
 #include "collectors/StatCollector.h"
 #include "collectors/StatIngestion.h"
 #include "platform/XmlEventParser.h"
@@ -8,6 +9,27 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// An element and its children in one line: name, attributes in order, then children in brackets.
+inline std::string describe(const XmlElement& element) {
+    std::string text = element.name().toStdString();
+    for (const auto& [name, value] : element.attributes())
+        text += " " + name.toStdString() + "=" + value.toStdString();
+    if (!element.children().empty()) {
+        text += " [";
+        for (size_t i = 0; i < element.children().size(); ++i)
+            text += (i ? "; " : "") + describe(element.children()[i]);
+        text += "]";
+    }
+    return text;
+}
+
+inline std::string describe(const std::vector<XmlElement>& elements) {
+    std::string text;
+    for (const XmlElement& element : elements)
+        text += describe(element);
+    return text;
+}
 
 // Small collectors of the two storage types, configured like the real ones.
 class RingCollector : public StatCollector {
@@ -66,6 +88,14 @@ public:
     std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
     DelegateRecorder delegate;
     StatIngestion ingestion;
+    // When set, a type without a collector gets one from these classes, as the protocol client makes them.
+    const CollectorRegistry* registry = nullptr;
+
+    // The collector of a type, cast to its class; null when the replies have not made it.
+    template <typename Collector> Collector* get() {
+        auto it = collectors.find(std::string_view(Collector::kStatType));
+        return it == collectors.end() ? nullptr : dynamic_cast<Collector*>(it->second.get());
+    }
 
     template <typename Collector> Collector& add() {
         auto made = std::make_shared<Collector>();
@@ -95,6 +125,16 @@ public:
 private:
     StatCollector* collector(std::string_view type) {
         auto it = collectors.find(type);
-        return it == collectors.end() ? nullptr : it->second.get();
+        if (it != collectors.end())
+            return it->second.get();
+        const CollectorClass* made =
+            registry ? registry->classForStatType(QString::fromUtf8(type.data(), qsizetype(type.size())))
+                     : nullptr;
+        if (!made)
+            return nullptr;
+        auto c = made->create();
+        c->session = 0;
+        c->addDelegate(&delegate);
+        return (collectors[std::string(type)] = c).get();
     }
 };

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace TestSupport {
@@ -33,6 +35,16 @@ QString freshFolder(const QString& name) {
     dir.removeRecursively();
     dir.mkpath(".");
     return dir.absolutePath();
+}
+
+void writeFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files) {
+    for (const auto& [path, content] : files) {
+        const QString full = QDir(folder).filePath(path);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile file(full);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
 }
 
 } // namespace TestSupport

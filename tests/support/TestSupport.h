@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace TestSupport {
 
@@ -14,5 +17,8 @@ void spin(int milliseconds);
 
 // A folder under the build tree's temporary area, emptied for the calling test.
 QString freshFolder(const QString& name);
+
+// Writes each file, by its path below the folder, making the folders on the way.
+void writeFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files);
 
 } // namespace TestSupport

@@ -1,0 +1,85 @@
+#include "collectors/DisksStatCollector.h"
+
+#include "collectors/CollectorText.h"
+#include "collectors/ItemLookup.h"
+
+namespace {
+
+template <typename T> int ascending(T mine, T theirs) {
+    if (mine == theirs)
+        return 0;
+    return mine < theirs ? -1 : 1;
+}
+
+} // namespace
+
+DiskStatCollectorItem::DiskStatCollectorItem() : StatCollectorItem(DisksStatCollector::kSampleCount) {}
+
+int DiskStatCollectorItem::sort(const StatCollectorItem& other) const {
+    const auto& volume = static_cast<const DiskStatCollectorItem&>(other);
+    const bool boot = path == "/";
+    const bool otherBoot = volume.path == "/";
+    // Two boot volumes order by name, so that the order stays a strict weak one.
+    if (boot != otherBoot)
+        return boot ? -1 : 1;
+    if (boot)
+        return name.compare(volume.name, Qt::CaseInsensitive);
+    if (type != volume.type)
+        return ascending(type, volume.type);
+    if (type == 0) {
+        if (unitID != volume.unitID)
+            return ascending(unitID, volume.unitID);
+        return ascending(partitionID, volume.partitionID);
+    }
+    return name.compare(volume.name, Qt::CaseInsensitive);
+}
+
+DisksStatCollector::DisksStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
+    CollectorConfig& config = mutableConfig();
+    config.addSampleIDKeys = {"sample", "id"};
+    config.addSampleMap = {
+        {"u", 0},    {"used", 0},   {"f", 1},          {"free", 1},         {"s", 2},
+        {"size", 2}, {"p", 3},      {"percentage", 3}, {"u_r", 4},          {"used_r", 4},
+        {"f_r", 5},  {"free_r", 5}, {"p_w", 6},        {"percentage_r", 6},
+    };
+    config.itemAttributeKeys = {"uuid"};
+}
+
+std::shared_ptr<StatCollectorItem> DisksStatCollector::createItem() const {
+    return std::make_shared<DiskStatCollectorItem>();
+}
+
+double DisksStatCollector::updateFrequencyForVersion(qint64 protocolVersion) const {
+    (void)protocolVersion;
+    return 6.0;
+}
+
+void DisksStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes,
+                                       qint64 mode) {
+    if (mode != 0)
+        return;
+    auto& volume = static_cast<DiskStatCollectorItem&>(item);
+    const QString name = attributes.contains("n") ? attributes.string("n") : attributes.string("name");
+    volume.name = name.isEmpty() ? QStringLiteral("Unknown Disk") : CollectorText::decodedEntities(name);
+    if (attributes.contains("boot"))
+        volume.path = "/";
+    if (attributes.contains("mount") && volume.path.isNull())
+        volume.path = attributes.string("mount");
+    if (attributes.contains("label") && volume.label.isNull())
+        volume.label = attributes.string("label");
+    volume.hasSizes = attributes.boolean("sizes");
+    if (volume.hasSizes) {
+        volume.sizesApps = attributes.number("s-app");
+        volume.sizesAudio = attributes.number("s-audio");
+        volume.sizesBackups = attributes.number("s-backup");
+        volume.sizesMovies = attributes.number("s-movies");
+        volume.sizesOther = attributes.number("s-other");
+        volume.sizesPhotos = attributes.number("s-photos");
+    }
+    volume.type = attributes.integer("type");
+    volume.bsd = attributes.string("bsd");
+}
+
+std::shared_ptr<DiskStatCollectorItem> DisksStatCollector::itemWithBSD(const QString& bsd) const {
+    return ItemLookup::itemWithBSD<DiskStatCollectorItem>(*this, bsd, ItemLookup::Temporary::Skip);
+}

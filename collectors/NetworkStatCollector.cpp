@@ -1,0 +1,45 @@
+#include "collectors/NetworkStatCollector.h"
+
+#include "collectors/CollectorText.h"
+
+NetworkStatCollectorItem::NetworkStatCollectorItem()
+    : StatCollectorItem(NetworkStatCollector::kSampleCount) {}
+
+QString NetworkStatCollectorItem::ipAddress() const {
+    if (!ipv4.isEmpty())
+        return ipv4.first();
+    if (!ipv6.isEmpty())
+        return ipv6.first();
+    return "";
+}
+
+NetworkStatCollector::NetworkStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
+    CollectorConfig& config = mutableConfig();
+    config.addSampleIDKeys = {"sample", "id"};
+    config.addSampleMap = {{"d", 0}, {"download", 0}, {"u", 1}, {"upload", 1}, {"d_raw", 2}, {"u_raw", 3}};
+    config.itemAttributeKeys = {"uuid"};
+    config.itemAttributeOverideKey = "_all";
+}
+
+std::shared_ptr<StatCollectorItem> NetworkStatCollector::createItem() const {
+    return std::make_shared<NetworkStatCollectorItem>();
+}
+
+void NetworkStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes,
+                                         qint64 mode) {
+    if (mode != 0)
+        return;
+    auto& interface = static_cast<NetworkStatCollectorItem&>(item);
+    interface.name =
+        attributes.contains("name") ? attributes.string("name") : QStringLiteral("All Interfaces");
+    if (attributes.contains("ip")) {
+        QStringList v4;
+        QStringList v6;
+        for (const QString& address : attributes.string("ip").split(','))
+            (address.contains(':') ? v6 : v4).append(address);
+        CollectorText::appendMissing(interface.ipv4, v4);
+        CollectorText::appendMissing(interface.ipv6, v6);
+    }
+    interface.mac = attributes.string("mac");
+    interface.bsd = attributes.string("bsd");
+}

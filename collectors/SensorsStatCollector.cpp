@@ -1,0 +1,39 @@
+#include "collectors/SensorsStatCollector.h"
+
+SensorStatCollectorItem::SensorStatCollectorItem() : StatCollectorItem(SensorsStatCollector::kSampleCount) {}
+
+int SensorStatCollectorItem::sort(const StatCollectorItem& other) const {
+    const auto& sensor = static_cast<const SensorStatCollectorItem&>(other);
+    if (type != sensor.type)
+        return type < sensor.type ? -1 : 1;
+    return name.compare(sensor.name, Qt::CaseInsensitive);
+}
+
+SensorsStatCollector::SensorsStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
+    CollectorConfig& config = mutableConfig();
+    config.addSampleIDKeys = {"sample", "id"};
+    config.addSampleMap = {{"v", 0}, {"value", 0}, {"s", 0}, {"p", 1}, {"percentage", 1}};
+    config.itemAttributeKeys = {"uuid", "n"};
+}
+
+std::shared_ptr<StatCollectorItem> SensorsStatCollector::createItem() const {
+    return std::make_shared<SensorStatCollectorItem>();
+}
+
+double SensorsStatCollector::updateFrequencyForVersion(qint64 protocolVersion) const {
+    (void)protocolVersion;
+    return 6.0;
+}
+
+void SensorsStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes,
+                                         qint64 mode) {
+    if (mode != 0)
+        return;
+    auto& sensor = static_cast<SensorStatCollectorItem&>(item);
+    sensor.name = attributes.contains("name") ? attributes.string("name") : attributes.string("n");
+    sensor.type = attributes.integer("type");
+    if (attributes.contains("d"))
+        sensor.defaultSensor = true;
+    sensor.lowestRecordedValue = attributes.number("low");
+    sensor.highestRecordedValue = attributes.number("high");
+}

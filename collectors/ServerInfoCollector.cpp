@@ -1,0 +1,24 @@
+#include "collectors/ServerInfoCollector.h"
+
+ServerInfoCollector::ServerInfoCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
+    mutableConfig().xmlNoSamples = true;
+}
+
+std::vector<XmlElement> ServerInfoCollector::xmlRequestWithProtocol(qint64 protocolVersion) {
+    // Agents of the first protocol do not know the statistic.
+    if (protocolVersion == 1)
+        return {};
+    XmlElement stat("stat");
+    stat.addAttribute("type", kStatType);
+    stat.addAttribute("samples", "0");
+    return {std::move(stat)};
+}
+
+double ServerInfoCollector::updateFrequencyForVersion(qint64 protocolVersion) const {
+    (void)protocolVersion;
+    return 0.0;
+}
+
+std::vector<XmlElement> ServerInfoCollector::xmlRequestFromAttributes(const FetchAttributes& attributes) {
+    return xmlRequestWithProtocol(attributes.protocol);
+}
