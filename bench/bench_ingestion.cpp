@@ -1,6 +1,8 @@
 // Ingestion of a realistic reply against expat alone over the same bytes: the part that every reply of
-// every connected server pays.
+// every connected server pays. And a reply that lists very many items (a process list, as a busy server or
+// a hostile agent sends it): finding each item by its key must not grow with the number of items.
 #include "RatioReporter.h"
+#include "collectors/ProcessStatCollector.h"
 #include "collectors/StatCollector.h"
 #include "collectors/StatIngestion.h"
 #include "platform/XmlEventParser.h"
@@ -118,6 +120,18 @@ std::string realisticReply() {
     return xml;
 }
 
+constexpr int kProcesses = 20000;
+
+std::string processReply() {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ovk type=\"104\">"
+                      "<stat type=\"processes\" interval=\"0\" session=\"1\">";
+    for (int pid = 1; pid <= kProcesses; ++pid)
+        xml += "<item key=\"" + std::to_string(pid) + "\" name=\"process " + std::to_string(pid) +
+               "\" c=\"0.5\" m=\"20000000\" t=\"1700000000\" r=\"10\" w=\"20\"/>";
+    xml += "</stat></ovk>";
+    return xml;
+}
+
 struct Server : XmlEventParser::Handler {
     std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
     StatIngestion ingestion{[this](std::string_view type) -> StatCollector* {
@@ -130,6 +144,7 @@ struct Server : XmlEventParser::Handler {
         collectors["memory"] = std::make_shared<MemoryLike>();
         collectors["network"] = std::make_shared<NetworkLike>();
         collectors["sensors"] = std::make_shared<SensorsLike>();
+        collectors["processes"] = std::make_shared<ProcessStatCollector>();
         for (auto& [type, c] : collectors)
             c->session = 1;
     }
@@ -158,13 +173,27 @@ const std::string& reply() {
     return xml;
 }
 
-void BareParse(benchmark::State& state) {
+const std::string& manyItemsReply() {
+    static const std::string xml = processReply();
+    return xml;
+}
+
+void bareParse(benchmark::State& state, const std::string& xml) {
     EmptyHandler handler;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            XmlEventParser::parse(QByteArrayView(reply().data(), qsizetype(reply().size())), handler));
+            XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), handler));
+}
+
+void BareParse(benchmark::State& state) {
+    bareParse(state, reply());
 }
 BENCHMARK(BareParse);
+
+void BareParseManyItems(benchmark::State& state) {
+    bareParse(state, manyItemsReply());
+}
+BENCHMARK(BareParseManyItems);
 
 void Ingestion(benchmark::State& state) {
     Server server;
@@ -178,12 +207,23 @@ void Ingestion(benchmark::State& state) {
 }
 BENCHMARK(Ingestion);
 
+// Every process is known already: each element is a lookup by key.
+void ManyItems(benchmark::State& state) {
+    Server server;
+    server.reply(manyItemsReply());
+    for (auto _ : state)
+        server.reply(manyItemsReply());
+}
+BENCHMARK(ManyItems);
+
 void report(const RatioReporter& reporter) {
     size_t samples = 0;
     for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
         ++samples;
     std::printf("reply: %zu bytes, %zu samples\n", reply().size(), samples);
     reporter.printRatio("ingestion against bare parse", "Ingestion", "BareParse", "at most 2.00");
+    std::printf("many items: %zu bytes, %d items\n", manyItemsReply().size(), kProcesses);
+    reporter.printRatio("many items against bare parse", "ManyItems", "BareParseManyItems", "at most 4.00");
 }
 
 } // namespace
