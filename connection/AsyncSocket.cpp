@@ -1,0 +1,602 @@
+#include "connection/AsyncSocket.h"
+
+#include "connection/AsyncSocketException.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+Q_LOGGING_CATEGORY(lcSocket, "orvix.socket")
+
+namespace {
+
+void startTimer(QTimer& timer, double seconds) {
+    const double milliseconds = std::ceil(seconds * 1000);
+    timer.start(
+        std::chrono::milliseconds(qint64(std::min(milliseconds, double(std::numeric_limits<int>::max())))));
+}
+
+void makeDeferred(QTimer& timer, const std::function<void()>& work) {
+    timer.setSingleShot(true);
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, &timer, work);
+}
+
+} // namespace
+
+AsyncSocket::AsyncSocket(AsyncSocketDelegate* delegate, qint64 userData, SocketStreamFactory streamFactory)
+    : m_delegate(delegate)
+    , m_userData(userData)
+    , m_streamFactory(std::move(streamFactory)) {
+    for (QTimer* timer : {&m_connectTimer, &m_readTimer, &m_writeTimer}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, [this] {
+        closeWithError(SocketError::asyncSocketError(SocketError::ConnectTimeoutError));
+    });
+    QObject::connect(&m_readTimer, &QTimer::timeout, &m_readTimer, [this] { readTimedOut(); });
+    QObject::connect(&m_writeTimer, &QTimer::timeout, &m_writeTimer, [this] { writeTimedOut(); });
+    makeDeferred(m_readDequeue, [this] { maybeDequeueRead(); });
+    makeDeferred(m_writeDequeue, [this] { maybeDequeueWrite(); });
+    makeDeferred(m_deferredDisconnect, [this] { disconnect(); });
+}
+
+AsyncSocket::~AsyncSocket() {
+    m_delegate = nullptr;
+    close();
+}
+
+template <typename Call> bool AsyncSocket::notify(Call&& call) {
+    const std::weak_ptr<const bool> alive = m_lifetime;
+    if (m_delegate)
+        call(*m_delegate);
+    return !alive.expired();
+}
+
+bool AsyncSocket::canSafelySetDelegate() const {
+    return m_readQueue.empty() && m_writeQueue.empty() && !m_currentRead && !m_currentWrite;
+}
+
+// Connecting
+
+void AsyncSocket::checkCanConnect() const {
+    if (!m_delegate)
+        throw AsyncSocketException("Attempting to connect without a delegate. Set a delegate first.");
+    if (!isDisconnected())
+        throw AsyncSocketException(
+            "Attempting to connect while connected or accepting connections. Disconnect first.");
+}
+
+bool AsyncSocket::connectToHost(const QString& host, quint16 port, double timeout, SocketError* error) {
+    checkCanConnect();
+    emptyQueues();
+    return openStream(std::nullopt, host, port, timeout, error);
+}
+
+bool AsyncSocket::connectToAddress(const QByteArray& address, double timeout, SocketError* error) {
+    checkCanConnect();
+    emptyQueues();
+    const std::optional<SocketAddress> remote = SocketAddress::fromData(address);
+    if (!remote) {
+        if (error)
+            *error = SocketError::unsupportedRemoteAddress();
+        return false;
+    }
+    return openStream(remote, {}, 0, timeout, error);
+}
+
+bool AsyncSocket::openStream(const std::optional<SocketAddress>& address, const QString& host, quint16 port,
+                             double timeout, SocketError* error) {
+    m_stream = m_streamFactory();
+    m_stream->setEventHandler([this](SocketStream::Event event) { handleStreamEvent(event); });
+
+    bool proceed = true;
+    if (!notify([&](AsyncSocketDelegate& delegate) { proceed = delegate.onSocketWillConnect(this); }))
+        return false;
+    if (!proceed) {
+        close();
+        if (error)
+            *error = SocketError::asyncSocketError(SocketError::CanceledError);
+        return false;
+    }
+    if (address)
+        m_stream->openToAddress(*address);
+    else
+        m_stream->openToHost(host, port);
+    if (timeout >= 0)
+        startTimer(m_connectTimer, timeout);
+    set(Started);
+    return true;
+}
+
+void AsyncSocket::handleStreamEvent(SocketStream::Event event) {
+    switch (event) {
+    case SocketStream::Event::Opened:
+        streamOpened();
+        break;
+    case SocketStream::Event::HasBytesAvailable:
+        if (has(StartTlsRead)) {
+            maybeCompleteTls();
+        } else {
+            set(ReadStreamHasBytes);
+            doBytesAvailable();
+        }
+        break;
+    case SocketStream::Event::CanAcceptBytes:
+        if (has(StartTlsWrite)) {
+            maybeCompleteTls();
+        } else {
+            set(WriteStreamCanAccept);
+            doSendBytes();
+        }
+        break;
+    case SocketStream::Event::ErrorOccurred:
+    case SocketStream::Event::EndEncountered:
+        closeWithError(streamError());
+        break;
+    }
+}
+
+void AsyncSocket::streamOpened() {
+    set(StreamOpened);
+    if (m_stream->peer().host.isNull()) {
+        qCWarning(lcSocket, "AsyncSocket %p couldn't determine IP version of socket",
+                  static_cast<void*>(this));
+        closeWithError(SocketError::asyncSocketError(SocketError::CFSocketError));
+        return;
+    }
+    m_connectTimer.stop();
+    const QString host = connectedHost();
+    const quint16 port = connectedPort();
+    if (!notify([&](AsyncSocketDelegate& delegate) { delegate.onSocketDidConnectToHost(this, host, port); }))
+        return;
+    maybeDequeueRead();
+    maybeDequeueWrite();
+}
+
+std::optional<SocketError> AsyncSocket::streamError() const {
+    return m_stream ? SocketError::fromStreamError(m_stream->error()) : std::nullopt;
+}
+
+// State and addresses
+
+bool AsyncSocket::isConnected() const {
+    return m_stream && m_stream->isOpen();
+}
+
+QString AsyncSocket::connectedHost() const {
+    return m_stream && !m_stream->peer().host.isNull() ? m_stream->peer().numericHost() : QString();
+}
+
+quint16 AsyncSocket::connectedPort() const {
+    return m_stream ? m_stream->peer().port : 0;
+}
+
+QString AsyncSocket::localHost() const {
+    return m_stream && !m_stream->local().host.isNull() ? m_stream->local().numericHost() : QString();
+}
+
+quint16 AsyncSocket::localPort() const {
+    return m_stream ? m_stream->local().port : 0;
+}
+
+QByteArray AsyncSocket::connectedAddress() const {
+    return m_stream ? m_stream->peer().toData() : QByteArray();
+}
+
+QByteArray AsyncSocket::localAddress() const {
+    return m_stream ? m_stream->local().toData() : QByteArray();
+}
+
+bool AsyncSocket::isIPv4() const {
+    return m_stream && m_stream->peer().host.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+bool AsyncSocket::isIPv6() const {
+    return m_stream && m_stream->peer().host.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+// Queuing
+
+void AsyncSocket::readDataWithTimeout(double timeout, qint64 tag, quint64 maxLength) {
+    queueRead(AsyncReadPacket::available(timeout, tag, maxLength));
+}
+
+void AsyncSocket::readDataToLength(quint64 length, double timeout, qint64 tag) {
+    if (length == 0)
+        return;
+    queueRead(AsyncReadPacket::toLength(length, timeout, tag));
+}
+
+void AsyncSocket::readDataToData(const QByteArray& terminator, double timeout, qint64 tag,
+                                 quint64 maxLength) {
+    if (terminator.isEmpty() || (maxLength > 0 && maxLength < quint64(terminator.size())))
+        return;
+    const quint64 bounded = maxLength > 0 ? std::min(maxLength, readLimit) : readLimit;
+    queueRead(AsyncReadPacket::toTerminator(terminator, timeout, tag, bounded));
+}
+
+void AsyncSocket::queueRead(AsyncReadPacket packet) {
+    if (has(ForbidReadsWrites))
+        return;
+    m_readQueue.emplace_back(std::move(packet));
+    scheduleDequeueRead();
+}
+
+void AsyncSocket::writeData(const QByteArray& data, double timeout, qint64 tag) {
+    if (data.isEmpty() || has(ForbidReadsWrites))
+        return;
+    m_writeQueue.emplace_back(AsyncWritePacket{data, 0, tag, timeout});
+    scheduleDequeueWrite();
+}
+
+void AsyncSocket::startTLS(const TlsSettings& settings) {
+    const auto marker = std::make_shared<const AsyncSpecialPacket>(AsyncSpecialPacket{settings});
+    m_readQueue.emplace_back(marker);
+    scheduleDequeueRead();
+    m_writeQueue.emplace_back(marker);
+    scheduleDequeueWrite();
+}
+
+void AsyncSocket::scheduleDequeueRead() {
+    if (!m_readDequeue.isActive())
+        m_readDequeue.start();
+}
+
+void AsyncSocket::scheduleDequeueWrite() {
+    if (!m_writeDequeue.isActive())
+        m_writeDequeue.start();
+}
+
+AsyncReadPacket* AsyncSocket::currentReadPacket() {
+    return m_currentRead ? std::get_if<AsyncReadPacket>(&*m_currentRead) : nullptr;
+}
+
+AsyncWritePacket* AsyncSocket::currentWritePacket() {
+    return m_currentWrite ? std::get_if<AsyncWritePacket>(&*m_currentWrite) : nullptr;
+}
+
+// Reading
+
+void AsyncSocket::maybeDequeueRead() {
+    m_readDequeue.stop();
+    if (m_currentRead || !has(StreamOpened))
+        return;
+    if (m_readQueue.empty()) {
+        if (has(DisconnectAfterReads) &&
+            (!has(DisconnectAfterWrites) || (m_writeQueue.empty() && !m_currentWrite)))
+            disconnect();
+        return;
+    }
+    m_currentRead = std::move(m_readQueue.front());
+    m_readQueue.pop_front();
+    ++m_readSerial;
+    AsyncReadPacket* packet = currentReadPacket();
+    if (!packet) {
+        set(StartTlsRead);
+        maybeStartTls();
+        return;
+    }
+    if (packet->readLength > readLimit) {
+        closeWithError(SocketError::asyncSocketError(SocketError::ReadMaxedOutError));
+        return;
+    }
+    if (packet->timeout >= 0)
+        startTimer(m_readTimer, packet->timeout);
+    doBytesAvailable();
+}
+
+bool AsyncSocket::hasBytesAvailable() const {
+    return has(ReadStreamHasBytes) || !m_preBuffer.isEmpty() || m_stream->hasBytesAvailable();
+}
+
+qint64 AsyncSocket::readIntoBuffer(char* data, quint64 length) {
+    if (!m_preBuffer.isEmpty()) {
+        const qsizetype count = std::min(m_preBuffer.size(), qsizetype(length));
+        std::copy_n(m_preBuffer.constData(), count, data);
+        m_preBuffer.remove(0, count);
+        return count;
+    }
+    clear(ReadStreamHasBytes);
+    return m_stream->read(data, qint64(length));
+}
+
+void AsyncSocket::doBytesAvailable() {
+    AsyncReadPacket* packet = currentReadPacket();
+    if (!packet || !m_stream)
+        return;
+
+    bool done = false;
+    bool failed = false;
+    bool overrun = false;
+    quint64 readThisEvent = 0;
+    while (!done && !failed && !overrun && hasBytesAvailable()) {
+        const bool fromPreBuffer = !m_preBuffer.isEmpty();
+        bool completesFromPreBuffer = false;
+        const quint64 length = packet->isTerminatorRead() && fromPreBuffer
+                                   ? packet->preBufferStepLength(m_preBuffer, &completesFromPreBuffer)
+                                   : packet->streamStepLength();
+        const quint64 previousDone = packet->bytesDone;
+        const qint64 count = readIntoBuffer(packet->spaceFor(length), length);
+        if (count < 0) {
+            failed = true;
+            break;
+        }
+        if (count == 0)
+            break;
+        packet->bytesDone += quint64(count);
+        readThisEvent += quint64(count);
+
+        if (packet->isLengthRead()) {
+            done = packet->bytesDone == packet->readLength;
+        } else if (packet->isTerminatorRead()) {
+            if (fromPreBuffer) {
+                done = completesFromPreBuffer;
+            } else if (const quint64 end = packet->terminatorEndSince(previousDone); end > 0) {
+                m_preBuffer.append(packet->buffer.sliced(qsizetype(end), qsizetype(packet->bytesDone - end)));
+                packet->bytesDone = end;
+                done = true;
+            }
+            overrun = !done && packet->maxLength > 0 && packet->bytesDone >= packet->maxLength;
+        } else if (packet->maxLength > 0) {
+            done = packet->bytesDone >= packet->maxLength;
+        }
+    }
+    if (!packet->isLengthRead() && !packet->isTerminatorRead() && packet->bytesDone > 0)
+        done = true;
+
+    if (done) {
+        if (!completeCurrentRead())
+            return;
+        if (!failed)
+            scheduleDequeueRead();
+    } else if (readThisEvent > 0) {
+        const qint64 tag = packet->tag;
+        if (!notify([&](AsyncSocketDelegate& delegate) {
+                delegate.onSocketDidReadPartialDataOfLength(this, readThisEvent, tag);
+            }))
+            return;
+    }
+    if (failed)
+        closeWithError(streamError());
+    else if (overrun && currentReadPacket())
+        closeWithError(SocketError::asyncSocketError(SocketError::ReadMaxedOutError));
+}
+
+bool AsyncSocket::completeCurrentRead() {
+    AsyncReadPacket* packet = currentReadPacket();
+    const QByteArray data = packet->takeData();
+    const qint64 tag = packet->tag;
+    const quint64 serial = m_readSerial;
+    if (!notify([&](AsyncSocketDelegate& delegate) { delegate.onSocketDidReadData(this, data, tag); }))
+        return false;
+    if (m_currentRead && m_readSerial == serial)
+        endCurrentRead();
+    return true;
+}
+
+void AsyncSocket::endCurrentRead() {
+    m_readTimer.stop();
+    m_currentRead.reset();
+}
+
+void AsyncSocket::readTimedOut() {
+    AsyncReadPacket* packet = currentReadPacket();
+    if (!packet)
+        return;
+    double extra = 0;
+    const qint64 tag = packet->tag;
+    const double elapsed = packet->timeout;
+    const quint64 bytesDone = packet->bytesDone;
+    if (!notify([&](AsyncSocketDelegate& delegate) {
+            extra = delegate.onSocketShouldTimeoutReadWithTag(this, tag, elapsed, bytesDone);
+        }))
+        return;
+    packet = currentReadPacket();
+    if (packet && extra > 0) {
+        packet->timeout += extra;
+        startTimer(m_readTimer, extra);
+    } else if (packet) {
+        closeWithError(SocketError::asyncSocketError(SocketError::ReadTimeoutError));
+    }
+}
+
+// Writing
+
+void AsyncSocket::maybeDequeueWrite() {
+    m_writeDequeue.stop();
+    if (m_currentWrite || !has(StreamOpened))
+        return;
+    if (m_writeQueue.empty()) {
+        if (has(DisconnectAfterWrites) &&
+            (!has(DisconnectAfterReads) || (m_readQueue.empty() && !m_currentRead)))
+            disconnect();
+        return;
+    }
+    m_currentWrite = std::move(m_writeQueue.front());
+    m_writeQueue.pop_front();
+    ++m_writeSerial;
+    AsyncWritePacket* packet = currentWritePacket();
+    if (!packet) {
+        set(StartTlsWrite);
+        maybeStartTls();
+        return;
+    }
+    if (packet->timeout >= 0)
+        startTimer(m_writeTimer, packet->timeout);
+    doSendBytes();
+}
+
+void AsyncSocket::doSendBytes() {
+    AsyncWritePacket* packet = currentWritePacket();
+    if (!packet || !m_stream)
+        return;
+
+    quint64 writtenThisEvent = 0;
+    while (packet->bytesDone < quint64(packet->buffer.size()) &&
+           (has(WriteStreamCanAccept) || m_stream->canAcceptBytes())) {
+        const quint64 length = std::min(quint64(packet->buffer.size()) - packet->bytesDone, writeChunk);
+        const qint64 count = m_stream->write(packet->buffer.constData() + packet->bytesDone, qint64(length));
+        clear(WriteStreamCanAccept);
+        if (count < 0) {
+            closeWithError(streamError());
+            return;
+        }
+        if (count == 0)
+            break;
+        packet->bytesDone += quint64(count);
+        writtenThisEvent += quint64(count);
+    }
+
+    const qint64 tag = packet->tag;
+    if (packet->bytesDone == quint64(packet->buffer.size())) {
+        const quint64 serial = m_writeSerial;
+        if (!notify([&](AsyncSocketDelegate& delegate) { delegate.onSocketDidWriteDataWithTag(this, tag); }))
+            return;
+        if (m_currentWrite && m_writeSerial == serial)
+            endCurrentWrite();
+        scheduleDequeueWrite();
+    } else if (writtenThisEvent > 0) {
+        notify([&](AsyncSocketDelegate& delegate) {
+            delegate.onSocketDidWritePartialDataOfLength(this, writtenThisEvent, tag);
+        });
+    }
+}
+
+void AsyncSocket::endCurrentWrite() {
+    m_writeTimer.stop();
+    m_currentWrite.reset();
+}
+
+void AsyncSocket::writeTimedOut() {
+    AsyncWritePacket* packet = currentWritePacket();
+    if (!packet)
+        return;
+    double extra = 0;
+    const qint64 tag = packet->tag;
+    const double elapsed = packet->timeout;
+    const quint64 bytesDone = packet->bytesDone;
+    if (!notify([&](AsyncSocketDelegate& delegate) {
+            extra = delegate.onSocketShouldTimeoutWriteWithTag(this, tag, elapsed, bytesDone);
+        }))
+        return;
+    packet = currentWritePacket();
+    if (packet && extra > 0) {
+        packet->timeout += extra;
+        startTimer(m_writeTimer, extra);
+    } else if (packet) {
+        closeWithError(SocketError::asyncSocketError(SocketError::WriteTimeoutError));
+    }
+}
+
+// TLS
+
+void AsyncSocket::maybeStartTls() {
+    if (!has(StartTlsRead) || !has(StartTlsWrite))
+        return;
+    const TlsMarker& marker = std::get<TlsMarker>(*m_currentRead);
+    if (!m_stream->startTls(marker->tlsSettings))
+        closeWithError(SocketError::asyncSocketError(SocketError::CFSocketError));
+}
+
+void AsyncSocket::maybeCompleteTls() {
+    if (!has(StartTlsRead) || !has(StartTlsWrite))
+        return;
+    clear(StartTlsRead);
+    clear(StartTlsWrite);
+    if (!notify([&](AsyncSocketDelegate& delegate) { delegate.onSocketDidSecure(this); }))
+        return;
+    if (m_currentRead && std::holds_alternative<TlsMarker>(*m_currentRead))
+        endCurrentRead();
+    if (m_currentWrite && std::holds_alternative<TlsMarker>(*m_currentWrite))
+        endCurrentWrite();
+    scheduleDequeueRead();
+    scheduleDequeueWrite();
+}
+
+// Closing
+
+void AsyncSocket::disconnect() {
+    close();
+}
+
+void AsyncSocket::disconnectAfterReading() {
+    set(ForbidReadsWrites);
+    set(DisconnectAfterReads);
+    maybeScheduleDisconnect();
+}
+
+void AsyncSocket::disconnectAfterWriting() {
+    set(ForbidReadsWrites);
+    set(DisconnectAfterWrites);
+    maybeScheduleDisconnect();
+}
+
+void AsyncSocket::disconnectAfterReadingAndWriting() {
+    set(ForbidReadsWrites);
+    set(DisconnectAfterReads);
+    set(DisconnectAfterWrites);
+    maybeScheduleDisconnect();
+}
+
+void AsyncSocket::maybeScheduleDisconnect() {
+    const bool readsDone = !has(DisconnectAfterReads) || (m_readQueue.empty() && !m_currentRead);
+    const bool writesDone = !has(DisconnectAfterWrites) || (m_writeQueue.empty() && !m_currentWrite);
+    if (readsDone && writesDone)
+        m_deferredDisconnect.start();
+}
+
+QByteArray AsyncSocket::unreadData() {
+    if (!has(ClosingWithError) || !m_stream)
+        return {};
+    qsizetype length = m_preBuffer.size();
+    while (m_stream->hasBytesAvailable() && quint64(length) < readLimit) {
+        if (m_preBuffer.size() == length)
+            m_preBuffer.resize(length + qsizetype(AsyncReadPacket::preBufferStep));
+        const qint64 count = m_stream->read(m_preBuffer.data() + length, m_preBuffer.size() - length);
+        if (count <= 0)
+            break;
+        length += count;
+    }
+    m_preBuffer.resize(length);
+    return m_preBuffer;
+}
+
+void AsyncSocket::emptyQueues() {
+    endCurrentRead();
+    endCurrentWrite();
+    m_readQueue.clear();
+    m_writeQueue.clear();
+    m_readDequeue.stop();
+    m_writeDequeue.stop();
+}
+
+void AsyncSocket::closeWithError(const std::optional<SocketError>& error) {
+    set(ClosingWithError);
+    if (has(Started)) {
+        if (AsyncReadPacket* packet = currentReadPacket(); packet && packet->bytesDone > 0)
+            m_preBuffer.prepend(packet->takeData());
+        emptyQueues();
+        if (!notify([&](AsyncSocketDelegate& delegate) {
+                delegate.onSocketWillDisconnectWithError(this, error);
+            }))
+            return;
+    }
+    close();
+}
+
+void AsyncSocket::close() {
+    emptyQueues();
+    m_preBuffer.clear();
+    m_deferredDisconnect.stop();
+    m_connectTimer.stop();
+    m_stream.reset();
+    const bool started = has(Started);
+    m_flags = 0;
+    if (started)
+        notify([&](AsyncSocketDelegate& delegate) { delegate.onSocketDidDisconnect(this); });
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "connection/AsyncReadPacket.h"
+#include "connection/AsyncSocketDelegate.h"
+#include "connection/AsyncSpecialPacket.h"
+#include "connection/AsyncWritePacket.h"
+#include "connection/QtSocketStream.h"
+#include "connection/SocketError.h"
+#include "connection/SocketStream.h"
+#include "connection/TlsSettings.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// The program's TCP socket. Reads, writes and a TLS start are packets carried out strictly in the order
+// they were queued, one read and one write at a time, each with the caller's tag and an optional time-out;
+// everything happens on the event loop and every event reaches the delegate. It never blocks.
+//
+// Time-outs are in seconds, negative for none. A refused request (an empty write, a read of length 0, an
+// empty terminator, anything after a disconnect-after call) is dropped without a callback.
+class AsyncSocket {
+public:
+    // The largest read: the maximum of a read to a terminator that names none (or a larger one), and the
+    // limit of a read by length; a read that reaches it ends the connection with ReadMaxedOutError.
+    static constexpr quint64 readLimit = 64 * 1024 * 1024;
+    // The largest piece handed to the stream in one write call.
+    static constexpr quint64 writeChunk = 4096;
+
+    explicit AsyncSocket(AsyncSocketDelegate* delegate = nullptr, qint64 userData = 0,
+                         SocketStreamFactory streamFactory = QtSocketStream::make);
+    // Closes without any callback.
+    ~AsyncSocket();
+    AsyncSocket(const AsyncSocket&) = delete;
+    AsyncSocket& operator=(const AsyncSocket&) = delete;
+
+    AsyncSocketDelegate* delegate() const { return m_delegate; }
+    void setDelegate(AsyncSocketDelegate* delegate) { m_delegate = delegate; }
+    // True when no read or write is queued or in progress.
+    bool canSafelySetDelegate() const;
+    qint64 userData() const { return m_userData; }
+    void setUserData(qint64 userData) { m_userData = userData; }
+
+    // Both throw AsyncSocketException without a delegate or when not disconnected. False with the error
+    // when the attempt could not begin; no callback follows then.
+    bool connectToHost(const QString& host, quint16 port, double timeout = -1, SocketError* error = nullptr);
+    // The address is a Linux socket address (see SocketAddress).
+    bool connectToAddress(const QByteArray& address, double timeout = -1, SocketError* error = nullptr);
+
+    bool isConnected() const;
+    bool isDisconnected() const { return !m_stream; }
+    QString connectedHost() const;
+    quint16 connectedPort() const;
+    QString localHost() const;
+    quint16 localPort() const;
+    QByteArray connectedAddress() const;
+    QByteArray localAddress() const;
+    bool isIPv4() const;
+    bool isIPv6() const;
+
+    void readDataWithTimeout(double timeout, qint64 tag, quint64 maxLength = 0);
+    void readDataToLength(quint64 length, double timeout, qint64 tag);
+    // The data delivered ends with the terminator; bytes after it wait for the next read.
+    void readDataToData(const QByteArray& terminator, double timeout, qint64 tag, quint64 maxLength = 0);
+    void writeData(const QByteArray& data, double timeout, qint64 tag);
+    // Starts TLS once every earlier read and write is done; later ones wait for onSocketDidSecure.
+    void startTLS(const TlsSettings& settings = {});
+
+    // Closes at once: only onSocketDidDisconnect follows.
+    void disconnect();
+    void disconnectAfterReading();
+    void disconnectAfterWriting();
+    void disconnectAfterReadingAndWriting();
+    // Inside onSocketWillDisconnectWithError: the bytes of the interrupted read and what the stream still
+    // holds. Empty elsewhere.
+    QByteArray unreadData();
+
+private:
+    enum Flag : quint16 {
+        Started = 0x0002,
+        StreamOpened = 0x0004,
+        StartTlsRead = 0x0010,
+        StartTlsWrite = 0x0020,
+        ForbidReadsWrites = 0x0040,
+        DisconnectAfterReads = 0x0080,
+        DisconnectAfterWrites = 0x0100,
+        ClosingWithError = 0x0200,
+        WriteStreamCanAccept = 0x1000,
+        ReadStreamHasBytes = 0x2000,
+    };
+    using TlsMarker = std::shared_ptr<const AsyncSpecialPacket>;
+    using ReadEntry = std::variant<AsyncReadPacket, TlsMarker>;
+    using WriteEntry = std::variant<AsyncWritePacket, TlsMarker>;
+
+    bool has(Flag flag) const { return (m_flags & flag) != 0; }
+    void set(Flag flag) { m_flags |= flag; }
+    void clear(Flag flag) { m_flags &= quint16(~flag); }
+
+    void checkCanConnect() const;
+    bool openStream(const std::optional<SocketAddress>& address, const QString& host, quint16 port,
+                    double timeout, SocketError* error);
+    void handleStreamEvent(SocketStream::Event event);
+    void streamOpened();
+    std::optional<SocketError> streamError() const;
+
+    void queueRead(AsyncReadPacket packet);
+    void scheduleDequeueRead();
+    void scheduleDequeueWrite();
+    void maybeDequeueRead();
+    void maybeDequeueWrite();
+    bool hasBytesAvailable() const;
+    qint64 readIntoBuffer(char* data, quint64 length);
+    void doBytesAvailable();
+    bool completeCurrentRead();
+    void endCurrentRead();
+    void doSendBytes();
+    void endCurrentWrite();
+    AsyncReadPacket* currentReadPacket();
+    AsyncWritePacket* currentWritePacket();
+
+    void maybeStartTls();
+    void maybeCompleteTls();
+
+    void readTimedOut();
+    void writeTimedOut();
+    void maybeScheduleDisconnect();
+    void emptyQueues();
+    void closeWithError(const std::optional<SocketError>& error);
+    void close();
+
+    // Calls the delegate, if any; false when the call destroyed this socket.
+    template <typename Call> bool notify(Call&& call);
+
+    AsyncSocketDelegate* m_delegate;
+    qint64 m_userData;
+    SocketStreamFactory m_streamFactory;
+    std::unique_ptr<SocketStream> m_stream;
+    quint16 m_flags = 0;
+
+    std::deque<ReadEntry> m_readQueue;
+    std::optional<ReadEntry> m_currentRead;
+    quint64 m_readSerial = 0;
+    QByteArray m_preBuffer;
+    std::deque<WriteEntry> m_writeQueue;
+    std::optional<WriteEntry> m_currentWrite;
+    quint64 m_writeSerial = 0;
+
+    QTimer m_connectTimer;
+    QTimer m_readTimer;
+    QTimer m_writeTimer;
+    QTimer m_readDequeue;
+    QTimer m_writeDequeue;
+    QTimer m_deferredDisconnect;
+
+    // Expires with the socket, so that work after a callback can tell whether the socket is still there.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
+};
