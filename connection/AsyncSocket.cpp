@@ -13,7 +13,7 @@ Q_LOGGING_CATEGORY(lcSocket, "orvix.socket")
 
 namespace {
 
-void startTimer(QTimer& timer, double seconds) {
+void startTimeout(QTimer& timer, double seconds) {
     const double milliseconds = std::ceil(seconds * 1000);
     timer.start(
         std::chrono::milliseconds(qint64(std::min(milliseconds, double(std::numeric_limits<int>::max())))));
@@ -38,8 +38,14 @@ AsyncSocket::AsyncSocket(AsyncSocketDelegate* delegate, qint64 userData, SocketS
     QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, [this] {
         closeWithError(SocketError::asyncSocketError(SocketError::ConnectTimeoutError));
     });
-    QObject::connect(&m_readTimer, &QTimer::timeout, &m_readTimer, [this] { readTimedOut(); });
-    QObject::connect(&m_writeTimer, &QTimer::timeout, &m_writeTimer, [this] { writeTimedOut(); });
+    QObject::connect(&m_readTimer, &QTimer::timeout, &m_readTimer, [this] {
+        timedOut(&AsyncSocket::currentReadPacket, m_readTimer,
+                 &AsyncSocketDelegate::onSocketShouldTimeoutReadWithTag, SocketError::ReadTimeoutError);
+    });
+    QObject::connect(&m_writeTimer, &QTimer::timeout, &m_writeTimer, [this] {
+        timedOut(&AsyncSocket::currentWritePacket, m_writeTimer,
+                 &AsyncSocketDelegate::onSocketShouldTimeoutWriteWithTag, SocketError::WriteTimeoutError);
+    });
     makeDeferred(m_readDequeue, [this] { maybeDequeueRead(); });
     makeDeferred(m_writeDequeue, [this] { maybeDequeueWrite(); });
     makeDeferred(m_deferredDisconnect, [this] { disconnect(); });
@@ -108,7 +114,7 @@ bool AsyncSocket::openStream(const std::optional<SocketAddress>& address, const 
     else
         m_stream->openToHost(host, port);
     if (timeout >= 0)
-        startTimer(m_connectTimer, timeout);
+        startTimeout(m_connectTimer, timeout);
     set(Started);
     return true;
 }
@@ -286,7 +292,7 @@ void AsyncSocket::maybeDequeueRead() {
         return;
     }
     if (packet->timeout >= 0)
-        startTimer(m_readTimer, packet->timeout);
+        startTimeout(m_readTimer, packet->timeout);
     doBytesAvailable();
 }
 
@@ -384,27 +390,6 @@ void AsyncSocket::endCurrentRead() {
     m_currentRead.reset();
 }
 
-void AsyncSocket::readTimedOut() {
-    AsyncReadPacket* packet = currentReadPacket();
-    if (!packet)
-        return;
-    double extra = 0;
-    const qint64 tag = packet->tag;
-    const double elapsed = packet->timeout;
-    const quint64 bytesDone = packet->bytesDone;
-    if (!notify([&](AsyncSocketDelegate& delegate) {
-            extra = delegate.onSocketShouldTimeoutReadWithTag(this, tag, elapsed, bytesDone);
-        }))
-        return;
-    packet = currentReadPacket();
-    if (packet && extra > 0) {
-        packet->timeout += extra;
-        startTimer(m_readTimer, extra);
-    } else if (packet) {
-        closeWithError(SocketError::asyncSocketError(SocketError::ReadTimeoutError));
-    }
-}
-
 // Writing
 
 void AsyncSocket::maybeDequeueWrite() {
@@ -427,7 +412,7 @@ void AsyncSocket::maybeDequeueWrite() {
         return;
     }
     if (packet->timeout >= 0)
-        startTimer(m_writeTimer, packet->timeout);
+        startTimeout(m_writeTimer, packet->timeout);
     doSendBytes();
 }
 
@@ -472,8 +457,10 @@ void AsyncSocket::endCurrentWrite() {
     m_currentWrite.reset();
 }
 
-void AsyncSocket::writeTimedOut() {
-    AsyncWritePacket* packet = currentWritePacket();
+template <typename Packet>
+void AsyncSocket::timedOut(Packet* (AsyncSocket::*current)(), QTimer& timer, TimeoutQuestion question,
+                           SocketError::AsyncSocketError error) {
+    Packet* packet = (this->*current)();
     if (!packet)
         return;
     double extra = 0;
@@ -481,15 +468,15 @@ void AsyncSocket::writeTimedOut() {
     const double elapsed = packet->timeout;
     const quint64 bytesDone = packet->bytesDone;
     if (!notify([&](AsyncSocketDelegate& delegate) {
-            extra = delegate.onSocketShouldTimeoutWriteWithTag(this, tag, elapsed, bytesDone);
+            extra = (delegate.*question)(this, tag, elapsed, bytesDone);
         }))
         return;
-    packet = currentWritePacket();
+    packet = (this->*current)();
     if (packet && extra > 0) {
         packet->timeout += extra;
-        startTimer(m_writeTimer, extra);
+        startTimeout(timer, extra);
     } else if (packet) {
-        closeWithError(SocketError::asyncSocketError(SocketError::WriteTimeoutError));
+        closeWithError(SocketError::asyncSocketError(error));
     }
 }
 

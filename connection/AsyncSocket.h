@@ -125,8 +125,11 @@ private:
     void maybeStartTls();
     void maybeCompleteTls();
 
-    void readTimedOut();
-    void writeTimedOut();
+    using TimeoutQuestion = double (AsyncSocketDelegate::*)(AsyncSocket*, qint64, double, quint64);
+    // A read or write time-out ends the connection unless the delegate adds time.
+    template <typename Packet>
+    void timedOut(Packet* (AsyncSocket::*current)(), QTimer& timer, TimeoutQuestion question,
+                  SocketError::AsyncSocketError error);
     void maybeScheduleDisconnect();
     void emptyQueues();
     void closeWithError(const std::optional<SocketError>& error);
