@@ -181,6 +181,15 @@ TEST_F(AsyncSocketEngine, TlsStartWaitsForEarlierPacketsAndHoldsBackLaterOnes) {
               (QSet<QString>{"wrote 2", "read 3 12"}));
 }
 
+TEST_F(AsyncSocketEngine, TlsThatCannotStartEndsTheConnection) {
+    open().tlsAvailable = false;
+    socket->startTLS();
+    socket->writeData("secret", -1, 1);
+    settle();
+    EXPECT_EQ(delegate.events, (QStringList{"will-disconnect AsyncSocketErrorDomain -1", "disconnect"}));
+    EXPECT_EQ(delegate.error->description, "General CFSocket error");
+}
+
 TEST_F(AsyncSocketEngine, StreamFailureReportsTheMappedErrorAndKeepsTheUnreadBytes) {
     FakeSocketStream& fake = open();
     socket->readDataToData(terminator, -1, 1);

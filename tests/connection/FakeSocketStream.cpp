@@ -70,7 +70,7 @@ qint64 FakeSocketStream::write(const char* data, qint64 length) {
 
 bool FakeSocketStream::startTls(const TlsSettings& settings) {
     tls = settings;
-    return true;
+    return tlsAvailable;
 }
 
 SocketAddress FakeSocketStream::peer() const {

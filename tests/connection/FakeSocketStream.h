@@ -36,6 +36,7 @@ public:
     QList<qint64> writeSizes;
     qint64 writeRoom = 1 << 30;
     std::optional<TlsSettings> tls;
+    bool tlsAvailable = true;
 
     void setEventHandler(EventHandler handler) override { m_handler = std::move(handler); }
     void openToHost(const QString& host, quint16 port) override;
