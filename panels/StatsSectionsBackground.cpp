@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 StatsSectionsBackground::StatsSectionsBackground(QWidget* parent)
-    : QWidget(parent)
+    : NSViewColored(parent)
     , m_backgroundRect(rect()) {}
 
 void StatsSectionsBackground::setModule(bool module) {
@@ -22,7 +22,7 @@ void StatsSectionsBackground::setDrawBackground(bool draw) {
 }
 
 void StatsSectionsBackground::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    NSViewColored::resizeEvent(event);
     m_backgroundRect = m_module ? rect().adjusted(kInset, kInset, -kInset, -kInset) : rect();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "kit/NSViewColored.h"
+
 #include <QColor>
 #include <QList>
-#include <QWidget>
 
 // A panel's tile: a dark rounded background, inset by 5 on every side while the tile is a module, on which
-// the panel's rows stand. With a tap action the whole tile is one button that fires on release.
-class StatsSectionsBackground : public QWidget {
+// the panel's rows stand. With a tap action the whole tile is one button that fires on release, wherever
+// the pointer went; without one, clicks go on to the view behind.
+class StatsSectionsBackground : public NSViewColored {
     Q_OBJECT
 public:
     static constexpr int kInset = 5;
@@ -14,6 +16,9 @@ public:
     static QColor backgroundColor() { return QColor::fromRgbF(0.16f, 0.16f, 0.16f); }
 
     explicit StatsSectionsBackground(QWidget* parent = nullptr);
+
+    const VNKTargetItem& tapaction() const { return action(); }
+    void setTapaction(const VNKTargetItem& tapaction) { setAction(tapaction); }
 
     bool module() const { return m_module; }
     // Rounds and insets the background now, whatever the flag; later size changes inset it only while the
