@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-ServerColumnView::ServerColumnView(QWidget* parent)
-    : NSViewColored(parent) {}
+ServerColumnView::ServerColumnView(QWidget* parent) : NSViewColored(parent) {}
 
 void ServerColumnView::addColumn1Item(const Item& item) {
     removeFromStorage(item.view);
@@ -25,8 +24,8 @@ void ServerColumnView::removeItem(QWidget* view) {
 
 void ServerColumnView::removeFromStorage(QWidget* view) {
     for (QList<Item>* column : {&m_column1Items, &m_column2Items}) {
-        const auto found =
-            std::find_if(column->begin(), column->end(), [view](const Item& item) { return item.view == view; });
+        const auto found = std::find_if(column->begin(), column->end(),
+                                        [view](const Item& item) { return item.view == view; });
         if (found != column->end())
             column->erase(found);
     }

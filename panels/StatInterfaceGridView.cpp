@@ -2,11 +2,10 @@
 
 #include "panels/GridGeometry.h"
 
-StatInterfaceGridView::StatInterfaceGridView(QWidget* parent)
-    : NSViewFlipped(parent) {}
+StatInterfaceGridView::StatInterfaceGridView(QWidget* parent) : NSViewFlipped(parent) {}
 
 void StatInterfaceGridView::addGroup() {
-    m_groups.append({});
+    m_groups.append(QList<QPointer<QWidget>>());
 }
 
 void StatInterfaceGridView::addItems(const QList<QWidget*>& items) {
@@ -46,7 +45,8 @@ QList<QList<QSize>> StatInterfaceGridView::itemSizes() const {
 QList<int> StatInterfaceGridView::columnsFor(int width) const {
     QList<int> columns;
     for (const QList<QSize>& group : itemSizes())
-        columns.append(group.isEmpty() ? 1 : GridGeometry::columnsFor(m_columns, width, group.first().width()));
+        columns.append(group.isEmpty() ? 1
+                                       : GridGeometry::columnsFor(m_columns, width, group.first().width()));
     return columns;
 }
 
@@ -56,8 +56,9 @@ int StatInterfaceGridView::heightForWidth(int width) const {
 
 void StatInterfaceGridView::layoutItems() {
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const bool isItem = std::any_of(m_groups.begin(), m_groups.end(),
-                                        [child](const QList<QPointer<QWidget>>& group) { return group.contains(child); });
+        const bool isItem =
+            std::any_of(m_groups.begin(), m_groups.end(),
+                        [child](const QList<QPointer<QWidget>>& group) { return group.contains(child); });
         if (!isItem)
             child->setParent(nullptr);
     }

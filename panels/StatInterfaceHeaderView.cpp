@@ -5,8 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-StatInterfaceHeaderView::StatInterfaceHeaderView(QWidget* parent)
-    : QWidget(parent) {}
+StatInterfaceHeaderView::StatInterfaceHeaderView(QWidget* parent) : QWidget(parent) {}
 
 void StatInterfaceHeaderView::setLabel(const QString& label) {
     m_label = label;
@@ -20,5 +19,6 @@ void StatInterfaceHeaderView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font);
     painter.setPen(titleColor());
-    painter.drawText(line, Qt::AlignCenter, QFontMetrics(font).elidedText(m_label.toUpper(), Qt::ElideRight, width()));
+    painter.drawText(line, Qt::AlignCenter,
+                     QFontMetrics(font).elidedText(m_label.toUpper(), Qt::ElideRight, width()));
 }

@@ -21,14 +21,13 @@ public:
     void setTapaction(const VNKTargetItem& tapaction) { setAction(tapaction); }
 
     bool module() const { return m_module; }
-    // Rounds and insets the background now, whatever the flag; later size changes inset it only while the
-    // tile is a module.
+    // A module's background is inset and rounded.
     void setModule(bool module);
     bool drawBackground() const { return m_drawBackground; }
     // Off makes the background clear for good.
     void setDrawBackground(bool draw);
     // The rectangle the background fills.
-    QRect backgroundRect() const { return m_backgroundRect; }
+    QRect backgroundRect() const;
 
     // Stored for the panels; the tile draws nothing from them.
     int columns = 0;
@@ -39,13 +38,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool m_module = false;
     bool m_drawBackground = true;
-    int m_cornerRadius = 0;
     QColor m_color = backgroundColor();
-    QRect m_backgroundRect;
     QList<int> m_horizontalDividers;
 };

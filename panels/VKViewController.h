@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/NSLabel.h"
 #include "kit/VNKTargetItem.h"
 
 #include <QObject>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-class NSLabel;
 class VKNavigationController;
 class VKViewController;
 
