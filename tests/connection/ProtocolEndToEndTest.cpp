@@ -55,6 +55,18 @@ protected:
         return fetches.mid(1);
     }
 
+    // Connects to a healthy agent, which then turns faulty.
+    bool connectWithFault(const QString& fault) {
+        manager.events.clear();
+        startAgent();
+        if (!connectFully())
+            return false;
+        AgentFaults faults;
+        const bool known = faults.switchOn(fault);
+        agent->setFaults(faults);
+        return known;
+    }
+
     // Waits for a failure report, then checks that nothing of the connection is left running.
     void expectFailureReported(const QString& event) {
         ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.events.filter(event).size() > 0; }, 10000))
@@ -193,53 +205,27 @@ TEST_F(ProtocolEndToEnd, HistoryFetchFillsEveryScale) {
 }
 
 TEST_F(ProtocolEndToEnd, FaultsThatEndTheConnectionAreReported) {
-    struct Case {
-        const char* name;
-        std::function<void(AgentFaults&)> fault;
-        QString event;
+    const std::pair<QString, QString> cases[] = {
+        {"no-type", "disconnected error"},
+        {"huge-length", "disconnected error"},
+        {"negative-length", "disconnected error"},
+        {"close-mid-body", "disconnected"},
     };
-    const Case cases[] = {
-        {"header without type", [](AgentFaults& f) { f.headerWithoutType = true; }, "disconnected error"},
-        {"huge length", [](AgentFaults& f) { f.hugeLength = true; }, "disconnected error"},
-        {"negative length", [](AgentFaults& f) { f.negativeLength = true; }, "disconnected error"},
-        {"closing in a body", [](AgentFaults& f) { f.closeMidBody = true; }, "disconnected"},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        manager.events.clear();
-        startAgent();
-        ASSERT_TRUE(connectFully());
-        AgentFaults faults;
-        test.fault(faults);
-        agent->setFaults(faults);
+    for (const auto& [fault, event] : cases) {
+        SCOPED_TRACE(fault.toStdString());
+        ASSERT_TRUE(connectWithFault(fault));
         connection().fetchHistory();
-        expectFailureReported(test.event);
+        expectFailureReported(event);
         EXPECT_EQ(manager.events.filter("disconnected").size(), 1);
     }
 }
 
 TEST_F(ProtocolEndToEnd, FaultsInsideABodyAreSurvived) {
-    struct Case {
-        const char* name;
-        std::function<void(AgentFaults&)> fault;
-    };
-    const Case cases[] = {
-        {"body that does not inflate", [](AgentFaults& f) { f.bodyNotInflating = true; }},
-        {"decompression bomb", [](AgentFaults& f) { f.decompressionBomb = true; }},
-        {"malformed XML", [](AgentFaults& f) { f.malformedXml = true; }},
-        {"interval outside the scales", [](AgentFaults& f) { f.intervalOutOfRange = true; }},
-        {"session change", [](AgentFaults& f) { f.sessionChange = true; }},
-        {"bytes one at a time", [](AgentFaults& f) { f.splitIntoBytes = true; }},
-        {"reply merged with the next", [](AgentFaults& f) { f.mergeWithNext = true; }},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        manager.events.clear();
-        startAgent();
-        ASSERT_TRUE(connectFully());
-        AgentFaults faults;
-        test.fault(faults);
-        agent->setFaults(faults);
+    const QString cases[] = {"bad-deflate",    "bomb",  "malformed", "bad-interval",
+                             "session-change", "split", "merge"};
+    for (const QString& fault : cases) {
+        SCOPED_TRACE(fault.toStdString());
+        ASSERT_TRUE(connectWithFault(fault));
         for (int round = 0; round < 2; ++round) {
             const qsizetype before = agent->requests().size();
             connection().fetchHistory();
