@@ -7,32 +7,27 @@
 #include "kit/VNKButton.h"
 #include "shell/ConnectingErrorViewController.h"
 #include "shell/InterfaceBuilders.h"
+#include "shell/PageLayout.h"
 
 #include <QVBoxLayout>
 
+using namespace PageLayout;
+
 void buildConnectingErrorInterface(ConnectingErrorViewController& owner) {
-    auto* view = new NSViewColored;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(40, 0, 40, 0);
-    layout->setSpacing(0);
-    layout->addStretch(3);
+    QVBoxLayout* column = nullptr;
+    NSViewColored* view = centredColumn(column);
 
     auto* dish = new AnimatedImageView;
     dish->setFixedSize(120, 120);
     QSizePolicy keepsPlace = dish->sizePolicy();
     keepsPlace.setRetainSizeWhenHidden(true);
     dish->setSizePolicy(keepsPlace);
-    layout->addWidget(dish, 0, Qt::AlignHCenter);
-    layout->addSpacing(24);
+    column->addWidget(dish, 0, Qt::AlignHCenter);
+    column->addSpacing(24);
 
-    auto* line1 = new NSLabel;
-    line1->setFont(systemFontOfSize(16));
-    line1->setTextColor(QColor::fromRgbF(0.82, 0.82, 0.82));
-    line1->setAlignment(TextAlignment::Center);
-    line1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    line1->setText(QStringLiteral(" "));
-    layout->addWidget(line1);
-    layout->addSpacing(22);
+    NSLabel* line1 = centredLabel(QStringLiteral(" "), systemFontOfSize(16), 0.82);
+    column->addWidget(line1);
+    column->addSpacing(22);
 
     auto* button = new VNKButton;
     button->setImage(KitImage::named(QStringLiteral("button-dark")));
@@ -42,8 +37,8 @@ void buildConnectingErrorInterface(ConnectingErrorViewController& owner) {
     button->setFont(systemFontOfSize(13));
     button->setTextColor(Qt::white);
     button->setFixedSize(110, 32);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addStretch(4);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    finishColumn(column);
 
     owner.setView(view);
     owner.setOutlets(button, line1, dish);
