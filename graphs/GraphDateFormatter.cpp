@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <unicode/udat.h>
 #include <unicode/udatpg.h>
 #include <unicode/uloc.h>
@@ -57,6 +58,18 @@ GraphDateFormatter GraphDateFormatter::withStyles(Style date, Style time) {
 }
 
 bool GraphDateFormatter::uses12HourClock() {
+    // Asked at every drawing of the time labels; the answer changes only with the locale.
+    static std::string answeredLocale;
+    static bool answer = false;
+    const char* locale = uloc_getDefault();
+    if (answeredLocale != locale) {
+        answer = dayPeriodInClock();
+        answeredLocale = locale;
+    }
+    return answer;
+}
+
+bool GraphDateFormatter::dayPeriodInClock() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UDateTimePatternGenerator, decltype(&udatpg_close)> generator(
         udatpg_open(nullptr, &status), &udatpg_close);

@@ -20,6 +20,7 @@ public:
     QString format(double secondsSince1970) const;
 
 private:
+    static bool dayPeriodInClock();
     // ICU's formatter handle.
     struct Close {
         void operator()(void* format) const;

@@ -25,6 +25,7 @@ HistoryGraphModel::HistoryGraphModel(int sampleValueCount, int visibleSamples)
     , m_combinedValues(size_t(m_valueCount))
     , m_cache(kCacheSamples)
     , m_cacheValues(size_t(kCacheSamples) * size_t(m_valueCount))
+    , m_cacheSeriesValues(m_cacheValues.size())
     , m_points(size_t(m_visibleSamples))
     , m_sums(size_t(m_visibleSamples) * size_t(m_valueCount))
     , m_values(m_sums.size())
@@ -47,6 +48,15 @@ void HistoryGraphModel::setConfig(HistoryGraphConfig config) {
         return true;
     });
     m_config = std::move(config);
+    for (int c = 0; c < kCacheSamples; ++c)
+        computeSeriesValues(c);
+}
+
+void HistoryGraphModel::computeSeriesValues(int cacheIndex) {
+    const std::span<double> values = row(m_cacheSeriesValues, int(cacheSlot(cacheIndex)));
+    std::ranges::fill(values, 0.0);
+    for (const GraphSeries& series : m_config.graphs)
+        values[size_t(series.index)] += seriesValue(series, cacheIndex);
 }
 
 void HistoryGraphModel::clear(bool all) {
@@ -63,6 +73,8 @@ void HistoryGraphModel::clear(bool all) {
     std::ranges::fill(m_normalized, 0.0);
     std::ranges::fill(m_cache, CacheEntry{});
     std::ranges::fill(m_cacheValues, 0.0);
+    std::ranges::fill(m_cacheSeriesValues, 0.0);
+    m_cacheHead = 0;
     peaks.fill(0);
     lows.fill(0);
     peak = 0;
@@ -87,18 +99,19 @@ void HistoryGraphModel::sumSample(double identifier) {
 }
 
 void HistoryGraphModel::pushCombined() {
-    std::move_backward(m_cache.begin(), m_cache.end() - 1, m_cache.end());
-    std::move_backward(m_cacheValues.begin(), m_cacheValues.end() - m_valueCount, m_cacheValues.end());
-    m_cache[0] = m_combined;
-    const std::span<double> newest = row(m_cacheValues, 0);
+    // The oldest entry drops out as the head moves back over it.
+    m_cacheHead = (m_cacheHead + kCacheSamples - 1) % kCacheSamples;
+    m_cache[m_cacheHead] = m_combined;
+    const std::span<double> newest = row(m_cacheValues, int(m_cacheHead));
     if (m_combined.empty)
         std::ranges::fill(newest, 0.0);
     else
         std::ranges::copy(m_combinedValues, newest.begin());
+    computeSeriesValues(0);
 }
 
 qint64 HistoryGraphModel::updateCache() {
-    const qint64 newest = m_cache[0].sampleid;
+    const qint64 newest = cacheEntry(0).sampleid;
     const qint64 latest = identifierOf(m_latestSampleID);
     if (latest <= newest)
         return 0;
@@ -138,11 +151,12 @@ void HistoryGraphModel::addEntryToPoint(int cacheIndex, int pointIndex) {
     const std::span<double> sums = row(m_sums, pointIndex);
     for (int v = 0; v < m_valueCount; ++v)
         sums[size_t(v)] += entry[size_t(v)];
+    const std::span<const double> seriesValues = row(m_cacheSeriesValues, int(cacheSlot(cacheIndex)));
     const std::span<double> values = row(m_values, pointIndex);
-    for (const GraphSeries& series : m_config.graphs)
-        values[size_t(series.index)] += seriesValue(series, cacheIndex);
+    for (int v = 0; v < m_valueCount; ++v)
+        values[size_t(v)] += seriesValues[size_t(v)];
     Point& point = m_points[size_t(pointIndex)];
-    if (!m_cache[size_t(cacheIndex)].empty)
+    if (!cacheEntry(cacheIndex).empty)
         point.empty = false;
     ++point.count;
 }
@@ -152,7 +166,7 @@ void HistoryGraphModel::rebuildPoints() {
     const int g = group();
     int offset = 0;
     for (int j = 0; j < g; ++j) {
-        if (m_cache[size_t(j)].sampleid % g == 0) {
+        if (cacheEntry(j).sampleid % g == 0) {
             offset = j;
             break;
         }
@@ -168,8 +182,8 @@ void HistoryGraphModel::rebuildPoints() {
         const std::span<double> normalized = row(m_normalized, p);
         for (int v = 0; v < m_valueCount; ++v)
             normalized[size_t(v)] = values[size_t(v)] / double(point.count);
-        point.time = m_cache[size_t(c)].time;
-        point.firstSampleID = m_cache[size_t(c)].sampleid;
+        point.time = cacheEntry(c).time;
+        point.firstSampleID = cacheEntry(c).sampleid;
         point.lastSampleID = point.firstSampleID + g - 1;
         if (++p == m_visibleSamples)
             break;
@@ -195,7 +209,7 @@ std::optional<qint64> HistoryGraphModel::preparePoints() {
     if (added == 0)
         return std::nullopt;
     const qint64 oldLast = m_points[0].lastSampleID;
-    const qint64 newest = m_cache[0].sampleid;
+    const qint64 newest = cacheEntry(0).sampleid;
     if (newest <= oldLast) {
         foldIntoNewestPoint(added);
         return 0;

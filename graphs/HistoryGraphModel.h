@@ -74,8 +74,9 @@ public:
     // finite.
     double seriesValue(const GraphSeries& series, int cacheIndex) const;
 
-    const CacheEntry& cacheEntry(int index) const { return m_cache[index]; }
-    std::span<const double> cacheValues(int index) const { return row(m_cacheValues, index); }
+    // Entry 0 is the newest.
+    const CacheEntry& cacheEntry(int index) const { return m_cache[cacheSlot(index)]; }
+    std::span<const double> cacheValues(int index) const { return row(m_cacheValues, int(cacheSlot(index))); }
     const Point& point(int index) const { return m_points[index]; }
     // Per collector slot, the sum of the point's entries' values.
     std::span<const double> sums(int index) const { return row(m_sums, index); }
@@ -97,7 +98,11 @@ private:
     std::span<double> row(std::vector<double>& block, int index) {
         return {block.data() + size_t(index) * size_t(m_valueCount), size_t(m_valueCount)};
     }
+    // The cache is a ring: a new entry moves the head back instead of moving every entry.
+    size_t cacheSlot(int index) const { return (m_cacheHead + size_t(index)) % kCacheSamples; }
     bool seriesFits(const GraphSeries& series) const;
+    // The series values of a cache entry, by series index, worked out once when the entry arrives.
+    void computeSeriesValues(int cacheIndex);
     void resetPoints();
     void sumSample(double identifier);
     void pushCombined();
@@ -115,7 +120,9 @@ private:
     CacheEntry m_combined;
     std::vector<double> m_combinedValues;
     std::vector<CacheEntry> m_cache;
+    size_t m_cacheHead = 0;
     std::vector<double> m_cacheValues;
+    std::vector<double> m_cacheSeriesValues;
     std::vector<Point> m_points;
     std::vector<double> m_sums;
     std::vector<double> m_values;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -77,7 +78,9 @@ QPainterPath HistoryGraphRenderer::fillPath(const HistoryGraphModel& model, int 
         path.lineTo(left + pointWidth, rect.y() + y);
         atBaseline = false;
     }
-    path.lineTo(rect.x() + double(float(model.visibleSamples()) * pointWidth), rect.y());
+    // Down to the baseline after the last point visited: the right edge of the graph when every point is, and
+    // outside the strip being drawn when only the newest are.
+    path.lineTo(rect.x() + double(float(lastPoint + 1) * pointWidth), rect.y());
     path.lineTo(rect.topLeft());
     path.closeSubpath();
     return path;
@@ -115,11 +118,20 @@ void HistoryGraphRenderer::paintSeries(QPainter& painter, const HistoryGraphMode
     painter.restore();
 }
 
+void HistoryGraphRenderer::shiftLeft(const Strip& strip) {
+    const int width = m_drawingSize.width();
+    const size_t pixel = sizeof(QRgb);
+    for (int y = 0; y < m_image.height(); ++y) {
+        uchar* line = m_image.scanLine(y);
+        std::memmove(line, line + size_t(strip.shift) * pixel, size_t(width - strip.strip) * pixel);
+        std::memset(line + size_t(width - strip.strip) * pixel, 0, size_t(strip.strip) * pixel);
+    }
+}
+
 void HistoryGraphRenderer::render(const HistoryGraphModel& model, qint64 newPoints) {
     const int width = m_drawingSize.width();
     const int height = m_drawingSize.height();
-    if (m_spare.size() != m_drawingSize) {
-        m_spare = QImage(m_drawingSize, QImage::Format_ARGB32_Premultiplied);
+    if (m_image.size() != m_drawingSize) {
         m_image = QImage(m_drawingSize, QImage::Format_ARGB32_Premultiplied);
         m_hasImage = false;
     }
@@ -127,27 +139,23 @@ void HistoryGraphRenderer::render(const HistoryGraphModel& model, qint64 newPoin
     // A strip as wide as the image leaves nothing worth shifting.
     const bool shifting = m_hasImage && strip.strip < width;
     int lastPoint = model.visibleSamples() - 1;
-    {
-        QPainter painter(&m_spare);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (shifting) {
-            painter.setClipRect(0, 0, width - strip.strip, height);
-            painter.drawImage(-strip.shift, 0, m_image);
-            painter.setClipRect(width - strip.strip, 0, strip.strip, height);
-            lastPoint = std::min<int>(lastPoint, int(std::max<qint64>(newPoints, 0)) + 4);
-        }
-        painter.fillRect(QRect(QPoint(0, 0), m_drawingSize), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setRenderHint(QPainter::Antialiasing);
-        // The series are laid out with y growing upwards from the bottom edge.
-        painter.translate(0, height);
-        painter.scale(1, -1);
-        for (const GraphSeries& series : model.config().graphs) {
-            if (series.storageModeLimit && model.storageMode() > *series.storageModeLimit)
-                continue;
-            paintSeries(painter, model, series, lastPoint);
-        }
+    if (shifting) {
+        shiftLeft(strip);
+        lastPoint = std::min<int>(lastPoint, int(std::max<qint64>(newPoints, 0)) + 4);
+    } else {
+        m_image.fill(Qt::transparent);
     }
-    std::swap(m_image, m_spare);
+    QPainter painter(&m_image);
+    if (shifting)
+        painter.setClipRect(width - strip.strip, 0, strip.strip, height);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The series are laid out with y growing upwards from the bottom edge.
+    painter.translate(0, height);
+    painter.scale(1, -1);
+    for (const GraphSeries& series : model.config().graphs) {
+        if (series.storageModeLimit && model.storageMode() > *series.storageModeLimit)
+            continue;
+        paintSeries(painter, model, series, lastPoint);
+    }
     m_hasImage = true;
 }

@@ -41,11 +41,12 @@ public:
                                  float pointWidth, int lastPoint);
 
 private:
+    // Moves the picture left by the strip's shift and clears the strip.
+    void shiftLeft(const Strip& strip);
     void paintSeries(QPainter& painter, const HistoryGraphModel& model, const GraphSeries& series,
                      int lastPoint);
 
     QSize m_drawingSize{600, 300};
     QImage m_image;
-    QImage m_spare;
     bool m_hasImage = false;
 };

@@ -255,6 +255,17 @@ TEST(HistoryGraphModel, DynamicNormalisation) {
     EXPECT_DOUBLE_EQ(m.model.normalized(0)[1], 0.25);
 }
 
+TEST(HistoryGraphModel, ANewConfigurationAppliesToTheCachedEntries) {
+    ModelWithSource m(600, {series(0, {0}, 100)});
+    m.source->fill(1, 10, {30, 20, 0});
+    ASSERT_TRUE(m.advanceTo(9));
+    EXPECT_DOUBLE_EQ(m.model.normalized(0)[0], 0.3);
+    m.model.setConfig({{series(0, {0, 1}, 100)}});
+    ASSERT_TRUE(m.advanceTo(10));
+    EXPECT_DOUBLE_EQ(m.model.normalized(0)[0], 0.5);
+    EXPECT_DOUBLE_EQ(m.model.normalized(1)[0], 0.5) << "an entry cached before the change";
+}
+
 TEST(HistoryGraphModel, SeriesOutsideTheValueArraysAreDropped) {
     GraphSeries wideKey = series(0, {3});
     GraphSeries widePeak = series(0, {0});
