@@ -9,6 +9,10 @@ namespace Artwork {
 
 void addAll(ImageRegistry& images) {
     addGraphImages(images);
+    addControlImages(images);
+    addWindowImages(images);
+    addSidebarImages(images);
+    addComputerImages(images);
 }
 
 namespace Palette {

@@ -14,6 +14,10 @@ namespace Artwork {
 void addAll(ImageRegistry& images);
 
 void addGraphImages(ImageRegistry& images);
+void addControlImages(ImageRegistry& images);
+void addWindowImages(ImageRegistry& images);
+void addSidebarImages(ImageRegistry& images);
+void addComputerImages(ImageRegistry& images);
 
 // The palette every drawing takes its colours from.
 namespace Palette {

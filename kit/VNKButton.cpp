@@ -2,8 +2,10 @@
 
 #include "kit/InterfaceFonts.h"
 #include "kit/NSViewColored.h"
+#include "kit/VirtualKeyCodes.h"
 #include "platform/Translations.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -159,6 +161,19 @@ QString VNKButton::accessibilityLabel() const {
 
 void VNKButton::updateAccessibleName() {
     setAccessibleName(accessibilityLabel());
+}
+
+bool VNKButton::performKeyEquivalent(const QKeyEvent& event) {
+    for (const QWidget* view = parentWidget(); view; view = view->parentWidget()) {
+        if (view->isHidden())
+            return false;
+    }
+    if (!parentWidget() || m_keyEquivalentCode <= 0 || event.type() != QEvent::KeyPress)
+        return false;
+    if (VirtualKeyCodes::virtualKeyCode(event.key()) != m_keyEquivalentCode)
+        return false;
+    m_tapaction.performAction();
+    return true;
 }
 
 void VNKButton::invalidateText() {

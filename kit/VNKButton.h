@@ -120,6 +120,13 @@ public:
     QVariant representedObject() const { return m_representedObject; }
     void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
 
+    // The virtual key code of the key equivalent; 0 or less is none.
+    int keyEquivalentCode() const { return m_keyEquivalentCode; }
+    void setKeyEquivalentCode(int code) { m_keyEquivalentCode = code; }
+    // Performs the action when the key is the equivalent and no view above the button is hidden; the
+    // button's own enabled and hidden states do not count. True when the key was taken.
+    bool performKeyEquivalent(const QKeyEvent& event);
+
     // The cached title rectangle, in Qt's coordinates; empty until the next drawing computes it.
     QRectF textRect() const { return m_textRect; }
     void invalidateText();
@@ -176,6 +183,7 @@ private:
     bool m_selectedDisabledAlternate = false;
     QPointF m_textOffset;
     int m_buttonTag = 0;
+    int m_keyEquivalentCode = 0;
     qreal m_highlightedOpacity = 0.5;
     QString m_accessibilityLabelCustom;
     QRectF m_textRect;

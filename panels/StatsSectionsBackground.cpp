@@ -3,14 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-StatsSectionsBackground::StatsSectionsBackground(QWidget* parent)
-    : QWidget(parent)
-    , m_backgroundRect(rect()) {}
+StatsSectionsBackground::StatsSectionsBackground(QWidget* parent) : NSViewColored(parent) {}
 
 void StatsSectionsBackground::setModule(bool module) {
     m_module = module;
-    m_cornerRadius = kCornerRadius;
-    m_backgroundRect = rect().adjusted(kInset, kInset, -kInset, -kInset);
     update();
 }
 
@@ -21,17 +17,18 @@ void StatsSectionsBackground::setDrawBackground(bool draw) {
     update();
 }
 
-void StatsSectionsBackground::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_backgroundRect = m_module ? rect().adjusted(kInset, kInset, -kInset, -kInset) : rect();
+QRect StatsSectionsBackground::backgroundRect() const {
+    return m_module ? rect().adjusted(kInset, kInset, -kInset, -kInset) : rect();
 }
 
 void StatsSectionsBackground::paintEvent(QPaintEvent*) {
-    if (m_color.alpha() == 0 || m_backgroundRect.isEmpty())
+    const QRect area = backgroundRect();
+    if (m_color.alpha() == 0 || area.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const int radius = m_module ? kCornerRadius : 0;
     QPainterPath path;
-    path.addRoundedRect(m_backgroundRect, m_cornerRadius, m_cornerRadius);
+    path.addRoundedRect(area, radius, radius);
     painter.fillPath(path, m_color);
 }

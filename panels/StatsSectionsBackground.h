@@ -1,12 +1,14 @@
 #pragma once
 
+#include "kit/NSViewColored.h"
+
 #include <QColor>
 #include <QList>
-#include <QWidget>
 
 // A panel's tile: a dark rounded background, inset by 5 on every side while the tile is a module, on which
-// the panel's rows stand. With a tap action the whole tile is one button that fires on release.
-class StatsSectionsBackground : public QWidget {
+// the panel's rows stand. With a tap action the whole tile is one button that fires on release, wherever
+// the pointer went; without one, clicks go on to the view behind.
+class StatsSectionsBackground : public NSViewColored {
     Q_OBJECT
 public:
     static constexpr int kInset = 5;
@@ -15,15 +17,17 @@ public:
 
     explicit StatsSectionsBackground(QWidget* parent = nullptr);
 
+    const VNKTargetItem& tapaction() const { return action(); }
+    void setTapaction(const VNKTargetItem& tapaction) { setAction(tapaction); }
+
     bool module() const { return m_module; }
-    // Rounds and insets the background now, whatever the flag; later size changes inset it only while the
-    // tile is a module.
+    // A module's background is inset and rounded.
     void setModule(bool module);
     bool drawBackground() const { return m_drawBackground; }
     // Off makes the background clear for good.
     void setDrawBackground(bool draw);
     // The rectangle the background fills.
-    QRect backgroundRect() const { return m_backgroundRect; }
+    QRect backgroundRect() const;
 
     // Stored for the panels; the tile draws nothing from them.
     int columns = 0;
@@ -34,13 +38,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool m_module = false;
     bool m_drawBackground = true;
-    int m_cornerRadius = 0;
     QColor m_color = backgroundColor();
-    QRect m_backgroundRect;
     QList<int> m_horizontalDividers;
 };

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double kMeasuringRate = 931974348.8;
-
 QString joined(const RateParts& parts) {
     return parts.number + parts.unit;
 }

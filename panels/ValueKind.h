@@ -9,6 +9,8 @@ namespace ValueKind {
 
 inline constexpr int kPercent = 0;
 inline constexpr int kRateAttributed = 6;
+// The rate whose text is the widest a rate column expects.
+inline constexpr double kMeasuringRate = 931974348.8;
 
 QString zeroText(int kind);
 QString measuringText(int kind);

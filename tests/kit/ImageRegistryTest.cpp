@@ -13,14 +13,34 @@
 
 namespace {
 
+// A name with "{a,b}" or "{1..3}" in it stands for each name it spells.
+QStringList expanded(const QString& name) {
+    static const QRegularExpression braces(R"(\{([^}]*)\})");
+    const QRegularExpressionMatch match = braces.match(name);
+    if (!match.hasMatch())
+        return {name};
+    QStringList choices = match.captured(1).split(',');
+    if (const QStringList range = match.captured(1).split(".."); range.size() == 2) {
+        choices.clear();
+        for (int number = range[0].toInt(); number <= range[1].toInt(); ++number)
+            choices << QString::number(number);
+    }
+    QStringList names;
+    for (const QString& choice : choices)
+        names << expanded(name.left(match.capturedStart()) + choice + name.mid(match.capturedEnd()));
+    return names;
+}
+
 QMap<QString, QSize> documentedImages() {
     QFile table(QStringLiteral(ORVIX_SOURCE_DIR) + "/kit/Artwork.md");
     EXPECT_TRUE(table.open(QIODevice::ReadOnly));
     QMap<QString, QSize> images;
-    const QRegularExpression row(R"(^\| ([a-z0-9-]+) \| (\d+)x(\d+) \|)",
+    const QRegularExpression row(R"(^\| ([a-zA-Z0-9{}.,-]+) \| (\d+)x(\d+) \|)",
                                  QRegularExpression::MultilineOption);
-    for (const QRegularExpressionMatch& match : row.globalMatch(QString::fromUtf8(table.readAll())))
-        images.insert(match.captured(1), QSize(match.captured(2).toInt(), match.captured(3).toInt()));
+    for (const QRegularExpressionMatch& match : row.globalMatch(QString::fromUtf8(table.readAll()))) {
+        for (const QString& name : expanded(match.captured(1)))
+            images.insert(name, QSize(match.captured(2).toInt(), match.captured(3).toInt()));
+    }
     return images;
 }
 

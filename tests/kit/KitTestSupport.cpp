@@ -35,3 +35,15 @@ void savePicture(const QImage& image, const QString& name) {
 }
 
 } // namespace KitTestSupport
+
+namespace KitTestSupport {
+
+void savePicture(QWidget* widget, const QString& name) {
+    QImage image(widget->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(QColor::fromRgbF(0.121f, 0.121f, 0.121f));
+    widget->render(&image, {}, {}, QWidget::DrawChildren);
+    savePicture(image, name);
+}
+
+} // namespace KitTestSupport

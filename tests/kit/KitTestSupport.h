@@ -18,5 +18,7 @@ void click(QWidget* widget, QPointF press, QPointF release);
 QImage render(QWidget* widget);
 // Saves the picture under the build folder's "kit-pictures", for looking at.
 void savePicture(const QImage& image, const QString& name);
+// Saves the widget drawn at twice its size on the page colour, for looking at.
+void savePicture(QWidget* widget, const QString& name);
 
 } // namespace KitTestSupport

@@ -151,7 +151,7 @@ TEST(VNKButton, RendersItsTabLook) {
         tab->setSelected(i == 0);
     }
     const QImage image = KitTestSupport::render(&box);
-    KitTestSupport::savePicture(image, "button-tabs");
+    KitTestSupport::savePicture(&box, "button-tabs");
     // The stretched middle of a tab is its own colour, not the box behind it.
     EXPECT_NE(image.pixelColor(10 + 40, 12), image.pixelColor(5, 5));
 }
