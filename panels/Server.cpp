@@ -273,26 +273,22 @@ void Server::silentEject() {
 // Selection styling
 
 void Server::didSelect() {
-    selected = true;
-    m_sourceListItem->setBackgroundColor(QColor::fromRgbF(0.25f, 0.25f, 0.25f));
-    m_sourceListItem->label()->setTextColor(rowLabelColor(true));
-    m_sourceListItem->ejectButton()->setImage(KitImage::named("sourcelist-dark-icon-eject-sel"));
-    if (m_statusTag != NoStatus)
-        showStatus(static_cast<StatusTag>(m_statusTag));
-    m_sourceListItem->bonjourIcon()->setImage(KitImage::named("sourcelist-dark-icon-bonjour-sel"));
-    updateSpinner();
-    updateModelIcon();
-    m_sourceListItem->updateIconPositions();
+    showSelection(true);
 }
 
 void Server::didUnselect() {
-    selected = false;
-    m_sourceListItem->setBackgroundColor(Qt::transparent);
-    m_sourceListItem->label()->setTextColor(rowLabelColor(false));
-    m_sourceListItem->ejectButton()->setImage(KitImage::named("sourcelist-dark-icon-eject"));
+    showSelection(false);
+}
+
+void Server::showSelection(bool selected) {
+    this->selected = selected;
+    m_sourceListItem->setBackgroundColor(selected ? QColor::fromRgbF(0.25f, 0.25f, 0.25f)
+                                                  : QColor(Qt::transparent));
+    m_sourceListItem->label()->setTextColor(rowLabelColor(selected));
+    m_sourceListItem->ejectButton()->setImage(KitImage::named(rowImageName("sourcelist-dark-icon-eject")));
     if (m_statusTag != NoStatus)
         showStatus(static_cast<StatusTag>(m_statusTag));
-    m_sourceListItem->bonjourIcon()->setImage(KitImage::named("sourcelist-dark-icon-bonjour"));
+    m_sourceListItem->bonjourIcon()->setImage(KitImage::named(rowImageName("sourcelist-dark-icon-bonjour")));
     updateSpinner();
     updateModelIcon();
     m_sourceListItem->updateIconPositions();

@@ -107,6 +107,7 @@ private:
     void buildRow();
     void showStatus(StatusTag tag);
     void showSpinner(bool spinning);
+    void showSelection(bool selected);
     QString rowImageName(const QString& name) const;
 
     ServerManagerInterface* m_interface;

@@ -64,28 +64,24 @@ ServerListCell::~ServerListCell() {
         m_deleteButton->setTapaction({});
 }
 
+template <class View> void ServerListCell::adopt(QPointer<View>& slot, View* view, int x) {
+    delete slot;
+    slot = view;
+    view->setParent(this);
+    view->setGeometry(x, kIconTop, kIcon, kIcon);
+    view->hide();
+}
+
 void ServerListCell::setStatusIcon(ImageView* icon) {
-    delete m_statusIcon;
-    m_statusIcon = icon;
-    icon->setParent(this);
-    icon->setGeometry(width() - 69, kIconTop, kIcon, kIcon);
-    icon->hide();
+    adopt(m_statusIcon, icon, width() - 69);
 }
 
 void ServerListCell::setConnectingSpinner(AnimatedImageView* spinner) {
-    delete m_connectingSpinner;
-    m_connectingSpinner = spinner;
-    spinner->setParent(this);
-    spinner->setGeometry(width() - 69, kIconTop, kIcon, kIcon);
-    spinner->hide();
+    adopt(m_connectingSpinner, spinner, width() - 69);
 }
 
 void ServerListCell::setEjectButton(VNKButton* button) {
-    delete m_ejectButton;
-    m_ejectButton = button;
-    button->setParent(this);
-    button->setGeometry(width() - 28, kIconTop, kIcon, kIcon);
-    button->hide();
+    adopt(m_ejectButton, button, width() - 28);
 }
 
 void ServerListCell::updateIconPositions() {

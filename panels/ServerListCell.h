@@ -55,6 +55,8 @@ protected:
 
 private:
     void showContextMenu(const QPoint& globalPosition);
+    // Takes in a view the server made, hidden, at the icons' height.
+    template <class View> void adopt(QPointer<View>& slot, View* view, int x);
 
     QPointer<NSLabel> m_label;
     QPointer<ImageView> m_computerIcon;
