@@ -14,8 +14,8 @@ std::optional<SocketAddress> socketAddressFromAvahi(const AvahiAddress& address,
     return SocketAddress{host, port};
 }
 
-QVariantMap txtRecordFromAvahi(AvahiStringList* record) {
-    QVariantMap dictionary;
+QHash<QString, QByteArray> txtRecordFromAvahi(AvahiStringList* record) {
+    QHash<QString, QByteArray> dictionary;
     for (AvahiStringList* entry = record; entry; entry = avahi_string_list_get_next(entry)) {
         const QByteArray text(reinterpret_cast<const char*>(avahi_string_list_get_text(entry)),
                               qsizetype(avahi_string_list_get_size(entry)));
@@ -23,7 +23,10 @@ QVariantMap txtRecordFromAvahi(AvahiStringList* record) {
         const QString key = QString::fromUtf8(equals < 0 ? text : text.left(equals));
         if (key.isEmpty() || dictionary.contains(key))
             continue;
-        dictionary.insert(key, equals < 0 ? QVariant() : QVariant(text.mid(equals + 1)));
+        // An empty value is an empty array, not a null one.
+        dictionary.insert(key, equals < 0
+                                   ? QByteArray()
+                                   : QByteArray(text.constData() + equals + 1, text.size() - equals - 1));
     }
     return dictionary;
 }

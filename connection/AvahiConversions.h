@@ -2,7 +2,9 @@
 
 #include "connection/SocketAddress.h"
 
-#include <QVariantMap>
+#include <QByteArray>
+#include <QHash>
+#include <QString>
 
 #include <avahi-common/address.h>
 #include <avahi-common/strlst.h>
@@ -15,6 +17,6 @@
 std::optional<SocketAddress> socketAddressFromAvahi(const AvahiAddress& address, AvahiIfIndex interface,
                                                     quint16 port);
 
-// A TXT record as a dictionary: "key=value" gives the value's bytes, a bare "key" a null QVariant. Of a
-// key given twice the first counts; an entry without a key is ignored.
-QVariantMap txtRecordFromAvahi(AvahiStringList* record);
+// A TXT record as a dictionary: "key=value" gives the value's bytes ("key=" empty ones), a bare "key" null
+// ones. Of a key given twice the first counts; an entry without a key is ignored.
+QHash<QString, QByteArray> txtRecordFromAvahi(AvahiStringList* record);

@@ -12,7 +12,7 @@
 
 struct BonjourManager::Browsed {
     BonjourManager* manager;
-    std::shared_ptr<BonjourService> service;
+    BonjourService service;
     // Each interface and protocol the service is announced on.
     QList<std::pair<AvahiIfIndex, AvahiProtocol>> instances;
     AvahiServiceResolver* resolver = nullptr;
@@ -57,9 +57,9 @@ public:
     }
 
     static void resolver(AvahiServiceResolver*, AvahiIfIndex interface, AvahiProtocol,
-                         AvahiResolverEvent event, const char*, const char*, const char*,
-                         const char* hostName, const AvahiAddress* address, uint16_t port,
-                         AvahiStringList* txt, AvahiLookupResultFlags, void* userdata) {
+                         AvahiResolverEvent event, const char*, const char*, const char*, const char*,
+                         const AvahiAddress* address, uint16_t port, AvahiStringList* txt,
+                         AvahiLookupResultFlags, void* userdata) {
         auto* browsed = static_cast<BonjourManager::Browsed*>(userdata);
         BonjourManager* manager = browsed->manager;
         if (event == AVAHI_RESOLVER_FAILURE) {
@@ -70,7 +70,8 @@ public:
                 address ? socketAddressFromAvahi(*address, interface, port) : std::nullopt) {
             browsed->resolved = true;
             browsed->resolveDeadline.stop();
-            browsed->service->setResolved(QString::fromUtf8(hostName), port, {*socketAddress});
+            browsed->service.port = port;
+            browsed->service.addresses = {socketAddress->toData()};
         }
         // A service without an address goes no further: the deadline ends it.
         if (browsed->resolved)
@@ -115,8 +116,8 @@ void BonjourManager::stop() {
     dropBrowser();
 }
 
-QList<std::shared_ptr<BonjourService>> BonjourManager::services() const {
-    QList<std::shared_ptr<BonjourService>> pending;
+QList<BonjourService> BonjourManager::services() const {
+    QList<BonjourService> pending;
     for (const auto& browsed : m_browsed)
         if (browsed->pending)
             pending.append(browsed->service);
@@ -176,7 +177,7 @@ void BonjourManager::serviceAppeared(int interface, int protocol, const QString&
     }
     auto browsed = std::make_unique<Browsed>();
     browsed->manager = this;
-    browsed->service = std::make_shared<BonjourService>(name, type, domain);
+    browsed->service = BonjourService{name, type, domain, 0, {}, {}};
     browsed->instances.append(instance);
     browsed->pending = true;
     browsed->resolveDeadline.setSingleShot(true);
@@ -195,16 +196,16 @@ void BonjourManager::serviceDisappeared(int interface, int protocol, const QStri
     browsed->instances.removeAll(std::pair{AvahiIfIndex(interface), AvahiProtocol(protocol)});
     if (!browsed->instances.isEmpty())
         return;
-    const std::shared_ptr<BonjourService> service = browsed->service;
+    const BonjourService service = browsed->service;
     std::erase_if(m_browsed, [&](const auto& each) { return each.get() == browsed; });
     reportRemoved(service);
 }
 
 void BonjourManager::resolve(Browsed& browsed) {
     const auto [interface, protocol] = browsed.instances.first();
-    const QByteArray name = browsed.service->name().toUtf8();
-    const QByteArray type = browsed.service->type().toUtf8();
-    const QByteArray domain = browsed.service->domain().toUtf8();
+    const QByteArray name = browsed.service.name.toUtf8();
+    const QByteArray type = browsed.service.type.toUtf8();
+    const QByteArray domain = browsed.service.domain.toUtf8();
     browsed.resolver = avahi_service_resolver_new(
         m_client, interface, protocol, name.constData(), type.constData(), domain.constData(),
         AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), &BonjourAvahiEvents::resolver, &browsed);
@@ -232,20 +233,22 @@ void BonjourManager::stopResolving(Browsed& browsed) {
     browsed.pending = false;
 }
 
-// The resolver stays open after it has found the service and reports every change of the TXT record.
-void BonjourManager::txtRecordArrived(Browsed& browsed, const QVariantMap& record) {
-    browsed.service->setTxtRecord(record);
-    if (!record.value("name").isValid())
+// The resolver stays open after it has found the service and reports every change of the TXT record. A
+// record names the agent when its "name" key has a value.
+void BonjourManager::txtRecordArrived(Browsed& browsed, const QHash<QString, QByteArray>& record) {
+    browsed.service.txtRecord = record;
+    if (record.value("name").isNull())
         return;
-    const std::shared_ptr<BonjourService> service = browsed.service;
+    const BonjourService service = browsed.service;
     // Settled before the delegate runs, which may change what is browsed.
     stopResolving(browsed);
-    VNKDeviceLog(QString("bonjour service found - %1 - %2").arg(service->name(), service->txtText("name")));
+    VNKDeviceLog(QString("bonjour service found - %1 - %2")
+                     .arg(service.name, QString::fromUtf8(record.value("name"))));
     if (!m_delegate)
         return;
     m_delegate->addBonjourServerWithService(service);
-    if (record.value("model").isValid())
-        m_delegate->setModelOfBonjourServer(service, service->txtText("model"));
+    if (!record.value("model").isNull())
+        m_delegate->setModelOfBonjourServer(service, QString::fromUtf8(record.value("model")));
 }
 
 void BonjourManager::forgetServices(bool reportRemovals) {
@@ -256,17 +259,17 @@ void BonjourManager::forgetServices(bool reportRemovals) {
             reportRemoved(browsed->service);
 }
 
-void BonjourManager::reportRemoved(const std::shared_ptr<BonjourService>& service) {
-    VNKDeviceLog(QString("bonjour service removed - %1").arg(service->name()));
+void BonjourManager::reportRemoved(const BonjourService& service) {
+    VNKDeviceLog(QString("bonjour service removed - %1").arg(service.name));
     if (m_delegate)
         m_delegate->removeServerWithBonjourService(service);
 }
 
 BonjourManager::Browsed* BonjourManager::browsedNamed(const QString& name, const QString& type,
                                                       const QString& domain) const {
-    const BonjourService wanted(name, type, domain);
-    const auto found = std::find_if(m_browsed.begin(), m_browsed.end(),
-                                    [&](const auto& each) { return *each->service == wanted; });
+    const auto found = std::find_if(m_browsed.begin(), m_browsed.end(), [&](const auto& each) {
+        return each->service.name == name && each->service.type == type && each->service.domain == domain;
+    });
     return found == m_browsed.end() ? nullptr : found->get();
 }
 

@@ -34,7 +34,7 @@ public:
     void stop();
 
     // The services found and not yet settled: resolving, or waiting for a TXT record with a name.
-    QList<std::shared_ptr<BonjourService>> services() const;
+    QList<BonjourService> services() const;
 
 private:
     struct Browsed;
@@ -51,9 +51,9 @@ private:
     void resolve(Browsed& browsed);
     void resolverFailed(Browsed& browsed);
     void stopResolving(Browsed& browsed);
-    void txtRecordArrived(Browsed& browsed, const QVariantMap& record);
+    void txtRecordArrived(Browsed& browsed, const QHash<QString, QByteArray>& record);
     void forgetServices(bool reportRemovals);
-    void reportRemoved(const std::shared_ptr<BonjourService>& service);
+    void reportRemoved(const BonjourService& service);
     Browsed* browsedNamed(const QString& name, const QString& type, const QString& domain) const;
     void logTrouble(const QString& message);
 

@@ -6,10 +6,26 @@
 
 namespace {
 
-QFont systemFont(bool bold) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(14);
-    font.setBold(bold);
+struct Substitute {
+    const char* name;
+    const char* family;
+    QFont::Weight weight;
+};
+
+// The names the interface uses for faces that this platform does not have.
+constexpr Substitute substitutes[] = {
+    {"Helvetica", "Liberation Sans", QFont::Normal},      {"Helvetica Bold", "Liberation Sans", QFont::Bold},
+    {"Helvetica-Bold", "Liberation Sans", QFont::Bold},   {"Menlo", "DejaVu Sans Mono", QFont::Normal},
+    {"Menlo-Regular", "DejaVu Sans Mono", QFont::Normal},
+};
+
+constexpr const char* systemFamily = "Lato";
+
+QFont fontOfFamily(const QString& family, int size, QFont::Weight weight) {
+    QFont font(family);
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 
@@ -48,9 +64,27 @@ std::optional<QFont> InterfaceFonts::fontNamed(const QString& name, int size) co
 }
 
 QFont interfaceRegularFont(int size) {
-    return InterfaceFonts::shared().fontNamed("Lato-Regular", size).value_or(systemFont(false));
+    return InterfaceFonts::shared().fontNamed("Lato-Regular", size).value_or(systemFontOfSize(14));
 }
 
 QFont interfaceBoldFont(int size) {
-    return InterfaceFonts::shared().fontNamed("Lato-Bold", size).value_or(systemFont(true));
+    return InterfaceFonts::shared().fontNamed("Lato-Bold", size).value_or(systemFontOfSize(14, QFont::Bold));
+}
+
+QFont fontWithName(const QString& name, int size) {
+    if (const std::optional<QFont> registered = InterfaceFonts::shared().fontNamed(name, size))
+        return *registered;
+    for (const Substitute& substitute : substitutes) {
+        if (name == QLatin1String(substitute.name))
+            return fontOfFamily(substitute.family, size, substitute.weight);
+    }
+    return systemFontOfSize(size);
+}
+
+QFont systemFontOfSize(int size, QFont::Weight weight) {
+    return fontOfFamily(systemFamily, size, weight);
+}
+
+QFont monospacedDigitSystemFontOfSize(int size, QFont::Weight weight) {
+    return systemFontOfSize(size, weight);
 }

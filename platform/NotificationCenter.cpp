@@ -11,7 +11,8 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, std
     const bool known = std::any_of(m_registrations.begin(), m_registrations.end(),
                                    [observer](const Registration& r) { return r.observer == observer; });
     if (!known)
-        QObject::connect(observer, &QObject::destroyed, [this, observer] { removeObserver(observer); });
+        QObject::connect(observer, &QObject::destroyed, &m_context,
+                         [this, observer] { removeObserver(observer); });
     m_registrations.push_back({observer, name, std::move(handler), m_nextSerial++});
 }
 

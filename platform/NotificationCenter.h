@@ -28,4 +28,6 @@ private:
 
     std::vector<Registration> m_registrations;
     quint64 m_nextSerial = 0;
+    // Holds the connections to the observers' destruction, so that none outlives the center.
+    QObject m_context;
 };

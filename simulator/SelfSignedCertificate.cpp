@@ -26,7 +26,7 @@ SelfSignedCertificate SelfSignedCertificate::make(const QString& commonName) {
     KeyPointer key(EVP_EC_gen("P-256"));
     CertificatePointer certificate(X509_new());
     if (!key || !certificate)
-        return {};
+        return SelfSignedCertificate();
 
     X509_set_version(certificate.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
@@ -39,7 +39,7 @@ SelfSignedCertificate SelfSignedCertificate::make(const QString& commonName) {
                                reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
     X509_set_issuer_name(certificate.get(), name);
     if (X509_sign(certificate.get(), key.get(), EVP_sha256()) == 0)
-        return {};
+        return SelfSignedCertificate();
 
     BioPointer certificateBio(BIO_new(BIO_s_mem()));
     BioPointer keyBio(BIO_new(BIO_s_mem()));

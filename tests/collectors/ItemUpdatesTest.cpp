@@ -256,6 +256,12 @@ TEST(ItemUpdates, DrivesTakeEveryMode) {
              EXPECT_TRUE(a->bsd.isNull());
              EXPECT_FALSE(a->overallStatus);
          }},
+        {"the newest sample held is -1 without drives, else the drives' smallest",
+         {stat("smart", 0, R"(<item uuid="a"/>)")},
+         [](ReplyDriver& d) {
+             EXPECT_EQ(SMARTStatCollector().lowestSampleForStorageType(0), -1);
+             EXPECT_EQ(d.get<SMARTStatCollector>()->lowestSampleForStorageType(0), 0);
+         }},
     });
 }
 

@@ -1,8 +1,6 @@
 // What Avahi reports, turned into the program's addresses and TXT dictionaries.
 #include "connection/AvahiConversions.h"
 
-#include "connection/BonjourService.h"
-
 #include <QNetworkInterface>
 
 #include <arpa/inet.h>
@@ -64,23 +62,19 @@ TEST(AvahiConversions, TxtRecordsBecomeDictionaries) {
         record = avahi_string_list_add_arbitrary(record, reinterpret_cast<const uint8_t*>(entry.constData()),
                                                  size_t(entry.size()));
     record = avahi_string_list_reverse(record);
-    const QVariantMap dictionary = txtRecordFromAvahi(record);
+    const QHash<QString, QByteArray> dictionary = txtRecordFromAvahi(record);
     avahi_string_list_free(record);
 
-    EXPECT_EQ(dictionary.keys(), (QStringList{"bytes", "empty", "flag", "model", "name"}));
-    EXPECT_EQ(dictionary.value("name").toByteArray(), "Studio Mac");
-    EXPECT_FALSE(dictionary.value("flag").isValid());
-    EXPECT_TRUE(dictionary.value("empty").isValid());
-    EXPECT_TRUE(dictionary.value("empty").toByteArray().isEmpty());
-    EXPECT_EQ(dictionary.value("bytes").toByteArray(), QByteArray("a\0=b", 4));
-    EXPECT_EQ(txtRecordFromAvahi(nullptr), QVariantMap());
-
-    // A service reads its keys as UTF-8 text; a key without a value reads as no text.
-    BonjourService service("Studio", "_zuvedavariz._tcp", "local");
-    service.setTxtRecord(dictionary);
-    EXPECT_EQ(service.txtText("model"), QString::fromUtf8("Mac\u00e9"));
-    EXPECT_TRUE(service.txtText("flag").isNull());
-    EXPECT_TRUE(service.txtText("absent").isNull());
+    QStringList keys = dictionary.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"bytes", "empty", "flag", "model", "name"}));
+    EXPECT_EQ(dictionary.value("name"), "Studio Mac");
+    EXPECT_TRUE(dictionary.value("flag").isNull());
+    EXPECT_FALSE(dictionary.value("empty").isNull());
+    EXPECT_TRUE(dictionary.value("empty").isEmpty());
+    EXPECT_EQ(dictionary.value("bytes"), QByteArray("a\0=b", 4));
+    EXPECT_EQ(QString::fromUtf8(dictionary.value("model")), QString::fromUtf8("Mac\u00e9"));
+    EXPECT_TRUE(txtRecordFromAvahi(nullptr).isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "AvahiTestDaemon.h"
 #include "PrivateNetwork.h"
 #include "TestSupport.h"
+#include "connection/SocketAddress.h"
 #include "connection/VNKDeviceLogger.h"
 
 #include <QNetworkInterface>
@@ -20,21 +21,27 @@ namespace {
 using namespace std::chrono_literals;
 
 struct RecordingBonjourDelegate : BonjourManagerDelegate {
-    std::vector<std::shared_ptr<BonjourService>> added;
-    std::vector<std::pair<std::shared_ptr<BonjourService>, QString>> models;
-    std::vector<std::shared_ptr<BonjourService>> removed;
+    std::vector<BonjourService> added;
+    std::vector<std::pair<BonjourService, QString>> models;
+    std::vector<BonjourService> removed;
 
-    void addBonjourServerWithService(const std::shared_ptr<BonjourService>& service) override {
-        added.push_back(service);
-    }
-    void setModelOfBonjourServer(const std::shared_ptr<BonjourService>& service,
-                                 const QString& model) override {
+    void addBonjourServerWithService(const BonjourService& service) override { added.push_back(service); }
+    void setModelOfBonjourServer(const BonjourService& service, const QString& model) override {
         models.emplace_back(service, model);
     }
-    void removeServerWithBonjourService(const std::shared_ptr<BonjourService>& service) override {
+    void removeServerWithBonjourService(const BonjourService& service) override {
         removed.push_back(service);
     }
 };
+
+// The socket addresses a service resolved to.
+QList<SocketAddress> addressesOf(const BonjourService& service) {
+    QList<SocketAddress> addresses;
+    for (const QByteArray& data : service.addresses)
+        if (const auto address = SocketAddress::fromData(data))
+            addresses.append(*address);
+    return addresses;
+}
 
 // The lines of the shared log window that contain the text, once the queued appends have landed.
 int logLinesContaining(const QString& text) {
@@ -68,14 +75,16 @@ TEST_F(BonjourManagerTest, FindsResolvesAndRemovesAnAnnouncedAgent) {
     auto publisher = daemon.publish("sim agent", 5109, {"name=Rack 7", "model=MacPro6,1", "platform=2"});
     ASSERT_TRUE(publisher);
     ASSERT_TRUE(waitForAdded(1));
-    const std::shared_ptr<BonjourService> service = delegate.added.front();
-    EXPECT_EQ(service->name(), "sim agent");
-    EXPECT_EQ(service->type(), "_zuvedavariz._tcp");
-    EXPECT_EQ(service->port(), 5109);
-    ASSERT_EQ(service->addresses().size(), 1);
-    EXPECT_EQ(service->addresses().first().host, QHostAddress(QHostAddress::LocalHost));
-    EXPECT_EQ(service->txtText("name"), "Rack 7");
-    EXPECT_EQ(service->txtText("platform"), "2");
+    const BonjourService service = delegate.added.front();
+    EXPECT_EQ(service.name, "sim agent");
+    EXPECT_EQ(service.type, "_zuvedavariz._tcp");
+    EXPECT_EQ(service.port, 5109);
+    const QList<SocketAddress> addresses = addressesOf(service);
+    ASSERT_EQ(addresses.size(), 1);
+    EXPECT_EQ(addresses.first().host, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(addresses.first().port, 5109);
+    EXPECT_EQ(service.txtRecord.value("name"), "Rack 7");
+    EXPECT_EQ(service.txtRecord.value("platform"), "2");
     ASSERT_EQ(delegate.models.size(), 1u);
     EXPECT_EQ(delegate.models.front().first, service);
     EXPECT_EQ(delegate.models.front().second, "MacPro6,1");
@@ -84,15 +93,14 @@ TEST_F(BonjourManagerTest, FindsResolvesAndRemovesAnAnnouncedAgent) {
 
     publisher.reset();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !delegate.removed.empty(); }, 15000));
-    EXPECT_EQ(*delegate.removed.front(), *service);
+    EXPECT_EQ(delegate.removed.front(), service);
     EXPECT_EQ(logLinesContaining("bonjour service removed - sim agent"), 1);
 
     // Announced again, it is found again as a service of the same identity.
     publisher = daemon.publish("sim agent", 5109, {"name=Rack 7"});
     ASSERT_TRUE(publisher);
     ASSERT_TRUE(waitForAdded(2));
-    EXPECT_NE(delegate.added.back(), service);
-    EXPECT_EQ(*delegate.added.back(), *service);
+    EXPECT_EQ(delegate.added.back(), service);
     EXPECT_EQ(delegate.models.size(), 1u);
     EXPECT_EQ(delegate.added.size(), 2u);
 }
@@ -107,7 +115,7 @@ TEST_F(BonjourManagerTest, WatchesTheTxtRecordUntilItNamesTheAgent) {
 
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         const auto pending = manager.services();
-        return pending.size() == 1 && !pending.first()->addresses().isEmpty();
+        return pending.size() == 1 && !pending.first().addresses.isEmpty();
     }));
     TestSupport::spin(300);
     EXPECT_TRUE(delegate.added.empty());
@@ -115,7 +123,7 @@ TEST_F(BonjourManagerTest, WatchesTheTxtRecordUntilItNamesTheAgent) {
 
     ASSERT_TRUE(announcer.updateTxt({"name=Named at last"}));
     ASSERT_TRUE(waitForAdded(1));
-    EXPECT_EQ(delegate.added.front()->txtText("name"), "Named at last");
+    EXPECT_EQ(delegate.added.front().txtRecord.value("name"), "Named at last");
     EXPECT_TRUE(delegate.models.empty());
     EXPECT_TRUE(manager.services().isEmpty());
 }
@@ -151,9 +159,9 @@ TEST_F(BonjourManagerTest, KeepsResolvingAfterAvahiGivesUpUntilTheDeadline) {
     auto address = daemon.publishAddress("slow-host.local", "127.0.0.1");
     ASSERT_TRUE(address);
     ASSERT_TRUE(waitForAdded(1));
-    ASSERT_EQ(delegate.added.front()->addresses().size(), 1);
-    EXPECT_EQ(delegate.added.front()->addresses().first().host, QHostAddress(QHostAddress::LocalHost));
-    EXPECT_EQ(delegate.added.front()->hostName(), "slow-host.local");
+    const QList<SocketAddress> addresses = addressesOf(delegate.added.front());
+    ASSERT_EQ(addresses.size(), 1);
+    EXPECT_EQ(addresses.first().host, QHostAddress(QHostAddress::LocalHost));
 }
 
 TEST_F(BonjourManagerTest, WithoutADaemonLogsOneLineAndBrowsesWhileOneRuns) {
@@ -248,7 +256,7 @@ TEST_F(BonjourOnTwoInterfaces, ALinkLocalAddressKeepsItsInterfaceAndIsReachable)
     ASSERT_TRUE(announcer.announce("link local", agent.serverPort(), {"name=Link"}, AVAHI_PROTO_INET6));
     ASSERT_TRUE(waitForAdded(1));
 
-    const QList<SocketAddress> addresses = delegate.added.front()->addresses();
+    const QList<SocketAddress> addresses = addressesOf(delegate.added.front());
     ASSERT_EQ(addresses.size(), 1);
     const QHostAddress host = addresses.first().host;
     EXPECT_TRUE(host.isLinkLocal()) << host.toString().toStdString();

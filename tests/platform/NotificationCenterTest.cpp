@@ -42,4 +42,13 @@ TEST(NotificationCenter, AHandlerMayRemoveObserversWhileAPostIsRunning) {
     EXPECT_EQ(secondCalls, 1);
 }
 
+TEST(NotificationCenter, AnObserverMayOutliveItsCenter) {
+    auto observer = std::make_unique<QObject>();
+    {
+        NotificationCenter center;
+        center.addObserver(observer.get(), "changed", [] {});
+    }
+    observer.reset();
+}
+
 } // namespace

@@ -1,0 +1,537 @@
+#include "connection/RemoteConnection.h"
+
+#include "collectors/Device.h"
+#include "connection/DeviceLog.h"
+#include "connection/ServerCore.h"
+#include "connection/ServerManagerCore.h"
+#include "connection/ZLibSupport.h"
+#include "platform/UserDefaults.h"
+#include "platform/XmlElement.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include <cfloat>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcConnection, "orvix.connection")
+
+namespace {
+
+const QByteArray replyTerminator = "</ovk>";
+constexpr qint64 readTag = 1;
+
+// A number from the network as a float, without the undefined conversion of values out of its range.
+float toFloat(double value) {
+    return std::isnan(value) ? 0.0f : float(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)));
+}
+
+// "protocol" of the server details: at most 3, whole.
+qint64 detailsProtocolVersion(double value) {
+    if (std::isnan(value))
+        return 0;
+    return qint64(std::clamp(value, -1e9, 3.0));
+}
+
+XmlElement request(const char* type) {
+    XmlElement element("ovk");
+    element.addAttribute("type", type);
+    return element;
+}
+
+} // namespace
+
+RemoteConnection::RemoteConnection(ServerCore* server)
+    : m_server(server)
+    , m_ingestion([this](std::string_view statType) { return statCollectorWithKey(statType); }) {
+    QObject::connect(&m_checkTimer, &QTimer::timeout, this, &RemoteConnection::checkCollectors);
+    m_firstFetchTimer.setSingleShot(true);
+    QObject::connect(&m_firstFetchTimer, &QTimer::timeout, this, &RemoteConnection::fetch);
+}
+
+RemoteConnection::~RemoteConnection() {
+    if (m_socket)
+        m_socket->setDelegate(nullptr);
+}
+
+QString RemoteConnection::statusDescription(qint64 status) {
+    static const char* const texts[] = {"Not connected",
+                                        "Connecting",
+                                        "Waiting for welcome",
+                                        "Waiting for authorzation",
+                                        "Waiting for authorization response",
+                                        "Authorization rejected",
+                                        "Authorization complete",
+                                        "Waiting for first data",
+                                        "Reading first data",
+                                        "Got first data",
+                                        "Connected"};
+    return status >= 0 && status < qint64(std::size(texts)) ? QString(texts[status]) : "Unknown state";
+}
+
+// Connecting
+
+bool RemoteConnection::connect() {
+    m_sslFallback = false;
+    return connectAttempt();
+}
+
+bool RemoteConnection::connectAttempt() {
+    m_checkTimer.stop();
+    m_server->connectionStatus = 1;
+    m_queueRunning = false;
+    m_queue.clear();
+    if (m_socket)
+        m_socket->setDelegate(nullptr);
+    m_socket = std::make_unique<AsyncSocket>(this, 0, m_streamFactory);
+    ++m_attempt;
+
+    const double timeout = ConnectionTimings::seconds(m_server->timings().tcpConnect);
+    bool started = false;
+    if (m_server->type() != ServerCore::Bonjour) {
+        VNKDeviceLog(QString("Server '%1' Connecting to address: %2, port: %3")
+                         .arg(m_server->name(), address)
+                         .arg(port));
+        started = m_socket->connectToHost(address, quint16(port & 0xFFFF), timeout);
+    } else {
+        if (!service || service->addresses.isEmpty()) {
+            onSocketWillDisconnectWithError(m_socket.get(), SocketError{"", 0, "No addresses available"});
+            return false;
+        }
+        const QByteArray& first = service->addresses.first();
+        const std::optional<SocketAddress> resolved = SocketAddress::fromData(first);
+        VNKDeviceLog(QString("Server '%1' Connecting to bonjour address: %2, port: %3")
+                         .arg(m_server->name(), resolved ? resolved->numericHost() : QString())
+                         .arg(service->port));
+        started = m_socket->connectToAddress(first, timeout);
+    }
+    if (!started)
+        onSocketWillDisconnectWithError(m_socket.get(), SocketError{"", 0, "Unable to connect to host"});
+    return started;
+}
+
+void RemoteConnection::disconnect() {
+    stopTimers();
+    m_checkTimer.stop();
+    if (m_socket) {
+        m_socket->setDelegate(nullptr);
+        m_socket->disconnect();
+    }
+}
+
+void RemoteConnection::teardown() {
+    disconnect();
+    m_socket.reset();
+    address.clear();
+}
+
+bool RemoteConnection::isConnected() const {
+    return m_socket && m_socket->isConnected();
+}
+
+bool RemoteConnection::isCurrent(quint64 attempt) const {
+    return attempt == m_attempt && isConnected() && m_server;
+}
+
+void RemoteConnection::onSocketDidConnectToHost(AsyncSocket*, const QString&, quint16) {
+    VNKDeviceLog(QString("Server '%1' Connected").arg(m_server->name()));
+    m_server->connectedToHost();
+    m_server->connectionStatus = 2;
+    if (!m_server->sslBypass())
+        secure();
+    // "secure" is "1" also when TLS is bypassed.
+    XmlElement hello = request("100");
+    hello.addAttribute("compression", "1");
+    hello.addAttribute("secure", "1");
+    hello.addAttribute("protocol", QString::number(3));
+    m_queue.push_back(RemoteConnectionQueueItem::queueItemWithBytes(hello.toDocument()));
+    runQueue();
+}
+
+void RemoteConnection::secure() {
+    VNKDeviceLog(QString("Server '%1' starting tls").arg(m_server->name()));
+    m_server->startSecureTimeout();
+    // The TLS library has no older level than its floor, so the fallback attempt asks for the same.
+    m_socket->startTLS(TlsSettings{});
+}
+
+void RemoteConnection::onSocketDidSecure(AsyncSocket*) {
+    VNKDeviceLog(QString("Server '%1' secured").arg(m_server->name()));
+    m_server->clearTimer();
+}
+
+// Disconnecting
+
+void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket*,
+                                                       const std::optional<SocketError>& error) {
+    stopTimers();
+    m_checkTimer.stop();
+    qCInfo(lcConnection, "%lli", error ? error->code : 0);
+    if (error && error->isTlsAbort() && !m_sslFallback) {
+        // One quiet retry per connect, once the socket's callback has returned.
+        const quint64 attempt = m_attempt;
+        QTimer::singleShot(0, this, [this, attempt] {
+            if (attempt != m_attempt || !m_socket || !m_server)
+                return;
+            m_socket->setDelegate(nullptr);
+            m_socket.reset();
+            m_sslFallback = true;
+            connectAttempt();
+        });
+        return;
+    }
+    reportDisconnection(error);
+}
+
+void RemoteConnection::reportDisconnection(const std::optional<SocketError>& error) {
+    if (!m_server)
+        return;
+    if (error)
+        VNKDeviceLog(QString("Server '%1' disconnected with error").arg(m_server->name()));
+    // The handler still sees the status at which the connection was lost.
+    const quint64 attempt = m_attempt;
+    m_server->disconnectedWithError(error);
+    if (attempt == m_attempt && m_server)
+        m_server->connectionStatus = 0;
+}
+
+void RemoteConnection::failWithProtocolError(const SocketError& error) {
+    disconnect();
+    VNKDeviceLogImportant(QString("Server '%1': %2").arg(m_server->name(), error.description));
+    reportDisconnection(error);
+}
+
+// Queue
+
+void RemoteConnection::enqueue(RemoteConnectionQueueItem item) {
+    m_queue.push_back(std::move(item));
+    if (!m_queueRunning)
+        runQueue();
+}
+
+bool RemoteConnection::hasQueuedCollectorFetch() const {
+    return std::any_of(m_queue.begin(), m_queue.end(),
+                       [](const RemoteConnectionQueueItem& item) { return item.collectorFetch; });
+}
+
+void RemoteConnection::runQueue() {
+    if (m_queue.empty()) {
+        m_queueRunning = false;
+        return;
+    }
+    m_queueRunning = true;
+    RemoteConnectionQueueItem& item = m_queue.front();
+    if (item.collectorFetch)
+        item.bytes = fetchData();
+    sendData(item.bytes);
+    if (m_socket)
+        m_socket->readDataToData(replyTerminator, ConnectionTimings::seconds(m_server->timings().read),
+                                 readTag);
+}
+
+void RemoteConnection::nextInQueue() {
+    if (m_queue.empty()) {
+        m_queueRunning = false;
+        return;
+    }
+    m_queue.front().clear();
+    m_queue.pop_front();
+    runQueue();
+}
+
+void RemoteConnection::sendData(const QByteArray& data) {
+    if (m_socket)
+        m_socket->writeData(data, ConnectionTimings::seconds(m_server->timings().write), readTag);
+}
+
+void RemoteConnection::sendClientDetails() {
+    XmlElement details = request("101");
+    details.addAttribute("uuid", m_server->manager()->userDefaults().stringForKey("uuid"));
+    details.addAttribute("version", "3.0");
+    details.addAttribute("name", Device::name());
+    details.addAttribute("platform", "1");
+    enqueue(RemoteConnectionQueueItem::queueItemWithBytes(details.toDocument()));
+}
+
+void RemoteConnection::sendPasscode(const QString& passcode) {
+    m_server->connectionStatus = 4;
+    XmlElement element = request("102");
+    element.addAttribute("code", passcode);
+    enqueue(RemoteConnectionQueueItem::queueItemWithBytes(element.toDocument()));
+}
+
+// Reply step
+
+void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data, qint64) {
+    if (m_queue.empty() || !m_server)
+        return;
+    const quint64 attempt = m_attempt;
+    m_replyCollectors.clear();
+    for (const auto& [type, collector] : m_server->statCollectors())
+        m_replyCollectors.push_back(collector);
+    for (const auto& collector : m_replyCollectors)
+        collector->prepareForReply();
+
+    parseReply(data, m_queue.front().compressed);
+    if (m_protocolError) {
+        const SocketError error = *std::exchange(m_protocolError, std::nullopt);
+        failWithProtocolError(error);
+        return;
+    }
+    statusStep();
+    if (!isCurrent(attempt))
+        return;
+    if (m_server->connectionStatus == 9) {
+        becomeConnected();
+        if (!isCurrent(attempt))
+            return;
+    }
+    // Collectors made by this reply are told too.
+    m_replyCollectors.clear();
+    for (const auto& [type, collector] : m_server->statCollectors())
+        m_replyCollectors.push_back(collector);
+    for (const auto& collector : m_replyCollectors)
+        collector->finishReply();
+    if (m_server->connectionStatus == 9) {
+        m_server->connectionStatus = 10;
+        m_server->gotFirstDataSet();
+        m_server->fetchedData();
+    }
+    if (m_server->connectionStatus == 10)
+        m_server->dataUpdateComplete();
+    if (!isCurrent(attempt))
+        return;
+    followUpQueue();
+    for (const auto& collector : m_replyCollectors)
+        collector->clearUpdatedFlags();
+    m_replyCollectors.clear();
+}
+
+void RemoteConnection::parseReply(const QByteArray& data, bool compressed) {
+    if (compressed) {
+        // What does not inflate within the limit adds nothing; the rest of the step still runs.
+        const std::optional<QByteArray> inflated = ZLibSupport::inflate(data, replyLimit);
+        if (inflated)
+            XmlEventParser::parse(*inflated, *this);
+    } else {
+        XmlEventParser::parse(data, *this);
+    }
+    m_ingestion.reset();
+}
+
+void RemoteConnection::statusStep() {
+    ServerCore& server = *m_server;
+    switch (server.connectionStatus) {
+    case 3:
+        server.requestPasscode(server.passcodeType);
+        break;
+    case 5:
+        server.connectionStatus = 3;
+        server.rejectedPasscode();
+        break;
+    case 6:
+        server.connectionStatus = 7;
+        server.acceptedPasscode();
+        server.waitingForFirstData();
+        fetch();
+        break;
+    case 7:
+        if (server.serverProtocolVersion > 1) {
+            server.connectionStatus = 8;
+            server.readPercentage(0.0);
+        } else {
+            server.connectionStatus = 9;
+        }
+        break;
+    case 8:
+        server.connectionStatus = 9;
+        break;
+    case 9:
+    case 10:
+        server.fetchedData();
+        break;
+    default:
+        break;
+    }
+}
+
+void RemoteConnection::becomeConnected() {
+    m_server->connected();
+    if (!isConnected())
+        return;
+    startTimers();
+    m_firstFetchTimer.start(m_server->timings().firstFetchDelay);
+    m_checkTimer.start(m_server->timings().collectorCheck);
+}
+
+void RemoteConnection::followUpQueue() {
+    if (m_queue.empty())
+        return;
+    RemoteConnectionQueueItem& item = m_queue.front();
+    if (item.responseType == RemoteConnectionQueueItem::Element || item.finished) {
+        nextInQueue();
+    } else if (item.responseLength != 0) {
+        item.finished = true;
+        m_socket->readDataToLength(quint64(item.responseLength),
+                                   ConnectionTimings::seconds(m_server->timings().read), readTag);
+    } else {
+        nextInQueue();
+    }
+}
+
+// Parsing
+
+void RemoteConnection::startElement(std::string_view name, const XmlAttributes& attributes) {
+    if (m_protocolError)
+        return;
+    if (name == "ovk") {
+        processHeader(attributes);
+        return;
+    }
+    m_ingestion.setProtocolVersion(m_server->serverProtocolVersion);
+    m_ingestion.startElement(name, attributes);
+}
+
+void RemoteConnection::endElement(std::string_view name) {
+    if (!m_protocolError)
+        m_ingestion.endElement(name);
+}
+
+void RemoteConnection::processHeader(const XmlAttributes& attributes) {
+    ServerCore& server = *m_server;
+    if (!attributes.contains("type")) {
+        // Connected, nothing would end the silence: no phase timer runs any more.
+        if (server.connectionStatus == 10)
+            m_protocolError =
+                SocketError{protocolErrorDomain, MissingType, "The server sent a reply without a type"};
+        else
+            server.connectionStatus = 11;
+        return;
+    }
+    switch (attributes.integer("type")) {
+    case 100:
+        server.serverProtocolVersion = attributes.integer("protocol");
+        sendClientDetails();
+        break;
+    case 101:
+        processServerDetails(attributes);
+        break;
+    case 102:
+        server.connectionStatus = 5;
+        break;
+    case 103:
+        server.connectionStatus = 6;
+        break;
+    case 105:
+        processBodyAnnouncement(attributes);
+        break;
+    default:
+        break;
+    }
+}
+
+void RemoteConnection::processServerDetails(const XmlAttributes& attributes) {
+    ServerCore& server = *m_server;
+    server.serverProtocolVersion = detailsProtocolVersion(attributes.number("protocol"));
+    server.serverUUID = attributes.string("uuid");
+    server.serverSoftwareVersion = toFloat(attributes.number("version"));
+    server.serverSoftwareBuild = attributes.integer("build");
+    server.model = attributes.string("model");
+    server.serverOSVersion = attributes.string("os");
+    server.platform = attributes.int32("platform");
+    server.setHistorySupport(attributes.boolean("history"));
+    // A session that is not a number always differs.
+    const double session = attributes.number("session");
+    if (session != m_serversession) {
+        m_serversession = session;
+        serverSessionChanged();
+    }
+    const qint64 auth = attributes.int32("auth");
+    if (auth != 0) {
+        server.passcodeType = auth - 1;
+        server.connectionStatus = 3;
+    } else {
+        server.connectionStatus = 6;
+    }
+}
+
+void RemoteConnection::processBodyAnnouncement(const XmlAttributes& attributes) {
+    if (m_queue.empty())
+        return;
+    const qint64 length = attributes.int32("length");
+    // A length is never trusted with an allocation: past the limit it is a broken or hostile agent.
+    if (length < 0 || length > replyLimit) {
+        m_protocolError =
+            SocketError{protocolErrorDomain, InvalidLength,
+                        QString("The server announced a reply of %1 bytes").arg(attributes.string("length"))};
+        return;
+    }
+    RemoteConnectionQueueItem& item = m_queue.front();
+    item.responseType = RemoteConnectionQueueItem::Body;
+    item.responseLength = length;
+    item.compressed = attributes.contains("c");
+}
+
+void RemoteConnection::serverSessionChanged() {
+    for (const auto& [type, collector] : m_server->statCollectors())
+        collector->clearStorageForType(0);
+}
+
+StatCollector* RemoteConnection::statCollectorWithKey(std::string_view statType) {
+    const QString key = QString::fromUtf8(statType.data(), qsizetype(statType.size()));
+    auto& collectors = m_server->statCollectors();
+    if (auto found = collectors.find(key); found != collectors.end())
+        return found->second.get();
+    const auto& classes = availableCollectors();
+    const auto match = std::find_if(classes.begin(), classes.end(),
+                                    [&](const CollectorClass& c) { return c.statType == key; });
+    if (match == classes.end())
+        return nullptr;
+    std::shared_ptr<StatCollector> collector = match->create();
+    collector->session = 0;
+    collector->newSession = false;
+    collector->addDelegate(m_server);
+    collector->protocolVersion = m_server->serverProtocolVersion;
+    collectors.emplace(key, collector);
+    return collector.get();
+}
+
+// Fetch scheduling
+
+const std::vector<CollectorClass>& RemoteConnection::availableCollectors() const {
+    static const std::vector<CollectorClass> none;
+    return none;
+}
+
+void RemoteConnection::startTimers() {
+    stopTimers();
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    for (const auto& [type, collector] : m_server->statCollectors()) {
+        const double frequency = collector->updateFrequencyForVersion(m_server->serverProtocolVersion);
+        if (frequency > 0) {
+            collector->nextUpdate = now + frequency;
+            collector->needsUpdate = true;
+        } else {
+            collector->nextUpdate = -1.0;
+        }
+    }
+}
+
+void RemoteConnection::stopTimers() {
+    m_firstFetchTimer.stop();
+}
+
+void RemoteConnection::checkCollectors() {
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    bool due = false;
+    for (const auto& [type, collector] : m_server->statCollectors()) {
+        if (m_server->isCollectorDisabled(collector.get()))
+            continue;
+        if (now >= collector->nextUpdate || collector->loadingHistory) {
+            collector->needsUpdate = true;
+            due = true;
+        }
+    }
+    if (due)
+        fetch();
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "collectors/CollectorRegistry.h"
+#include "collectors/StatIngestion.h"
+#include "connection/AsyncSocket.h"
+#include "connection/BonjourService.h"
+#include "connection/RemoteConnectionQueueItem.h"
+#include "platform/XmlEventParser.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ServerCore;
+
+// The client side of the agent's XML protocol over one socket: connecting (by host name or by a resolved
+// Bonjour service), TLS, the request queue with one request in flight, the framing of replies, the
+// headers and the connection status they move, the filing of statistics into the server's collectors and
+// the due times of those collectors. Reports everything to its server.
+class RemoteConnection : public QObject, public AsyncSocketDelegate, private XmlEventParser::Handler {
+public:
+    // The longest body that a header may announce, and the most that a compressed body may inflate to.
+    static constexpr qint64 replyLimit = qint64(AsyncSocket::readLimit);
+    static constexpr const char* protocolErrorDomain = "OrvixProtocolErrorDomain";
+    enum ProtocolError : qint64 { InvalidLength = 1, MissingType = 2 };
+
+    explicit RemoteConnection(ServerCore* server);
+    ~RemoteConnection() override;
+
+    ServerCore* server() const { return m_server; }
+    void setServer(ServerCore* server) { m_server = server; }
+    // Where new sockets get their streams; the network by default.
+    void setStreamFactory(SocketStreamFactory factory) { m_streamFactory = std::move(factory); }
+
+    // Starts a fresh attempt with a fresh socket and an empty queue; false when it failed at once (the
+    // failure has then been reported as a disconnection).
+    bool connect();
+    // Closes without a disconnection report; the socket stays until the next attempt.
+    void disconnect();
+    // As disconnect, then drops the socket and forgets the address.
+    void teardown();
+    bool isConnected() const;
+
+    void sendPasscode(const QString& passcode);
+
+    // Fetch scheduling.
+    void startTimers();
+    void stopTimers();
+    void checkCollectors();
+    virtual void fetch() {}
+    virtual void fetchHistory() {}
+    virtual QByteArray fetchData() { return {}; }
+    virtual const std::vector<CollectorClass>& availableCollectors() const;
+
+    // The server's collector of a statistic type, made when an available class has that type.
+    StatCollector* statCollectorWithKey(std::string_view statType);
+
+    static QString statusDescription(qint64 status);
+
+    QString address;
+    qint64 port = 0;
+    std::optional<BonjourService> service;
+
+    const std::deque<RemoteConnectionQueueItem>& queue() const { return m_queue; }
+    bool queueRunning() const { return m_queueRunning; }
+    bool sslFallback() const { return m_sslFallback; }
+    double serverSession() const { return m_serversession; }
+    AsyncSocket* socket() const { return m_socket.get(); }
+    bool timersActive() const { return m_checkTimer.isActive() || m_firstFetchTimer.isActive(); }
+
+protected:
+    // Appends a request and sends it when nothing is in flight.
+    void enqueue(RemoteConnectionQueueItem item);
+    bool hasQueuedCollectorFetch() const;
+
+    void onSocketDidConnectToHost(AsyncSocket* socket, const QString& host, quint16 port) override;
+    void onSocketDidSecure(AsyncSocket* socket) override;
+    void onSocketWillDisconnectWithError(AsyncSocket* socket,
+                                         const std::optional<SocketError>& error) override;
+    void onSocketDidReadData(AsyncSocket* socket, const QByteArray& data, qint64 tag) override;
+
+    ServerCore* m_server;
+    std::deque<RemoteConnectionQueueItem> m_queue;
+
+private:
+    bool connectAttempt();
+    void secure();
+    void runQueue();
+    void nextInQueue();
+    void sendData(const QByteArray& data);
+    void readReply();
+    void sendClientDetails();
+    void reportDisconnection(const std::optional<SocketError>& error);
+    void failWithProtocolError(const SocketError& error);
+    // True while the attempt that began a step is still the live one.
+    bool isCurrent(quint64 attempt) const;
+
+    // Reply step.
+    void parseReply(const QByteArray& data, bool compressed);
+    void statusStep();
+    void becomeConnected();
+    void followUpQueue();
+    void startElement(std::string_view name, const XmlAttributes& attributes) override;
+    void endElement(std::string_view name) override;
+    void processHeader(const XmlAttributes& attributes);
+    void processServerDetails(const XmlAttributes& attributes);
+    void processBodyAnnouncement(const XmlAttributes& attributes);
+    void serverSessionChanged();
+
+    SocketStreamFactory m_streamFactory = QtSocketStream::make;
+    std::unique_ptr<AsyncSocket> m_socket;
+    quint64 m_attempt = 0;
+    QTimer m_checkTimer;
+    QTimer m_firstFetchTimer;
+    bool m_queueRunning = false;
+    bool m_sslFallback = false;
+    double m_serversession = -1.0;
+    StatIngestion m_ingestion;
+    std::optional<SocketError> m_protocolError;
+    // The collectors of the reply being handled, kept alive across the step's calls to the server.
+    std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;
+};

@@ -1,0 +1,276 @@
+#include "connection/ServerCore.h"
+
+#include "connection/BonjourService.h"
+#include "connection/DeviceLog.h"
+#include "connection/RemoteConnectionOVS.h"
+#include "connection/ServerManagerCore.h"
+#include "connection/SettingsValue.h"
+#include "platform/LenientNumbers.h"
+#include "platform/UserDefaults.h"
+
+namespace {
+
+const QString preferencesKey = "servers-cache";
+
+} // namespace
+
+ServerCore::ServerCore(const QVariantMap& settings, ServerManagerCore* manager)
+    : m_manager(manager)
+    , m_connection(std::make_unique<RemoteConnectionOVS>(this)) {
+    m_timer.setSingleShot(true);
+    if (settings.contains("service"))
+        applyBonjourService(settings);
+    else
+        applyManualSettings(settings);
+}
+
+ServerCore::~ServerCore() {
+    for (const auto& [type, collector] : m_statCollectors)
+        collector->removeDelegate(this);
+}
+
+void ServerCore::applyBonjourService(const QVariantMap& settings) {
+    const BonjourService service = settings.value("service").value<BonjourService>();
+    m_name = QString::fromUtf8(service.txtRecord.value("name"));
+    m_uuid = "bonjour-" + service.name;
+    if (service.txtRecord.contains("platform"))
+        platform = LenientNumbers::toInteger(QString::fromUtf8(service.txtRecord.value("platform")));
+    m_type = Bonjour;
+    serverUUID = m_uuid;
+    m_lastchange = 0.0;
+}
+
+void ServerCore::applyManualSettings(const QVariantMap& settings) {
+    m_type = Manual;
+    m_uuid = settings.value("uuid").toString();
+    serverUUID = m_uuid;
+    m_name = settings.value("name").toString();
+    m_lastchange = SettingsValue::toDouble(settings.value("lastupdate"));
+    m_sslBypass = SettingsValue::toBool(settings.value("ssl_bypass"));
+    m_address = settings.value("address").toString();
+    m_port = SettingsValue::toInteger(settings.value("port"));
+    m_connection->address = m_address;
+    m_connection->port = qint32(m_port);
+}
+
+bool ServerCore::updateSettings(const QVariantMap& settings) {
+    const double lastupdate = SettingsValue::toDouble(settings.value("lastupdate"));
+    if (!(lastupdate > m_lastchange))
+        return false;
+    bool changed = false;
+    if (const QString name = settings.value("name").toString(); name != m_name) {
+        m_name = name;
+        changed = true;
+    }
+    if (const QString address = settings.value("address").toString(); address != m_address) {
+        m_address = address;
+        m_connection->address = address;
+        changed = true;
+    }
+    if (const bool bypass = SettingsValue::toBool(settings.value("ssl_bypass")); bypass != m_sslBypass) {
+        m_sslBypass = bypass;
+        changed = true;
+    }
+    if (const qint64 port = SettingsValue::toInteger(settings.value("port")); port != m_port) {
+        m_port = port;
+        m_connection->port = port;
+        changed = true;
+    }
+    m_lastchange = lastupdate;
+    return changed;
+}
+
+void ServerCore::setup() {
+    m_statCollectors.clear();
+    if (const QVariant stored = preferenceForKey("model"); stored.isValid())
+        model = stored.toString();
+    if (const QVariant stored = preferenceForKey("platform"); stored.isValid())
+        platform = SettingsValue::toInteger(stored);
+}
+
+void ServerCore::cleanup() {
+    for (const auto& [type, collector] : m_statCollectors)
+        collector->removeDelegate(this);
+    m_statCollectors.clear();
+}
+
+void ServerCore::cleanupFinal() {
+    if (!m_connection)
+        return;
+    m_connection->teardown();
+    m_connection->setServer(nullptr);
+    // Torn down from inside one of its own callbacks, it must outlive the call.
+    m_connection.release()->deleteLater();
+}
+
+bool ServerCore::isCollectorDisabled(const StatCollector* collector) const {
+    (void)collector;
+    return false;
+}
+
+// Connection life
+
+void ServerCore::select() {
+    m_manager->selectServer(this);
+}
+
+void ServerCore::connect() {
+    clearTimer();
+    startPhase(m_timings.connectPhase, &ServerCore::timeout);
+    connecting();
+    if (m_connection)
+        m_connection->connect();
+}
+
+void ServerCore::connected() {
+    m_manager->serverDidConnect(this);
+    state = Connected;
+    clearTimer();
+}
+
+void ServerCore::disconnect() {
+    if (m_connection)
+        m_connection->disconnect();
+    disconnected();
+}
+
+void ServerCore::disconnected() {
+    state = Idle;
+    connectionStatus = 0;
+}
+
+void ServerCore::silentEject() {
+    clearTimer();
+    disconnect();
+    state = Idle;
+}
+
+void ServerCore::eject() {
+    clearTimer();
+    disconnect();
+    state = Idle;
+    m_manager->serverDidEject(this);
+}
+
+void ServerCore::cancel() {
+    clearTimer();
+    disconnect();
+    state = Idle;
+    connectionStatus = 0;
+    clearTimer();
+    disconnect();
+}
+
+// Phases
+
+void ServerCore::startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)()) {
+    QObject::disconnect(&m_timer, &QTimer::timeout, this, nullptr);
+    QObject::connect(&m_timer, &QTimer::timeout, this, expiry);
+    m_timer.start(length);
+}
+
+void ServerCore::clearTimer() {
+    m_timer.stop();
+}
+
+void ServerCore::connectedToHost() {
+    clearTimer();
+}
+
+void ServerCore::startSecureTimeout() {
+    clearTimer();
+    startPhase(m_timings.securePhase, &ServerCore::timeout);
+}
+
+void ServerCore::requestPasscode(qint64 type) {
+    (void)type;
+    clearTimer();
+    m_manager->serverRequestedAuthorization(this);
+}
+
+void ServerCore::sendPasscode(const QString& passcode) {
+    clearTimer();
+    startPhase(m_timings.passcodePhase, &ServerCore::timeout);
+    if (m_connection)
+        m_connection->sendPasscode(passcode);
+}
+
+void ServerCore::rejectedPasscode() {
+    clearTimer();
+    m_manager->serverRejectedAuthorization(this);
+}
+
+void ServerCore::acceptedPasscode() {
+    clearTimer();
+    m_manager->serverAcceptedAuthorization(this);
+}
+
+void ServerCore::waitingForFirstData() {
+    clearTimer();
+    startPhase(m_timings.firstDataPhase, &ServerCore::timeout);
+}
+
+void ServerCore::readPercentage(double fraction) {
+    m_manager->serverReadFirstSetPercentage(this, fraction);
+}
+
+void ServerCore::disconnectedWithError(const std::optional<SocketError>& error) {
+    clearTimer();
+    m_manager->serverDisconnectedWithError(this, error);
+}
+
+void ServerCore::timeout() {
+    clearTimer();
+    disconnect();
+    connectionStatus = 0;
+    m_manager->serverFailedToConnect(this);
+}
+
+void ServerCore::startReconnect() {
+    state = Reconnecting;
+    reconnectAttempts = 1;
+    clearTimer();
+    startPhase(m_timings.reconnectWait, &ServerCore::reconnectToServer);
+}
+
+void ServerCore::reconnect() {
+    state = Reconnecting;
+    ++reconnectAttempts;
+    clearTimer();
+    startPhase(m_timings.reconnectWait, &ServerCore::reconnectToServer);
+}
+
+void ServerCore::reconnectToServer() {
+    if (state != Reconnecting)
+        return;
+    VNKDeviceLog(QString("Server '%1' reconnection attempt %2").arg(m_name).arg(reconnectAttempts));
+    connect();
+}
+
+// Preferences
+
+QVariant ServerCore::preferenceForKey(const QString& key) const {
+    return m_manager->userDefaults().dictionaryForKey(preferencesKey).value(m_uuid).toMap().value(key);
+}
+
+void ServerCore::setPreference(const QVariant& value, const QString& key) {
+    if (m_uuid.isNull())
+        return;
+    UserDefaults& defaults = m_manager->userDefaults();
+    QVariantMap store = defaults.dictionaryForKey(preferencesKey);
+    QVariantMap entry = store.value(m_uuid).toMap();
+    if (value.isValid())
+        entry.insert(key, value);
+    else
+        entry.remove(key);
+    store.insert(m_uuid, entry);
+    defaults.setObject(store, preferencesKey);
+}
+
+QString ServerCore::detailedStatusDescription() const {
+    return RemoteConnection::statusDescription(connectionStatus);
+}
+
+QString ServerCore::description() const {
+    return QString("name = %1, uuid = %2, server uuid = %3").arg(m_name, m_uuid, serverUUID);
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "collectors/StatCollector.h"
+#include "collectors/StatCollectorDelegate.h"
+#include "connection/ConnectionTimings.h"
+#include "connection/SocketError.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class RemoteConnectionOVS;
+class ServerManagerCore;
+
+// The model of one watched server: its settings, what its agent said about itself, its collectors, its
+// connection status and state, the one phase timer that bounds each step of connecting, and its stored
+// preferences. The interface side derives from it and overrides the hooks, calling the core's version
+// wherever the core does something. Every connection event goes to the server manager.
+class ServerCore : public QObject, public StatCollectorDelegate {
+public:
+    enum Type : qint64 { Manual = 0, Bonjour = 1 };
+    enum State : qint64 { Idle = 0, Connecting = 1, Reconnecting = 2, Connected = 3 };
+
+    // From a settings record: "uuid", "name", "address", "port", "ssl_bypass", "lastupdate"; or "service",
+    // a resolved BonjourService. The subclass runs setup() at the end of its own constructor.
+    ServerCore(const QVariantMap& settings, ServerManagerCore* manager);
+    ~ServerCore() override;
+
+    // Hooks.
+    virtual void cleanup();
+    virtual void cleanupFinal();
+    // Applies settings newer than the ones applied; answers whether name, address, port or TLS bypass
+    // changed. The connection takes a new address at its next attempt.
+    virtual bool updateSettings(const QVariantMap& settings);
+    virtual void failedToConnect() {}
+    virtual void setup();
+    virtual void edit() {}
+    virtual void checkServerVersion() {}
+    virtual void disconnected();
+    virtual void gotFirstDataSet() {}
+    virtual void dataUpdateComplete() {}
+    virtual void select();
+    virtual void connect();
+    virtual void connecting() {}
+    virtual void connected();
+    virtual void silentEject();
+    virtual void eject();
+    virtual void requestPasscode(qint64 passcodeType);
+    virtual void acceptedPasscode();
+    // A reply carrying statistics was filed.
+    virtual void fetchedData() {}
+    // Whether the scheduler leaves the collector out of steady-state fetches.
+    virtual bool isCollectorDisabled(const StatCollector* collector) const;
+    virtual void setHistorySupport(bool historySupport) { m_historySupport = historySupport; }
+
+    // Connection steps, called by the connection.
+    void disconnect();
+    void connectedToHost();
+    void startSecureTimeout();
+    void sendPasscode(const QString& passcode);
+    void rejectedPasscode();
+    void waitingForFirstData();
+    void readPercentage(double fraction);
+    void disconnectedWithError(const std::optional<SocketError>& error);
+    void timeout();
+    void clearTimer();
+    void startReconnect();
+    void reconnect();
+    void reconnectToServer();
+    void cancel();
+
+    QVariant preferenceForKey(const QString& key) const;
+    // A null value removes the key.
+    void setPreference(const QVariant& value, const QString& key);
+
+    QString detailedStatusDescription() const;
+    QString description() const;
+
+    RemoteConnectionOVS* connection() const { return m_connection.get(); }
+    ServerManagerCore* manager() const { return m_manager; }
+    const ConnectionTimings& timings() const { return m_timings; }
+    void setTimings(const ConnectionTimings& timings) { m_timings = timings; }
+    bool phaseTimerActive() const { return m_timer.isActive(); }
+
+    // Collectors by statistic type, made as replies name them.
+    std::map<QString, std::shared_ptr<StatCollector>>& statCollectors() { return m_statCollectors; }
+
+    const QString& uuid() const { return m_uuid; }
+    qint64 type() const { return m_type; }
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    const QString& address() const { return m_address; }
+    qint64 port() const { return m_port; }
+    bool sslBypass() const { return m_sslBypass; }
+    double lastchange() const { return m_lastchange; }
+    bool historySupport() const { return m_historySupport; }
+
+    qint64 connectionStatus = 0;
+    qint64 state = Idle;
+    qint64 reconnectAttempts = 0;
+    bool selected = false;
+
+    // What the agent said about itself.
+    qint64 serverProtocolVersion = 1;
+    float serverSoftwareVersion = 1.0f;
+    qint64 serverSoftwareBuild = 0;
+    QString serverUUID;
+    QString serverOSVersion;
+    QString model;
+    qint64 platform = 0;
+    qint64 passcodeType = 0;
+
+private:
+    void startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)());
+    void applyManualSettings(const QVariantMap& settings);
+    void applyBonjourService(const QVariantMap& settings);
+
+    ServerManagerCore* m_manager;
+    std::unique_ptr<RemoteConnectionOVS> m_connection;
+    ConnectionTimings m_timings;
+    QTimer m_timer;
+    std::map<QString, std::shared_ptr<StatCollector>> m_statCollectors;
+
+    QString m_uuid;
+    qint64 m_type = Manual;
+    QString m_name;
+    QString m_address;
+    qint64 m_port = 0;
+    bool m_sslBypass = false;
+    double m_lastchange = 0;
+    bool m_historySupport = false;
+};

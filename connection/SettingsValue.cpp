@@ -1,0 +1,39 @@
+#include "connection/SettingsValue.h"
+
+#include "platform/LenientNumbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isText(const QVariant& value) {
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
+} // namespace
+
+namespace SettingsValue {
+
+bool toBool(const QVariant& value) {
+    return isText(value) ? LenientNumbers::toBool(value.toString()) : value.toBool();
+}
+
+qint64 toInteger(const QVariant& value) {
+    if (isText(value))
+        return LenientNumbers::toInteger(value.toString());
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+        return value.toLongLong();
+    const double number = value.toDouble();
+    if (std::isnan(number))
+        return 0;
+    // Saturates as the text conversion does.
+    constexpr double limit = 9.2e18;
+    return qint64(std::clamp(number, -limit, limit));
+}
+
+double toDouble(const QVariant& value) {
+    return isText(value) ? LenientNumbers::toDouble(value.toString()) : value.toDouble();
+}
+
+} // namespace SettingsValue

@@ -1,0 +1,49 @@
+#include "simulator/AgentFaults.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 11> switches = {{
+    {"no-type", &AgentFaults::headerWithoutType},
+    {"huge-length", &AgentFaults::hugeLength},
+    {"negative-length", &AgentFaults::negativeLength},
+    {"bad-deflate", &AgentFaults::bodyNotInflating},
+    {"bomb", &AgentFaults::decompressionBomb},
+    {"malformed", &AgentFaults::malformedXml},
+    {"close-mid-body", &AgentFaults::closeMidBody},
+    {"bad-interval", &AgentFaults::intervalOutOfRange},
+    {"session-change", &AgentFaults::sessionChange},
+    {"split", &AgentFaults::splitIntoBytes},
+    {"merge", &AgentFaults::mergeWithNext},
+}};
+const QString slowPrefix = QStringLiteral("slow=");
+
+} // namespace
+
+bool AgentFaults::switchOn(const QString& name) {
+    if (name.startsWith(slowPrefix)) {
+        bool ok = false;
+        const int milliseconds = name.mid(slowPrefix.size()).toInt(&ok);
+        if (!ok || milliseconds < 0)
+            return false;
+        replyDelay = std::chrono::milliseconds(milliseconds);
+        return true;
+    }
+    for (const auto& [text, member] : switches) {
+        if (name == QLatin1String(text)) {
+            this->*member = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList AgentFaults::names() {
+    QStringList names;
+    for (const auto& entry : switches)
+        names.append(QString::fromLatin1(entry.first));
+    names.append(slowPrefix + QStringLiteral("MS"));
+    return names;
+}

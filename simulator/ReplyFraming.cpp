@@ -1,0 +1,80 @@
+#include "simulator/ReplyFraming.h"
+
+#include "simulator/Compression.h"
+
+#include <limits>
+
+namespace ReplyFraming {
+namespace {
+
+constexpr qint64 bombSize = qint64(1) << 30;
+const QByteArray rootEnd = QByteArrayLiteral("</ovk>");
+
+QByteArray payloadOf(const QByteArray& body, const AgentFaults& faults, bool& compressed) {
+    if (faults.bodyNotInflating) {
+        compressed = true;
+        return QByteArrayLiteral("this body claims to be deflated but is plain text\x01\x02\x03");
+    }
+    if (faults.decompressionBomb) {
+        compressed = true;
+        return Compression::zeroBomb(bombSize);
+    }
+    return compressed ? Compression::deflate(body) : body;
+}
+
+QString announcedLength(qsizetype length, const AgentFaults& faults) {
+    if (faults.hugeLength)
+        return QString::number(std::numeric_limits<qint32>::max());
+    if (faults.negativeLength)
+        return QStringLiteral("-1");
+    return QString::number(length);
+}
+
+QByteArray strayStat(const char* type, const char* interval, const QByteArray& sample, double now,
+                     qint64 session) {
+    const QByteArray id = QByteArray::number(qint64(now));
+    return QByteArray("<stat type=\"") + type + "\" interval=\"" + interval + "\" id=\"" + id +
+           "\" session=\"" + QByteArray::number(session) + "\" samples=\"1\">" +
+           QByteArray(sample).replace("%1", id) + "</stat>";
+}
+
+} // namespace
+
+QByteArray header(const Attributes& attributes) {
+    QByteArray bytes = QByteArrayLiteral("<ovk");
+    for (const auto& [name, value] : attributes)
+        bytes += ' ' + name.toUtf8() + "=\"" + value.toHtmlEscaped().toUtf8() + '"';
+    return bytes + '>' + rootEnd;
+}
+
+AgentReply statistics(const QByteArray& body, const AgentFaults& faults, bool compress, int protocol) {
+    if (faults.headerWithoutType)
+        return {header({})};
+    if (protocol <= 1)
+        return {body, faults.closeMidBody ? body.size() / 2 : -1};
+    bool compressed = compress;
+    const QByteArray payload = payloadOf(body, faults, compressed);
+    Attributes attributes = {{QStringLiteral("type"), QStringLiteral("105")},
+                             {QStringLiteral("length"), announcedLength(payload.size(), faults)}};
+    if (compressed)
+        attributes.append({QStringLiteral("c"), QStringLiteral("1")});
+    const QByteArray head = header(attributes);
+    return {head + payload, faults.closeMidBody ? head.size() + payload.size() / 2 : -1};
+}
+
+QByteArray withScalesOutOfRange(const QByteArray& body, double now, qint64 session) {
+    const QByteArray cpuSample = QByteArrayLiteral("<s sample=\"%1\" u=\"50\" s=\"20\" n=\"1\"/>");
+    const QByteArray networkItem =
+        QByteArrayLiteral("<item uuid=\"en0\" samples=\"1\"><s sample=\"%1\" d=\"1000\" u=\"100\"/></item>");
+    const QByteArray stray = strayStat("cpu", "8", cpuSample, now, session) +
+                             strayStat("cpu", "-1", cpuSample, now, session) +
+                             strayStat("network", "9", networkItem, now, session);
+    QByteArray result = body;
+    return result.insert(result.lastIndexOf(rootEnd), stray);
+}
+
+QByteArray malformed(const QByteArray& body) {
+    return body.left(body.size() / 2) + QByteArrayLiteral("<s sample=\"1\" <<& </stat>") + rootEnd;
+}
+
+} // namespace ReplyFraming

@@ -1,0 +1,33 @@
+#include "simulator/statistics/CollectorStatistic.h"
+
+#include "simulator/StorageModes.h"
+
+void CollectorStatistic::answer(const StatRequest& request, ReplyContext& context) const {
+    const qsizetype modes = hasSamples() ? request.identifiers.size() : 1;
+    for (int mode = 0; mode < modes; ++mode) {
+        const StorageModes::Window window =
+            hasSamples() ? StorageModes::newerThan(mode, request.identifiers[mode], context.now)
+                         : StorageModes::Window{1, 0};
+        if (mode > 0 && window.count() == 0)
+            continue;
+        startStat(context, mode, hasSamples());
+        if (window.count() > 0)
+            context.xml.writeAttribute(QStringLiteral("samples"), QString::number(window.count()));
+        if (mode == 0)
+            context.xml.writeAttributes(liveAttributes(context));
+        const double slot = double(StorageModes::secondsPerSlot[mode]);
+        for (qint64 id = window.first; id <= window.newest; ++id) {
+            const double time = StorageModes::timeOfIdentifier(mode, id);
+            writeSample(context, id, time, sample(context, time, slot));
+        }
+        context.xml.writeEndElement();
+    }
+}
+
+QXmlStreamAttributes CollectorStatistic::liveAttributes(const ReplyContext&) const {
+    return {};
+}
+
+QXmlStreamAttributes CollectorStatistic::sample(const ReplyContext&, double, double) const {
+    return {};
+}

@@ -1,0 +1,88 @@
+#include "simulator/statistics/ItemStatistic.h"
+
+#include "simulator/StorageModes.h"
+
+#include <algorithm>
+
+namespace {
+
+const ItemGroup* groupOf(const StatRequest& request, const QString& key) {
+    for (const ItemGroup& group : request.groups) {
+        if (group.keys && group.keys->contains(key))
+            return &group;
+    }
+    for (const ItemGroup& group : request.groups) {
+        if (!group.keys)
+            return &group;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ItemStatistic::Asked ItemStatistic::requested(const StatRequest& request,
+                                              const QList<SimulatedItem>& items) const {
+    Asked asked;
+    for (const SimulatedItem& item : items) {
+        if (request.groups.isEmpty()) {
+            asked.append({item, {0}});
+        } else if (const ItemGroup* group = groupOf(request, item.key)) {
+            asked.append({item, group->identifiers});
+        }
+    }
+    return asked;
+}
+
+void ItemStatistic::answer(const StatRequest& request, ReplyContext& context) const {
+    const Asked asked = requested(request, items(context));
+    qsizetype modes = 1;
+    if (hasSamples()) {
+        for (const auto& entry : asked)
+            modes = std::max(modes, entry.second.size());
+    }
+    for (int mode = 0; mode < modes; ++mode) {
+        const auto hasNews = [&](const QList<double>& identifiers) {
+            return mode < identifiers.size() &&
+                   StorageModes::newerThan(mode, identifiers[mode], context.now).count() > 0;
+        };
+        if (mode > 0 &&
+            std::none_of(asked.begin(), asked.end(), [&](const auto& e) { return hasNews(e.second); }))
+            continue;
+        startStat(context, mode, hasSamples());
+        if (mode == 0 && request.partial)
+            context.xml.writeAttribute(QStringLiteral("partial"), QStringLiteral("1"));
+        for (const auto& [item, identifiers] : asked) {
+            if (mode == 0 || hasNews(identifiers))
+                writeItem(context, mode, item, hasSamples() ? identifiers[mode] : 0);
+        }
+        context.xml.writeEndElement();
+    }
+}
+
+void ItemStatistic::writeItem(ReplyContext& context, int mode, const SimulatedItem& item, double held) const {
+    const StorageModes::Window window =
+        hasSamples() ? StorageModes::newerThan(mode, held, context.now) : StorageModes::Window{1, 0};
+    context.xml.writeStartElement(QStringLiteral("item"));
+    if (item.keyed)
+        context.xml.writeAttribute(keyAttribute(), item.key);
+    if (mode == 0)
+        context.xml.writeAttributes(item.attributes);
+    if (window.count() > 0)
+        context.xml.writeAttribute(QStringLiteral("samples"), QString::number(window.count()));
+    const double slot = double(StorageModes::secondsPerSlot[mode]);
+    for (qint64 id = window.first; id <= window.newest; ++id) {
+        const double time = StorageModes::timeOfIdentifier(mode, id);
+        writeSample(context, id, time, sample(context, item, time, slot));
+    }
+    if (mode == 0) {
+        for (const QXmlStreamAttributes& member : item.members) {
+            context.xml.writeEmptyElement(QStringLiteral("a"));
+            context.xml.writeAttributes(member);
+        }
+    }
+    context.xml.writeEndElement();
+}
+
+QXmlStreamAttributes ItemStatistic::sample(const ReplyContext&, const SimulatedItem&, double, double) const {
+    return {};
+}

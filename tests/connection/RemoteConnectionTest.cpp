@@ -1,0 +1,411 @@
+// The protocol client over a fake stream: handshake, headers, statuses, framing, bodies and failures.
+#include "ProtocolFixture.h"
+#include "QtPrinting.h"
+#include "collectors/CollectorRegistry.h"
+
+#include <zlib.h>
+
+namespace {
+
+QByteArray zlibCompress(const QByteArray& data) {
+    uLongf length = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(length), '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+             uLong(data.size()));
+    out.truncate(qsizetype(length));
+    return out;
+}
+
+using ProtocolClient = ProtocolFixture;
+
+TEST_F(ProtocolClient, HandshakeSendsHelloInsideTlsThenClientDetails) {
+    server->connect();
+    EXPECT_EQ(server->connectionStatus, 1);
+    EXPECT_EQ(stream().host, "127.0.0.1");
+    stream().finishOpen();
+    settle();
+    EXPECT_EQ(server->connectionStatus, 2);
+    ASSERT_TRUE(stream().tls.has_value());
+    EXPECT_FALSE(stream().tls->validatesCertificateChain);
+    EXPECT_TRUE(server->phaseTimerActive()); // the TLS handshake is bounded
+    EXPECT_TRUE(stream().written.isEmpty()) << "the hello waits for the handshake";
+    stream().finishTls();
+    settle();
+    EXPECT_FALSE(server->phaseTimerActive());
+
+    QList<Request> requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].attributes,
+              (QList<std::pair<QString, QString>>{
+                  {"type", "100"}, {"compression", "1"}, {"secure", "1"}, {"protocol", "3"}}));
+
+    reply("<ovk type=\"100\" protocol=\"3\"></ovk>");
+    EXPECT_EQ(server->serverProtocolVersion, 3);
+    requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].attributeNames(), (QStringList{"type", "uuid", "version", "name", "platform"}));
+    EXPECT_EQ(requests[0].attribute("type"), "101");
+    EXPECT_EQ(requests[0].attribute("uuid"), "client-identifier");
+    EXPECT_EQ(requests[0].attribute("version"), "3.0");
+    EXPECT_EQ(requests[0].attribute("platform"), "1");
+    EXPECT_FALSE(requests[0].attribute("name").isEmpty());
+}
+
+TEST_F(ProtocolClient, BypassedTlsStillSaysSecureAndArmsNoHandshakeTimer) {
+    makeServer(manualSettings("127.0.0.1", 5109, true));
+    server->connect();
+    stream().finishOpen();
+    settle();
+    EXPECT_FALSE(stream().tls.has_value());
+    EXPECT_FALSE(server->phaseTimerActive());
+    const QList<Request> requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].attribute("secure"), "1");
+}
+
+TEST_F(ProtocolClient, ServerDetailsAreReadLeniently) {
+    struct Case {
+        const char* name;
+        QByteArray attributes;
+        qint64 protocol;
+        qint64 status; // after the status step
+        qint64 passcodeType;
+    };
+    const Case cases[] = {
+        {"protocol above 3 is capped", "protocol=\"4.7\" auth=\"0\"", 3, 7, 0},
+        {"protocol is truncated", "protocol=\"2.9\" auth=\"0\"", 2, 7, 0},
+        {"digits passcode", "protocol=\"3\" auth=\"1\"", 3, 3, 0},
+        {"password", "protocol=\"3\" auth=\"2\"", 3, 3, 1},
+        {"junk numbers read as far as they go", "protocol=\" 2abc\" auth=\"x\"", 2, 7, 0},
+        {"nothing at all", "", 0, 7, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeServer(manualSettings());
+        open();
+        reply("<ovk type=\"100\" protocol=\"3\"></ovk>");
+        reply("<ovk type=\"101\" " + test.attributes + " model=\"Macmini9,1\" build=\"12x\"></ovk>");
+        EXPECT_EQ(server->serverProtocolVersion, test.protocol);
+        EXPECT_EQ(server->connectionStatus, test.status);
+        EXPECT_EQ(server->passcodeType, test.passcodeType);
+        EXPECT_EQ(server->model, "Macmini9,1");
+        EXPECT_EQ(server->serverSoftwareBuild, 12);
+    }
+}
+
+TEST_F(ProtocolClient, PasscodeRejectedThenAccepted) {
+    open();
+    reply("<ovk type=\"100\" protocol=\"3\"></ovk>");
+    reply(details("auth=\"1\""));
+    EXPECT_EQ(server->connectionStatus, 3);
+    EXPECT_EQ(server->detailedStatusDescription(), "Waiting for authorzation");
+    EXPECT_FALSE(server->phaseTimerActive()) << "no limit while the user types";
+    EXPECT_EQ(manager.events, QStringList{"requestedAuthorization"});
+    newRequests();
+
+    server->sendPasscode("1234");
+    settle();
+    EXPECT_EQ(server->connectionStatus, 4);
+    EXPECT_TRUE(server->phaseTimerActive());
+    QList<Request> requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].attributes,
+              (QList<std::pair<QString, QString>>{{"type", "102"}, {"code", "1234"}}));
+
+    reply("<ovk type=\"102\"></ovk>");
+    EXPECT_EQ(server->connectionStatus, 3);
+    EXPECT_EQ(manager.events, (QStringList{"requestedAuthorization", "rejectedAuthorization"}));
+
+    server->sendPasscode("4321");
+    settle();
+    reply("<ovk type=\"103\"></ovk>");
+    EXPECT_EQ(server->connectionStatus, 7);
+    EXPECT_EQ(manager.events.last(), "acceptedAuthorization");
+    EXPECT_TRUE(server->phaseTimerActive()) << "the first data set is bounded";
+    requests = newRequests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].attribute("type"), "103");
+}
+
+TEST_F(ProtocolClient, FirstFetchListsEveryClassInOrder) {
+    server->disabledTypes = {"cpu", "processes"};
+    authorise();
+    const QList<Request> requests = newRequests();
+    ASSERT_EQ(requests.last().attribute("type"), "103");
+    QStringList expected;
+    for (const CollectorClass& c : CollectorRegistry::standard().classes())
+        expected.append(c.statType);
+    EXPECT_EQ(expected.size(), 15);
+    EXPECT_EQ(requests.last().childTypes, expected);
+}
+
+TEST_F(ProtocolClient, FirstDataSetMovesTheStatusAndReportsBoundedProgress) {
+    authorise();
+    EXPECT_EQ(server->connectionStatus, 7);
+    const QByteArray document = body(loadStat(100));
+    reply(header(document.size()));
+    EXPECT_EQ(server->connectionStatus, 8);
+    EXPECT_EQ(server->detailedStatusDescription(), "Reading first data");
+    // The body in two pieces: progress counts the header's bytes too and must still end at 1.
+    reply(document.left(10));
+    EXPECT_EQ(server->connectionStatus, 8);
+    reply(document.mid(10));
+    EXPECT_EQ(server->connectionStatus, 10);
+    EXPECT_EQ(server->detailedStatusDescription(), "Connected");
+    EXPECT_EQ(server->state, ServerCore::Connected);
+    EXPECT_EQ(manager.events.last(), "didConnect");
+    EXPECT_EQ(server->hooks.filter("gotFirstDataSet").size(), 1);
+    ASSERT_FALSE(manager.progress.isEmpty());
+    EXPECT_EQ(manager.progress.first(), 0.0);
+    for (double fraction : manager.progress)
+        EXPECT_LE(fraction, 1.0);
+    EXPECT_FALSE(server->phaseTimerActive());
+    EXPECT_TRUE(connection().timersActive());
+
+    StatCollector* load = server->statCollectors().at("load").get();
+    EXPECT_EQ(load->sampleAtIndex(0, 0).sampleID, 100);
+    EXPECT_EQ(load->sampleAtIndex(0, 0).values[0], 1.5);
+    EXPECT_EQ(load->nextUpdate > 0, true);
+}
+
+TEST_F(ProtocolClient, ProtocolOneRepliesInlineAndSkipsReading) {
+    open();
+    reply("<ovk type=\"100\" protocol=\"1\"></ovk>");
+    reply(details("auth=\"0\"").replace("protocol=\"3\"", "protocol=\"1\""));
+    EXPECT_EQ(server->connectionStatus, 7);
+    reply(body(loadStat(100)));
+    EXPECT_EQ(server->connectionStatus, 10);
+    EXPECT_TRUE(manager.progress.isEmpty());
+}
+
+TEST_F(ProtocolClient, BodyOfLengthZeroReadsNothingAndMovesOn) {
+    connectFully();
+    newRequests();
+    connection().fetchHistory();
+    connection().fetchHistory();
+    settle();
+    ASSERT_EQ(newRequests().size(), 1) << "one request in flight";
+    reply(header(0));
+    EXPECT_EQ(newRequests().size(), 1) << "the next request follows a header without body";
+    EXPECT_EQ(connection().queue().size(), 1u);
+}
+
+TEST_F(ProtocolClient, CompressedBodiesInflateAndBadOnesAddNothing) {
+    struct Case {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> encode;
+        bool filed;
+    };
+    const Case cases[] = {
+        {"zlib", zlibCompress, true},
+        {"damaged", [](const QByteArray& d) { return zlibCompress(d).left(12) + QByteArray(20, 'x'); },
+         false},
+        {"not compressed at all", [](const QByteArray& d) { return d; }, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeServer(manualSettings());
+        connectFully();
+        newRequests();
+        connection().fetchHistory();
+        settle();
+        const QByteArray encoded = test.encode(body(loadStat(200, "1")));
+        reply(header(encoded.size(), true));
+        reply(encoded);
+        StatCollector* load = server->statCollectors().at("load").get();
+        EXPECT_EQ(load->sampleAtIndex(0, 1).sampleID == 200, test.filed);
+        EXPECT_EQ(server->connectionStatus, 10);
+        EXPECT_TRUE(connection().queue().empty()) << "the queue moves on either way";
+    }
+}
+
+TEST_F(ProtocolClient, AnnouncedLengthOutsideTheLimitIsAProtocolError) {
+    const QByteArray lengths[] = {"-1", "-2147483648", QByteArray::number(RemoteConnection::replyLimit + 1)};
+    for (const QByteArray& length : lengths) {
+        SCOPED_TRACE(length.toStdString());
+        makeServer(manualSettings());
+        manager.events.clear();
+        connectFully();
+        connection().fetchHistory();
+        settle();
+        reply("<ovk type=\"105\" length=\"" + length + "\"></ovk>");
+        EXPECT_EQ(manager.events.last(), "disconnected error status 10");
+        ASSERT_TRUE(manager.lastError.has_value());
+        EXPECT_EQ(manager.lastError->domain, RemoteConnection::protocolErrorDomain);
+        EXPECT_EQ(manager.lastError->code, RemoteConnection::InvalidLength);
+        EXPECT_EQ(server->connectionStatus, 0);
+        EXPECT_FALSE(connection().isConnected());
+        EXPECT_FALSE(connection().timersActive());
+        EXPECT_TRUE(server->statCollectors().empty()) << "the manager's cleanup ran";
+    }
+}
+
+TEST_F(ProtocolClient, HeaderWithoutTypeStallsOnlyWhereAPhaseTimerRuns) {
+    authorise();
+    reply("<ovk length=\"5\"></ovk>");
+    EXPECT_EQ(server->connectionStatus, 11);
+    EXPECT_EQ(server->detailedStatusDescription(), "Unknown state");
+    EXPECT_TRUE(server->phaseTimerActive()) << "the first-data phase ends it";
+
+    makeServer(manualSettings());
+    connectFully();
+    connection().fetchHistory();
+    settle();
+    reply("<ovk></ovk>");
+    ASSERT_TRUE(manager.lastError.has_value());
+    EXPECT_EQ(manager.lastError->code, RemoteConnection::MissingType);
+    EXPECT_EQ(server->connectionStatus, 0);
+}
+
+TEST_F(ProtocolClient, SessionChangeClearsLiveStorageOnly) {
+    connectFully(loadStat(100) + loadStat(50, "1"));
+    StatCollector* load = server->statCollectors().at("load").get();
+    ASSERT_EQ(load->sampleAtIndex(0, 0).sampleID, 100);
+    connection().fetchHistory();
+    settle();
+    reply(details());
+    EXPECT_EQ(load->sampleAtIndex(0, 0).sampleID, 100) << "the same session clears nothing";
+    connection().fetchHistory();
+    settle();
+    reply(details().replace("session=\"5\"", "session=\"6\""));
+    EXPECT_EQ(load->sampleAtIndex(0, 0).sampleID, 0);
+    EXPECT_EQ(load->sampleAtIndex(0, 1).sampleID, 50);
+    EXPECT_EQ(connection().serverSession(), 6);
+}
+
+TEST_F(ProtocolClient, RequestsAreWrittenOneReplyAtATime) {
+    connectFully();
+    newRequests();
+    connection().fetchHistory();
+    connection().fetchHistory();
+    connection().fetch(); // a collector fetch is queued already
+    settle();
+    EXPECT_EQ(connection().queue().size(), 2u);
+    EXPECT_EQ(newRequests().size(), 1);
+    const QByteArray document = body(loadStat(101));
+    reply(header(document.size()));
+    EXPECT_TRUE(newRequests().isEmpty()) << "the body is still due";
+    reply(document);
+    EXPECT_EQ(newRequests().size(), 1);
+    reply(header(0));
+    EXPECT_TRUE(newRequests().isEmpty());
+    EXPECT_FALSE(connection().queueRunning());
+}
+
+TEST_F(ProtocolClient, SteadyFetchAsksOnlyForDueEnabledCollectors) {
+    connectFully(loadStat(100) + "<stat type=\"memory\" interval=\"0\" samples=\"0\" session=\"9\"/>"
+                                 "<stat type=\"sensors\" interval=\"0\" samples=\"0\" session=\"9\"/>"
+                                 "<stat type=\"serverinfo\" interval=\"0\" session=\"9\"/>");
+    auto& collectors = server->statCollectors();
+    ASSERT_EQ(collectors.size(), 4u);
+    newRequests();
+    // The first scheduled fetch asks for every collector with a schedule.
+    TestSupport::waitUntil([&] { return !connection().queue().empty(); });
+    QList<Request> requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    requests[0].childTypes.sort();
+    EXPECT_EQ(requests[0].childTypes, (QStringList{"load", "memory", "sensors"}));
+    reply(header(0));
+
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    collectors.at("load")->nextUpdate = now - 1;
+    collectors.at("load")->selected = true;
+    collectors.at("memory")->nextUpdate = now - 1;
+    collectors.at("sensors")->nextUpdate = now + 100;
+    collectors.at("serverinfo")->nextUpdate = now + 100;
+    server->disabledTypes = {"memory"};
+    connection().checkCollectors();
+    settle();
+    requests = newRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].childTypes, QStringList{"load"});
+    EXPECT_TRUE(requests[0].children[0].contains('|')) << "a selected collector asks for every mode";
+    EXPECT_GT(collectors.at("load")->nextUpdate, now + 1);
+    EXPECT_LT(collectors.at("memory")->nextUpdate, now) << "a disabled collector is not marked due";
+}
+
+TEST_F(ProtocolClient, DisabledCollectorThatWasDueLosesItsMarkAndMovesOn) {
+    connectFully();
+    TestSupport::waitUntil([&] { return !connection().queue().empty(); });
+    reply(header(0));
+    StatCollector* load = server->statCollectors().at("load").get();
+    load->needsUpdate = true;
+    load->nextUpdate = 0;
+    server->disabledTypes = {"load"};
+    connection().fetch();
+    settle();
+    const QList<Request> requests = newRequests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.last().childTypes.isEmpty());
+    EXPECT_FALSE(load->needsUpdate);
+    EXPECT_GT(load->nextUpdate, 0);
+}
+
+TEST_F(ProtocolClient, FetchBeforeAuthorisationQueuesNothing) {
+    open();
+    connection().fetch();
+    connection().fetchHistory();
+    EXPECT_EQ(connection().queue().size(), 1u) << "only the hello";
+    server->disconnect();
+    connection().fetch();
+    EXPECT_EQ(connection().queue().size(), 1u);
+}
+
+TEST_F(ProtocolClient, DisconnectionIsReportedAtTheStatusItHappened) {
+    authorise();
+    stream().fail(StreamError{StreamError::Domain::Posix, 54, {}});
+    settle();
+    EXPECT_EQ(manager.events.last(), "disconnected error status 7");
+    EXPECT_EQ(server->connectionStatus, 0);
+    EXPECT_FALSE(server->phaseTimerActive());
+    EXPECT_FALSE(connection().timersActive());
+}
+
+TEST_F(ProtocolClient, TlsAbortRetriesOnceQuietlyThenReports) {
+    server->connect();
+    stream().finishOpen();
+    settle();
+    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
+    settle();
+    EXPECT_TRUE(manager.events.isEmpty());
+    EXPECT_TRUE(connection().sslFallback());
+    ASSERT_NE(network.stream, nullptr) << "a second attempt";
+    EXPECT_EQ(server->connectionStatus, 1);
+    stream().finishOpen();
+    settle();
+    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
+    settle();
+    EXPECT_EQ(manager.events, QStringList{"disconnected error status 2"});
+
+    // A new connect may fall back again.
+    manager.events.clear();
+    server->connect();
+    EXPECT_FALSE(connection().sslFallback());
+}
+
+TEST_F(ProtocolClient, BonjourServerWithoutAddressesNeverOpensASocket) {
+    BonjourService service{"Lab", "_zuvedavariz._tcp", "local.", 5109, {{"name", "Lab Mac"}}, {}};
+    makeServer({{"service", QVariant::fromValue(service)}});
+    connection().service = service;
+    EXPECT_FALSE(connection().connect());
+    EXPECT_EQ(network.stream, nullptr);
+    ASSERT_TRUE(manager.lastError.has_value());
+    EXPECT_EQ(manager.lastError->description, "No addresses available");
+    EXPECT_EQ(manager.lastError->code, 0);
+    EXPECT_EQ(server->connectionStatus, 0);
+}
+
+TEST_F(ProtocolClient, BonjourServerConnectsToItsFirstAddress) {
+    const SocketAddress first{QHostAddress("::1"), 5110};
+    const SocketAddress second{QHostAddress("127.0.0.1"), 5111};
+    BonjourService service{"Lab", "_zuvedavariz._tcp",   "local.",
+                           5110,  {{"name", "Lab Mac"}}, {first.toData(), second.toData()}};
+    makeServer({{"service", QVariant::fromValue(service)}});
+    connection().service = service;
+    EXPECT_TRUE(connection().connect());
+    ASSERT_TRUE(stream().address.has_value());
+    EXPECT_EQ(stream().address->host, first.host);
+    EXPECT_EQ(stream().address->port, 5110);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// Bounded inflation of reply bodies.
+#include "connection/ZLibSupport.h"
+
+#include "QtPrinting.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+// windowBits 15 makes a zlib stream, 31 a gzip one.
+QByteArray deflateWith(const QByteArray& data, int windowBits) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(7);
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
+
+TEST(ZLibSupport, InflatesZlibAndGzipWhateverTheRatio) {
+    const QByteArray samples[] = {"<ovk type=\"104\"/>", QByteArray(10 * 1024 * 1024, 'a'),
+                                  randomBytes(300000)};
+    for (const QByteArray& original : samples) {
+        for (int windowBits : {15, 31}) {
+            SCOPED_TRACE(testing::Message() << original.size() << " bytes, window bits " << windowBits);
+            const std::optional<QByteArray> inflated =
+                ZLibSupport::inflate(deflateWith(original, windowBits), 64 * 1024 * 1024);
+            ASSERT_TRUE(inflated.has_value());
+            EXPECT_EQ(*inflated, original);
+        }
+    }
+}
+
+TEST(ZLibSupport, StopsAtTheLimitAndRejectsDamage) {
+    const QByteArray bomb = deflateWith(QByteArray(8 * 1024 * 1024, '\0'), 15);
+    const QByteArray good = deflateWith("<ovk type=\"104\"></ovk>", 15);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        qsizetype limit;
+        bool inflates;
+    };
+    const Case cases[] = {
+        {"bomb past the limit", bomb, 1024 * 1024, false},
+        {"exactly at the limit", bomb, 8 * 1024 * 1024, true},
+        {"cut short", good.left(good.size() - 6), 1024, false},
+        {"damaged", good.left(4) + QByteArray(40, 'x'), 1024, false},
+        {"not compressed", "<ovk type=\"104\"></ovk>", 1024, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(ZLibSupport::inflate(test.data, test.limit).has_value(), test.inflates);
+    }
+    const std::optional<QByteArray> empty = ZLibSupport::inflate(QByteArray(), 1024);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The small views: the animated image view, the field and popover backgrounds, the stretchable button
+// and the translating text field.
+#include "KitTestSupport.h"
+#include "TestSupport.h"
+#include "kit/AboutBackground.h"
+#include "kit/AnimatedImageView.h"
+#include "kit/InputFieldBackground.h"
+#include "kit/InterfaceFonts.h"
+#include "kit/LocalizableTextField.h"
+#include "kit/PopoverBackground.h"
+#include "kit/StretchableButton.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<KitImage> frames(const QString& pattern, int count) {
+    QList<KitImage> images;
+    for (int i = 1; i <= count; ++i)
+        images << KitImage::named(pattern.arg(i));
+    return images;
+}
+
+TEST(AnimatedImageView, CyclesItsFramesOncePerDuration) {
+    AnimatedImageView view;
+    view.setAnimationImages(frames("sourcelist-dark-spinner-%1", 31));
+    view.setAnimationDuration(1.0);
+    view.hide();
+    view.startAnimating();
+    EXPECT_TRUE(view.isVisibleTo(nullptr) || !view.isHidden());
+    EXPECT_EQ(view.frameInterval(), 32); // a thirty-first of a second
+    view.animate();
+    EXPECT_EQ(view.image().name(), "sourcelist-dark-spinner-2");
+    view.startAnimating(); // running already: nothing restarts
+    EXPECT_EQ(view.sequence(), 1);
+    for (int tick = 0; tick < 30; ++tick)
+        view.animate();
+    EXPECT_EQ(view.sequence(), 0);
+    EXPECT_EQ(view.image().name(), "sourcelist-dark-spinner-1");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return view.sequence() == 3; }, 2000));
+    view.stopAnimating();
+    EXPECT_FALSE(view.isAnimating());
+    EXPECT_TRUE(view.isHidden());
+}
+
+TEST(AnimatedImageView, HighlightSwitchesListsAtTheNextTick) {
+    AnimatedImageView view;
+    view.setAnimationImages(frames("sourcelist-dark-spinner-%1", 31));
+    view.setAnimationDuration(1.0);
+    view.startAnimating();
+    view.setHighlighted(true); // no highlighted frames: the normal ones go on
+    view.animate();
+    EXPECT_EQ(view.image().name(), "sourcelist-dark-spinner-2");
+    view.setHighlightedAnimationImages(frames("sourcelist-dark-spinner-%1-sel", 31));
+    view.animate();
+    EXPECT_EQ(view.image().name(), "sourcelist-dark-spinner-3-sel");
+
+    // A shorter list wraps at its own end.
+    view.setHighlightedAnimationImages(frames("dish-anim-%1", 3));
+    view.animate();
+    EXPECT_EQ(view.sequence(), 0);
+    EXPECT_EQ(view.image().name(), "dish-anim-1");
+}
+
+TEST(AnimatedImageView, WithoutFramesItDoesNotStart) {
+    AnimatedImageView view;
+    view.setAnimationDuration(1.0);
+    view.hide();
+    view.startAnimating();
+    EXPECT_FALSE(view.isAnimating());
+    EXPECT_TRUE(view.isHidden());
+    view.animate();
+    EXPECT_TRUE(view.image().isNull());
+}
+
+TEST(InputFieldBackground, DarkWinsOverError) {
+    EXPECT_STREQ(InputFieldBackground::imageName(false, false), "input");
+    EXPECT_STREQ(InputFieldBackground::imageName(false, true), "input-error");
+    EXPECT_STREQ(InputFieldBackground::imageName(true, true), "input22-dark");
+    InputFieldBackground field;
+    field.resize(220, 30);
+    field.setError(true);
+    KitTestSupport::savePicture(&field, "input-error");
+}
+
+TEST(StretchableButton, TitleIsWhiteUntilGivenAColour) {
+    InterfaceFonts::shared().registerFontFiles(InterfaceFonts::resourceFontFolder);
+    StretchableButton button;
+    button.resize(120, 40);
+    button.setImage(KitImage::named("button-dark"));
+    button.setText("Connect");
+    button.setFont(systemFontOfSize(13));
+    EXPECT_FALSE(button.cell().textColor().isValid());
+    const QImage image = KitTestSupport::render(&button);
+    KitTestSupport::savePicture(&button, "stretchable-button");
+    EXPECT_EQ(button.cell().textColor(), QColor(Qt::white));
+}
+
+TEST(LocalizableTextField, KeepsTextsWithoutTranslation) {
+    LocalizableTextField field;
+    field.setText("No such key in any table");
+    field.setPlaceholderText("Nor this one");
+    field.awakeFromNib();
+    EXPECT_EQ(field.text(), "No such key in any table");
+    EXPECT_EQ(field.placeholderText(), "Nor this one");
+}
+
+TEST(Backgrounds, RenderFinished) {
+    PopoverBackground popover;
+    popover.resize(360, 240);
+    const QImage panel = KitTestSupport::render(&popover);
+    KitTestSupport::savePicture(&popover, "popover");
+    // The corners are clear, the middle is the panel.
+    EXPECT_LT(panel.pixelColor(0, 0).alpha(), 20);
+    EXPECT_EQ(panel.pixelColor(180, 120).alpha(), 255);
+    AboutBackground about;
+    about.resize(420, 280);
+    KitTestSupport::savePicture(&about, "about");
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "platform/CloudDatabase.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using TestSupport::waitUntil;
+
+namespace {
+
+CloudRecord serverRecord(const QString& uuid, const QString& name) {
+    CloudRecord record("Server");
+    record.setObject(uuid, "uuid");
+    record.setObject(name, "name");
+    record.setObject(5109, "port");
+    record.setObject(1700000000.25, "lastupdate");
+    record.setObject(true, "ssl_bypass");
+    return record;
+}
+
+CloudRecord saved(CloudDatabase& database, const CloudRecord& record) {
+    std::optional<CloudRecord> result;
+    database.saveRecord(record,
+                        [&](const CloudRecord& savedRecord, const CloudError&) { result = savedRecord; });
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    return result.value_or(CloudRecord());
+}
+
+QList<CloudRecord> queried(CloudDatabase& database, const CloudQuery& query) {
+    std::optional<QList<CloudRecord>> result;
+    database.performQuery(query,
+                          [&](const QList<CloudRecord>& records, const CloudError&) { result = records; });
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    return result.value_or(QList<CloudRecord>());
+}
+
+std::pair<CloudRecord, CloudError> fetched(CloudDatabase& database, const QString& recordName) {
+    std::optional<std::pair<CloudRecord, CloudError>> result;
+    database.fetchRecord(recordName, [&](const CloudRecord& record, const CloudError& error) {
+        result.emplace(record, error);
+    });
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    return result.value_or(std::pair<CloudRecord, CloudError>());
+}
+
+TEST(CloudDatabase, RecordsSavedByOneDatabaseAreQueriedAndFetchedByAnotherOverTheFolder) {
+    const QString folder = TestSupport::freshFolder("cloud-roundtrip");
+    CloudDatabase writer(folder);
+    CloudDatabase reader(folder);
+
+    const CloudRecord first = saved(writer, serverRecord("U1", "alpha"));
+    saved(writer, serverRecord("U2", "beta"));
+    CloudRecord other("Note");
+    other.setObject("U1", "uuid");
+    saved(writer, other);
+
+    EXPECT_EQ(queried(reader, CloudQuery::all("Server")).size(), 2);
+    const QList<CloudRecord> byUuid = queried(reader, CloudQuery::matching("Server", "uuid", "U1"));
+    ASSERT_EQ(byUuid.size(), 1);
+    EXPECT_EQ(byUuid[0].recordName(), first.recordName());
+    EXPECT_TRUE(queried(reader, CloudQuery::matching("Server", "uuid", "U9")).isEmpty());
+
+    const auto [record, error] = fetched(reader, first.recordName());
+    EXPECT_FALSE(error);
+    EXPECT_EQ(record.recordType(), "Server");
+    EXPECT_EQ(record.objectForKey("name").toString(), "alpha");
+    EXPECT_EQ(record.objectForKey("port").toInt(), 5109);
+    EXPECT_DOUBLE_EQ(record.objectForKey("lastupdate").toDouble(), 1700000000.25);
+    EXPECT_EQ(record.objectForKey("ssl_bypass").typeId(), QMetaType::Bool);
+
+    EXPECT_EQ(fetched(reader, "0A0B0C0D-0000-0000-0000-000000000000").second.code, CloudError::UnknownItem);
+}
+
+TEST(CloudDatabase, CompletionsArriveFromTheEventLoopNeverInsideTheCall) {
+    CloudDatabase database(TestSupport::freshFolder("cloud-later"));
+    int calls = 0;
+    database.accountStatus([&](CloudAccountStatus, const CloudError&) { ++calls; });
+    database.saveRecord(serverRecord("U1", "alpha"), [&](const CloudRecord&, const CloudError&) { ++calls; });
+    database.performQuery(CloudQuery::all("Server"),
+                          [&](const QList<CloudRecord>&, const CloudError&) { ++calls; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(waitUntil([&] { return calls == 3; }));
+}
+
+TEST(CloudDatabase, AccountIsAvailableOnlyWhereTheFolderCanBeWritten) {
+    const QString base = TestSupport::freshFolder("cloud-account");
+    TestSupport::writeFiles(base, {{"plain-file", "x"}});
+    const std::vector<std::pair<QString, CloudAccountStatus>> cases = {
+        {base + "/made/on/demand", CloudAccountStatus::Available},
+        {base + "/plain-file/cloud", CloudAccountStatus::NoAccount},
+    };
+    for (const auto& [folder, expected] : cases) {
+        CloudDatabase database(folder);
+        std::optional<CloudAccountStatus> status;
+        database.accountStatus([&](CloudAccountStatus answer, const CloudError&) { status = answer; });
+        ASSERT_TRUE(waitUntil([&] { return status.has_value(); }));
+        EXPECT_EQ(*status, expected) << folder.toStdString();
+    }
+}
+
+TEST(CloudDatabase, UnreadableRecordFilesAreSkippedAndKept) {
+    const QString folder = TestSupport::freshFolder("cloud-damaged");
+    CloudDatabase database(folder);
+    saved(database, serverRecord("U1", "alpha"));
+    TestSupport::writeFiles(folder, {{"BROKEN.json", "{\"recordType\": \"Server\", \"fie"},
+                                     {"ARRAY.json", "[1, 2, 3]"},
+                                     {"HUGE.json", QByteArray(100 * 1024, ' ')},
+                                     {".hidden.json", serverRecord("U2", "hidden").toJson()},
+                                     {"notes.txt", "not a record"}});
+
+    const QList<CloudRecord> records = queried(database, CloudQuery::all("Server"));
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].objectForKey("uuid").toString(), "U1");
+    for (const QString name : {"BROKEN", "ARRAY", "HUGE"}) {
+        EXPECT_TRUE(QFile::exists(folder + "/" + name + ".json")) << name.toStdString();
+        EXPECT_EQ(fetched(database, name).second.code, CloudError::StorageFailure) << name.toStdString();
+    }
+}
+
+TEST(CloudDatabase, RecordNamesThatAreNoPlainFileNameAreRefused) {
+    const QString base = TestSupport::freshFolder("cloud-names");
+    TestSupport::writeFiles(base, {{"outside.json", serverRecord("U1", "outside").toJson()}});
+    CloudDatabase database(base + "/db");
+    for (const QString name : {"../outside", "", ".hidden", "a/b", "a b"}) {
+        EXPECT_EQ(fetched(database, name).second.code, CloudError::InvalidArguments) << name.toStdString();
+        std::optional<CloudError> error;
+        database.saveRecord(CloudRecord("Server", name),
+                            [&](const CloudRecord&, const CloudError& answer) { error = answer; });
+        ASSERT_TRUE(waitUntil([&] { return error.has_value(); }));
+        EXPECT_EQ(error->code, CloudError::InvalidArguments);
+    }
+    EXPECT_TRUE(QDir(base + "/db").isEmpty());
+}
+
+struct PushRecorder {
+    explicit PushRecorder(CloudDatabase& database) {
+        QObject::connect(&database, &CloudDatabase::notificationReceived,
+                         [this](const CloudNotification& notification) { pushes.append(notification); });
+    }
+    QList<CloudNotification> pushes;
+};
+
+void subscribe(CloudDatabase& database, const QString& recordType) {
+    bool done = false;
+    database.saveSubscription({"servers", CloudQuery::all(recordType), 7},
+                              [&](const CloudError&) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+TEST(CloudDatabase, ChangesMadeByOthersArePushedToTheSubscriber) {
+    const QString folder = TestSupport::freshFolder("cloud-push");
+    CloudDatabase other(folder);
+    CloudDatabase subscriber(folder, 20ms);
+    const CloudRecord existing = saved(other, serverRecord("U0", "before"));
+    subscribe(subscriber, "Server");
+    PushRecorder recorder(subscriber);
+
+    CloudRecord record = saved(other, serverRecord("U1", "alpha"));
+    ASSERT_TRUE(waitUntil([&] { return recorder.pushes.size() == 1; }));
+    EXPECT_EQ(recorder.pushes[0].notificationType, CloudNotification::Query);
+    EXPECT_EQ(recorder.pushes[0].queryNotificationReason, CloudNotification::RecordCreated);
+    EXPECT_EQ(recorder.pushes[0].recordName, record.recordName());
+    EXPECT_EQ(recorder.pushes[0].subscriptionID, "servers");
+
+    record.setObject("renamed", "name");
+    saved(other, record);
+    ASSERT_TRUE(waitUntil([&] { return recorder.pushes.size() == 2; }));
+    EXPECT_EQ(recorder.pushes[1].queryNotificationReason, CloudNotification::RecordUpdated);
+
+    // A file-sync tool may also write in place rather than by renaming.
+    record.setObject("in place", "name");
+    TestSupport::writeFiles(folder, {{record.recordName() + ".json", record.toJson()}});
+    ASSERT_TRUE(waitUntil([&] { return recorder.pushes.size() == 3; }));
+    EXPECT_EQ(recorder.pushes[2].queryNotificationReason, CloudNotification::RecordUpdated);
+
+    QFile::remove(folder + "/" + existing.recordName() + ".json");
+    ASSERT_TRUE(waitUntil([&] { return recorder.pushes.size() == 4; }));
+    EXPECT_EQ(recorder.pushes[3].queryNotificationReason, CloudNotification::RecordDeleted);
+    EXPECT_EQ(recorder.pushes[3].recordName, existing.recordName());
+
+    // Its own saves, other record types and unreadable files push nothing.
+    saved(subscriber, serverRecord("U2", "mine"));
+    saved(other, CloudRecord("Note"));
+    TestSupport::writeFiles(folder, {{"BROKEN.json", "{"}});
+    TestSupport::spin(200);
+    EXPECT_EQ(recorder.pushes.size(), 4);
+}
+
+TEST(CloudDatabase, NothingIsPushedWithoutASubscription) {
+    const QString folder = TestSupport::freshFolder("cloud-unsubscribed");
+    CloudDatabase other(folder);
+    CloudDatabase listener(folder, 20ms);
+    PushRecorder recorder(listener);
+    saved(other, serverRecord("U1", "alpha"));
+    TestSupport::spin(200);
+    EXPECT_TRUE(recorder.pushes.isEmpty());
+}
+
+} // namespace

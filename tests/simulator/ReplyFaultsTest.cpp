@@ -1,0 +1,191 @@
+#include "AgentFixtures.h"
+#include "AgentTestClient.h"
+#include "TestSupport.h"
+
+#include <ctime>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray cpuFetch = AgentRequests::fetch("<stat samples=\"0\" type=\"cpu\"/>");
+
+struct SplitReply {
+    XmlTree header;
+    QByteArray payload;
+};
+
+SplitReply split(const QByteArray& reply) {
+    const qsizetype headerEnd = reply.indexOf("</ovk>") + 6;
+    return {XmlTree::parse(reply.left(headerEnd)).value_or(XmlTree()), reply.mid(headerEnd)};
+}
+
+struct ContentFault {
+    const char* name;
+    std::function<void(const SplitReply& reply)> check;
+};
+
+const ContentFault contentFaults[] = {
+    {"no-type",
+     [](const SplitReply& reply) {
+         EXPECT_EQ(reply.header.name, "ovk");
+         EXPECT_TRUE(reply.header.attributes.isEmpty());
+         EXPECT_TRUE(reply.payload.isEmpty());
+     }},
+    {"huge-length",
+     [](const SplitReply& reply) {
+         EXPECT_EQ(reply.header["length"], "2147483647");
+         EXPECT_TRUE(XmlTree::parse(reply.payload)) << "the body that follows is whole";
+     }},
+    {"negative-length", [](const SplitReply& reply) { EXPECT_EQ(reply.header["length"], "-1"); }},
+    {"bad-deflate",
+     [](const SplitReply& reply) {
+         EXPECT_TRUE(reply.header.attributes.contains("c"));
+         EXPECT_EQ(reply.header.number("length"), reply.payload.size());
+         EXPECT_FALSE(AgentTestClient::inflate(reply.payload));
+     }},
+    {"bomb",
+     [](const SplitReply& reply) {
+         EXPECT_TRUE(reply.header.attributes.contains("c"));
+         EXPECT_EQ(reply.header.number("length"), reply.payload.size());
+         EXPECT_LT(reply.payload.size(), 2 << 20);
+         EXPECT_FALSE(AgentTestClient::inflate(reply.payload, 256 << 20)) << "inflates beyond 256 MiB";
+     }},
+    {"malformed",
+     [](const SplitReply& reply) {
+         EXPECT_EQ(reply.header.number("length"), reply.payload.size());
+         EXPECT_TRUE(reply.payload.startsWith("<ovk type=\"104\"><stat type=\"cpu\""));
+         EXPECT_TRUE(reply.payload.endsWith("</ovk>"));
+         EXPECT_FALSE(XmlTree::parse(reply.payload));
+     }},
+    {"bad-interval",
+     [](const SplitReply& reply) {
+         const XmlTree body = XmlTree::parse(reply.payload).value_or(XmlTree());
+         EXPECT_EQ(body.stats("cpu", 0).size(), 1);
+         for (const char* interval : {"8", "-1"}) {
+             const QList<XmlTree> stray = body.stats("cpu", QString(interval).toInt());
+             ASSERT_EQ(stray.size(), 1) << interval;
+             EXPECT_EQ(stray[0].childrenNamed("s").size(), 1);
+         }
+         EXPECT_EQ(body.stats("network", 9).value(0).childrenNamed("item").size(), 1);
+     }},
+};
+
+} // namespace
+
+TEST(ReplyFaults, SpoilTheContentOfFetchReplies) {
+    for (const ContentFault& fault : contentFaults) {
+        SCOPED_TRACE(fault.name);
+        OfflineAgent offline;
+        AgentFaults faults;
+        ASSERT_TRUE(faults.switchOn(QString::fromLatin1(fault.name)));
+        offline.agent.setFaults(faults);
+        fault.check(split(offline.agent.reply(cpuFetch)));
+        // Headers of the conversation stay sound.
+        EXPECT_EQ(split(offline.agent.reply(AgentRequests::hello())).header["type"], "100");
+    }
+}
+
+TEST(ReplyFaults, SessionChangesWithEveryFetch) {
+    OfflineAgent offline;
+    AgentFaults faults;
+    faults.sessionChange = true;
+    offline.agent.setFaults(faults);
+    const qint64 before = offline.agent.session();
+    const XmlTree first = offline.fetch("<stat samples=\"0\" type=\"uptime\"/>");
+    const XmlTree second = offline.fetch("<stat samples=\"0\" type=\"uptime\"/>");
+    EXPECT_EQ(first.stats("uptime").value(0).number("session"), before + 1);
+    EXPECT_EQ(second.stats("uptime").value(0).number("session"), before + 2);
+    EXPECT_EQ(split(offline.agent.reply(AgentRequests::details())).header.number("session"), before + 2);
+}
+
+namespace {
+
+// A plain connection that has said hello and is let in.
+struct Connected {
+    SimulatedAgent agent;
+    AgentTestClient client;
+
+    explicit Connected(AgentOptions options = AgentOptions()) : agent(plain(std::move(options))) {
+        EXPECT_TRUE(agent.start());
+        EXPECT_TRUE(client.connectTo(agent.port(), false));
+    }
+    static AgentOptions plain(AgentOptions options) {
+        options.tls = false;
+        return options;
+    }
+    void setFault(const char* name) {
+        AgentFaults faults;
+        EXPECT_TRUE(faults.switchOn(QString::fromLatin1(name)));
+        agent.setFaults(faults);
+    }
+    // A fetch of the newest live samples of the CPU: a small reply.
+    QByteArray smallFetch() {
+        return AgentRequests::fetch("<stat samples=\"" + QByteArray::number(qint64(std::time(nullptr)) - 2) +
+                                    "\" type=\"cpu\"/>");
+    }
+};
+
+} // namespace
+
+TEST(ReplyFaults, WritesRepliesOneByteAtATime) {
+    Connected connected;
+    connected.setFault("split");
+    const std::optional<AgentTestReply> reply = connected.client.request(connected.smallFetch());
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(XmlTree::parse(reply->body));
+    EXPECT_GT(connected.client.readyReadCount(), (reply->header.size() + reply->body.size()) / 4);
+}
+
+TEST(ReplyFaults, MergesTheNextReplyIntoTheSameWrite) {
+    Connected connected;
+    connected.setFault("merge");
+    const std::optional<AgentTestReply> welcome = connected.client.request(AgentRequests::hello());
+    ASSERT_TRUE(welcome);
+    // The details came with the welcome, before they were asked for; asking gets no second answer.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return connected.client.pending().contains("type=\"101\""); }));
+    const std::optional<AgentTestReply> details = connected.client.request(AgentRequests::details());
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(details->header.contains("type=\"101\""));
+
+    const std::optional<AgentTestReply> data = connected.client.request(connected.smallFetch());
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return connected.client.pending().contains("type=\"105\""); }));
+    const std::optional<AgentTestReply> next = connected.client.request(connected.smallFetch());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(XmlTree::parse(next->body).value_or(XmlTree()).stats("cpu").size(), 1);
+    TestSupport::spin(100);
+    EXPECT_TRUE(connected.client.pending().isEmpty());
+    EXPECT_EQ(connected.agent.requests().size(), 4);
+}
+
+TEST(ReplyFaults, ClosesInTheMiddleOfABody) {
+    Connected connected;
+    connected.setFault("close-mid-body");
+    connected.client.send(connected.smallFetch());
+    const std::optional<QByteArray> header = connected.client.readHeader();
+    ASSERT_TRUE(header);
+    const qsizetype length = XmlTree::parse(*header).value_or(XmlTree()).number("length");
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return connected.client.socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_GT(connected.client.pending().size(), 0);
+    EXPECT_LT(connected.client.pending().size(), length);
+}
+
+TEST(ReplyFaults, SlowRepliesAndHandshakesWait) {
+    AgentOptions options;
+    options.faults.replyDelay = std::chrono::minutes(1);
+    SimulatedAgent agent(options);
+    ASSERT_TRUE(agent.start());
+    AgentTestClient client;
+    EXPECT_FALSE(client.connectTo(agent.port(), true, QStringLiteral("127.0.0.1"), 300))
+        << "the handshake waits for the delay";
+    EXPECT_EQ(client.socket().state(), QAbstractSocket::ConnectedState);
+
+    Connected plain;
+    plain.agent.setFaults(options.faults);
+    plain.client.send(AgentRequests::hello());
+    TestSupport::spin(200);
+    EXPECT_TRUE(plain.client.pending().isEmpty());
+    EXPECT_EQ(plain.agent.requests().size(), 1);
+}
