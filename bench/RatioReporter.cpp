@@ -24,3 +24,12 @@ double RatioReporter::printRatio(const std::string& label, const std::string& nu
                 goal.c_str());
     return ratio;
 }
+
+int runBenchmarks(int& argc, char** argv, void (*report)(const RatioReporter&)) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

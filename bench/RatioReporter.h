@@ -18,13 +18,17 @@ private:
     std::map<std::string, double> m_nanoseconds;
 };
 
-// Runs the registered benchmarks with a RatioReporter; the caller prints its ratios afterwards.
+// Runs the registered benchmarks with a RatioReporter, then the report, which prints its ratios.
+int runBenchmarks(int& argc, char** argv, void (*report)(const RatioReporter&));
+
 #define ORVIX_BENCHMARK_MAIN_WITH(report)                                                                    \
     int main(int argc, char** argv) {                                                                        \
-        benchmark::Initialize(&argc, argv);                                                                  \
-        RatioReporter reporter;                                                                              \
-        benchmark::RunSpecifiedBenchmarks(&reporter);                                                        \
-        report(reporter);                                                                                    \
-        benchmark::Shutdown();                                                                               \
-        return 0;                                                                                            \
+        return runBenchmarks(argc, argv, report);                                                            \
+    }
+
+// The same inside a Qt application of the given class, for benchmarks that need an event loop or widgets.
+#define ORVIX_QT_BENCHMARK_MAIN_WITH(Application, report)                                                    \
+    int main(int argc, char** argv) {                                                                        \
+        Application application(argc, argv);                                                                 \
+        return runBenchmarks(argc, argv, report);                                                            \
     }

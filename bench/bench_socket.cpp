@@ -127,13 +127,5 @@ void report(const RatioReporter& reporter) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // The socket's deferred steps need an event loop.
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    report(reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+// The socket's deferred steps need an event loop.
+ORVIX_QT_BENCHMARK_MAIN_WITH(QCoreApplication, report)

@@ -7,6 +7,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 Q_LOGGING_CATEGORY(kitImages, "orvix.kit.images")
 
 namespace {
@@ -70,11 +72,14 @@ QImage KitImage::imageForRatio(qreal devicePixelRatio) const {
 }
 
 void KitImage::drawInRect(QPainter& painter, const QRectF& rect, qreal alpha) const {
-    if (!m_data || rect.isEmpty())
+    // A rectangle or alpha that is not a number draws nothing, as an alpha of 0 would.
+    const bool finite = std::isfinite(alpha) && std::isfinite(rect.x()) && std::isfinite(rect.y()) &&
+                        std::isfinite(rect.width()) && std::isfinite(rect.height());
+    if (!m_data || !finite || rect.isEmpty() || alpha <= 0)
         return;
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.setOpacity(painter.opacity() * alpha);
+    painter.setOpacity(painter.opacity() * std::min(alpha, 1.0));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     m_data->draw(painter, rect);
     painter.restore();

@@ -47,6 +47,7 @@ public:
     const AgentFaults& faults() const { return m_core.faults(); }
     void setFaults(const AgentFaults& faults) { m_core.faults() = faults; }
     qint64 session() const { return m_core.session(); }
+    QString model() const { return m_core.model(); }
     QStringList statisticTypes() const { return m_core.computer().types(); }
 
     // Every request document received, in order of arrival, over all connections.

@@ -1,3 +1,4 @@
+#include "simulator/BonjourAnnouncer.h"
 #include "simulator/SimulatedAgent.h"
 #include "simulator/SimulatorCommandLine.h"
 
@@ -69,6 +70,14 @@ int main(int argc, char** argv) {
     for (const auto& agent : agents) {
         out << "Agent \"" << agent->options().name << "\" listening on 127.0.0.1 and ::1 port "
             << agent->port() << (agent->options().tls ? " with TLS" : " without TLS") << Qt::endl;
+    }
+    std::unique_ptr<BonjourAnnouncer> announcer;
+    if (line.announce) {
+        QList<BonjourAnnouncer::Service> services;
+        for (const auto& agent : agents)
+            services.append(BonjourAnnouncer::serviceOf(*agent));
+        announcer = std::make_unique<BonjourAnnouncer>(services);
+        announcer->start();
     }
     return application.exec();
 }

@@ -65,43 +65,44 @@ protected:
     RecordingBonjourDelegate delegate;
 };
 
-TEST_F(BonjourManagerTest, FindsResolvesAndRemovesAnAnnouncedAgent) {
+TEST_F(BonjourManagerTest, FindsResolvesAndRemovesTheAnnouncedSimulator) {
     AvahiTestDaemon daemon;
     ASSERT_EQ(daemon.failure(), "");
     EXPECT_EQ(daemon.multicastInterfaces(), QStringList{"lo"});
     BonjourManager manager(2, &delegate);
     manager.start();
 
-    auto publisher = daemon.publish("sim agent", 5109, {"name=Rack 7", "model=MacPro6,1", "platform=2"});
-    ASSERT_TRUE(publisher);
+    const QStringList arguments{"--port", "0", "--name", "Rack 7", "--platform", "2"};
+    AnnouncedSimulator simulator = daemon.runAnnouncedSimulator(SIMULATOR_PROGRAM, arguments);
+    ASSERT_NE(simulator.port, 0);
     ASSERT_TRUE(waitForAdded(1));
     const BonjourService service = delegate.added.front();
-    EXPECT_EQ(service.name, "sim agent");
+    EXPECT_EQ(service.name, "Rack 7");
     EXPECT_EQ(service.type, "_zuvedavariz._tcp");
-    EXPECT_EQ(service.port, 5109);
+    EXPECT_EQ(service.port, simulator.port);
     const QList<SocketAddress> addresses = addressesOf(service);
     ASSERT_EQ(addresses.size(), 1);
     EXPECT_EQ(addresses.first().host, QHostAddress(QHostAddress::LocalHost));
-    EXPECT_EQ(addresses.first().port, 5109);
+    EXPECT_EQ(addresses.first().port, simulator.port);
     EXPECT_EQ(service.txtRecord.value("name"), "Rack 7");
     EXPECT_EQ(service.txtRecord.value("platform"), "2");
     ASSERT_EQ(delegate.models.size(), 1u);
     EXPECT_EQ(delegate.models.front().first, service);
-    EXPECT_EQ(delegate.models.front().second, "MacPro6,1");
+    EXPECT_EQ(delegate.models.front().second, QString::fromUtf8(service.txtRecord.value("model")));
+    EXPECT_FALSE(delegate.models.front().second.isEmpty());
     EXPECT_TRUE(manager.services().isEmpty());
-    EXPECT_EQ(logLinesContaining("bonjour service found - sim agent - Rack 7"), 1);
+    EXPECT_EQ(logLinesContaining("bonjour service found - Rack 7 - Rack 7"), 1);
 
-    publisher.reset();
+    simulator.process.reset();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !delegate.removed.empty(); }, 15000));
     EXPECT_EQ(delegate.removed.front(), service);
-    EXPECT_EQ(logLinesContaining("bonjour service removed - sim agent"), 1);
+    EXPECT_EQ(logLinesContaining("bonjour service removed - Rack 7"), 1);
 
-    // Announced again, it is found again as a service of the same identity.
-    publisher = daemon.publish("sim agent", 5109, {"name=Rack 7"});
-    ASSERT_TRUE(publisher);
+    // Announced again, it is found again as the same service.
+    simulator = daemon.runAnnouncedSimulator(SIMULATOR_PROGRAM, arguments);
+    ASSERT_NE(simulator.port, 0);
     ASSERT_TRUE(waitForAdded(2));
     EXPECT_EQ(delegate.added.back(), service);
-    EXPECT_EQ(delegate.models.size(), 1u);
     EXPECT_EQ(delegate.added.size(), 2u);
 }
 

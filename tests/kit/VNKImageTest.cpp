@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +97,20 @@ TEST(VNKImage, NinePartsDrawnAtHalfAlpha) {
         opaque.setAlpha(255);
         EXPECT_EQ(opaque.rgb(), e.colour.rgb()) << e.point.x() << "," << e.point.y();
     }
+}
+
+TEST(VNKImage, NonFiniteAlphaOrRectangleDrawsNothing) {
+    const VNKImage image = VNKImage::horizontal(regions("non-finite", {20, 20, 20}, {0, 10, 0}), 20);
+    QImage clear(60, 10, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(drawn(image, {60, 10}, std::nan("")), clear);
+    EXPECT_EQ(drawn(image, {60, 10}, INFINITY), clear);
+    QImage canvas = clear;
+    QPainter painter(&canvas);
+    image.drawInRect(painter, QRectF(0, 0, std::nan(""), 10));
+    image.drawInRect(painter, QRectF(0, 0, INFINITY, 10));
+    painter.end();
+    EXPECT_EQ(canvas, clear);
 }
 
 TEST(VNKImage, EmptySourceGivesAnImageWithoutParts) {

@@ -14,7 +14,9 @@ namespace {
 struct Program {
     QProcess process;
 
-    explicit Program(const QStringList& arguments) {
+    explicit Program(const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(SIMULATOR_PROGRAM), arguments);
         process.waitForStarted();
     }
@@ -71,4 +73,19 @@ TEST(SimulatorProgram, ExplainsABadCommandLine) {
     ASSERT_TRUE(process.waitForFinished());
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().contains("--protocol"));
+}
+
+TEST(SimulatorProgram, GoesOnWithoutABonjourDaemon) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/orvix-bus"));
+    Program program({"--port", "0", "--no-tls", "--announce"}, environment);
+    const QList<quint16> ports = program.ports(1);
+    ASSERT_EQ(ports.size(), 1);
+    AgentTestClient client;
+    ASSERT_TRUE(client.connectTo(ports[0], false));
+    EXPECT_TRUE(client.request(AgentRequests::hello()));
+    const QList<QByteArray> complaints = program.process.readAllStandardError().trimmed().split('\n');
+    ASSERT_EQ(complaints.size(), 1);
+    EXPECT_TRUE(complaints[0].contains("Bonjour")) << complaints[0].toStdString();
 }

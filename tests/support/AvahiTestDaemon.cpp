@@ -175,6 +175,22 @@ RunningProcess AvahiTestDaemon::publishAddress(const QString& hostName, const QS
     return runPublisher({"--address", "--no-reverse", hostName, address});
 }
 
+AnnouncedSimulator AvahiTestDaemon::runAnnouncedSimulator(const QString& program,
+                                                          const QStringList& arguments) {
+    AnnouncedSimulator simulator{childProcess()};
+    simulator.process->setProcessChannelMode(QProcess::SeparateChannels);
+    simulator.process->start(program, QStringList{"--announce"} + arguments);
+    static const QRegularExpression listening(R"(listening on .* port (\d+))");
+    QByteArray output;
+    TestSupport::waitUntil([&] {
+        output += simulator.process->readAllStandardOutput();
+        return listening.match(QString::fromUtf8(output)).hasMatch() ||
+               simulator.process->state() == QProcess::NotRunning;
+    });
+    simulator.port = listening.match(QString::fromUtf8(output)).captured(1).toUShort();
+    return simulator;
+}
+
 RunningProcess AvahiTestDaemon::runPublisher(const QStringList& arguments) {
     auto process = childProcess();
     process->start("avahi-publish", arguments);

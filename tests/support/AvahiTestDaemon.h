@@ -13,6 +13,12 @@ struct StopProcess {
 };
 using RunningProcess = std::unique_ptr<QProcess, StopProcess>;
 
+// The simulator program announcing itself, and the port it listens on (0 when it did not start).
+struct AnnouncedSimulator {
+    RunningProcess process;
+    quint16 port = 0;
+};
+
 // A private system bus and an avahi-daemon of the test's own that serves only the given interfaces, so that
 // no multicast leaves the machine. Only one avahi-daemon can run on a machine: the constructor first waits
 // for the machine-wide lock /tmp/orvix-avahi.lock, which other builds' tests take too. Both daemons stop when
@@ -47,6 +53,9 @@ public:
                            const QString& hostName = {});
     // Announces the address of a host name the same way.
     RunningProcess publishAddress(const QString& hostName, const QString& address);
+    // Runs the simulator program (its path given by the test's build) with "--announce" and the arguments,
+    // once it listens.
+    AnnouncedSimulator runAnnouncedSimulator(const QString& program, const QStringList& arguments);
 
 private:
     bool startBus();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "collectors/StatSample.h"
+
+#include <QtGlobal>
+
+#include <memory>
+
+// What a history graph reads of a collector or an item: whether a storage mode's ring is loaded, a sample
+// by identifier and the newest identifier of a mode.
+class GraphSampleSource {
+public:
+    virtual ~GraphSampleSource() = default;
+    virtual bool valuesLoaded(qint64 mode) const = 0;
+    // The stored sample, or an empty one carrying the asked identifier.
+    virtual StatSample sampleWithIdentifier(double identifier, qint64 mode) const = 0;
+    virtual double idForInterval(qint64 mode) const = 0;
+};
+
+// A `StatCollector` or a `StatCollectorItem` seen as a source; the graph holds it for as long as it draws it.
+template <typename Collector> class CollectorGraphSource : public GraphSampleSource {
+public:
+    explicit CollectorGraphSource(std::shared_ptr<Collector> collector) : m_collector(std::move(collector)) {}
+
+    bool valuesLoaded(qint64 mode) const override { return m_collector->sampleIndex(mode).valuesLoaded; }
+    StatSample sampleWithIdentifier(double identifier, qint64 mode) const override {
+        return m_collector->sampleWithIdentifier(identifier, mode);
+    }
+    double idForInterval(qint64 mode) const override { return m_collector->idForInterval(mode); }
+
+    const std::shared_ptr<Collector>& collector() const { return m_collector; }
+
+private:
+    std::shared_ptr<Collector> m_collector;
+};
+
+template <typename Collector>
+std::shared_ptr<GraphSampleSource> graphSource(std::shared_ptr<Collector> collector) {
+    return std::make_shared<CollectorGraphSource<Collector>>(std::move(collector));
+}

@@ -1,0 +1,248 @@
+#include "graphs/HistoryGraphModel.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Identifiers come from agents: anything but a whole number from 1 up to where doubles stop being exact
+// reads as no identifier, so that no conversion overflows.
+qint64 identifierOf(double identifier) {
+    constexpr double largestExact = 9007199254740992.0;
+    if (!(identifier >= 1 && identifier <= largestExact))
+        return 0;
+    return qint64(identifier);
+}
+
+} // namespace
+
+HistoryGraphModel::HistoryGraphModel(int sampleValueCount, int visibleSamples)
+    : m_valueCount(std::clamp(sampleValueCount, 0, kPeakSlots))
+    , m_visibleSamples(visibleSamples > 0 && kDrawnSamples % visibleSamples == 0 ? visibleSamples
+                                                                                 : kDrawnSamples)
+    , m_combinedValues(size_t(m_valueCount))
+    , m_cache(kCacheSamples)
+    , m_cacheValues(size_t(kCacheSamples) * size_t(m_valueCount))
+    , m_cacheSeriesValues(m_cacheValues.size())
+    , m_points(size_t(m_visibleSamples))
+    , m_sums(size_t(m_visibleSamples) * size_t(m_valueCount))
+    , m_values(m_sums.size())
+    , m_normalized(m_sums.size()) {
+    Q_ASSERT(sampleValueCount == m_valueCount && visibleSamples == m_visibleSamples);
+}
+
+bool HistoryGraphModel::seriesFits(const GraphSeries& series) const {
+    const auto fits = [this](int slot) { return slot >= 0 && slot < m_valueCount; };
+    if (!fits(series.index) || (series.peakIndex && !fits(*series.peakIndex)))
+        return false;
+    return std::all_of(series.keys.begin(), series.keys.end(), fits);
+}
+
+void HistoryGraphModel::setConfig(HistoryGraphConfig config) {
+    std::erase_if(config.graphs, [this](const GraphSeries& series) {
+        if (seriesFits(series))
+            return false;
+        qWarning() << "history graph: series" << series.index << "does not fit" << m_valueCount << "values";
+        return true;
+    });
+    m_config = std::move(config);
+    for (int c = 0; c < kCacheSamples; ++c)
+        computeSeriesValues(c);
+}
+
+void HistoryGraphModel::computeSeriesValues(int cacheIndex) {
+    const std::span<double> values = row(m_cacheSeriesValues, int(cacheSlot(cacheIndex)));
+    std::ranges::fill(values, 0.0);
+    for (const GraphSeries& series : m_config.graphs)
+        values[size_t(series.index)] += seriesValue(series, cacheIndex);
+}
+
+void HistoryGraphModel::clear(bool all) {
+    if (all)
+        m_latestSampleID = 0;
+    for (Point& point : m_points) {
+        point.empty = true;
+        point.firstSampleID = 0;
+        point.lastSampleID = 0;
+        point.time = 0;
+    }
+    std::ranges::fill(m_sums, 0.0);
+    std::ranges::fill(m_values, 0.0);
+    std::ranges::fill(m_normalized, 0.0);
+    std::ranges::fill(m_cache, CacheEntry{});
+    std::ranges::fill(m_cacheValues, 0.0);
+    std::ranges::fill(m_cacheSeriesValues, 0.0);
+    m_cacheHead = 0;
+    peaks.fill(0);
+    lows.fill(0);
+    peak = 0;
+    low = 0;
+}
+
+void HistoryGraphModel::sumSample(double identifier) {
+    m_combined = CacheEntry{};
+    std::ranges::fill(m_combinedValues, 0.0);
+    for (const auto& source : m_sources) {
+        if (!source->valuesLoaded(m_storageMode))
+            continue;
+        const StatSample sample = source->sampleWithIdentifier(identifier, m_storageMode);
+        m_combined.sampleid = identifierOf(sample.sampleID);
+        if (sample.empty)
+            continue;
+        m_combined.time = sample.time;
+        m_combined.empty = false;
+        for (int v = 0; v < m_valueCount; ++v)
+            m_combinedValues[size_t(v)] += sample.value(v);
+    }
+}
+
+void HistoryGraphModel::pushCombined() {
+    // The oldest entry drops out as the head moves back over it.
+    m_cacheHead = (m_cacheHead + kCacheSamples - 1) % kCacheSamples;
+    m_cache[m_cacheHead] = m_combined;
+    const std::span<double> newest = row(m_cacheValues, int(m_cacheHead));
+    if (m_combined.empty)
+        std::ranges::fill(newest, 0.0);
+    else
+        std::ranges::copy(m_combinedValues, newest.begin());
+    computeSeriesValues(0);
+}
+
+qint64 HistoryGraphModel::updateCache() {
+    const qint64 newest = cacheEntry(0).sampleid;
+    const qint64 latest = identifierOf(m_latestSampleID);
+    if (latest <= newest)
+        return 0;
+    const qint64 n = std::min<qint64>(latest - newest, kCacheSamples);
+    qint64 added = 0;
+    for (qint64 k = n; k >= 1; --k) {
+        sumSample(double(latest - (k - 1)));
+        if (m_combined.sampleid > newest) {
+            pushCombined();
+            ++added;
+        }
+    }
+    return added;
+}
+
+double HistoryGraphModel::seriesValue(const GraphSeries& series, int cacheIndex) const {
+    const std::span<const double> entry = cacheValues(cacheIndex);
+    double v = 0;
+    for (int key : series.keys)
+        v += entry[size_t(key)];
+    if (series.divide > 0)
+        v /= series.divide;
+    if (series.peakIndex)
+        v /= std::max(1.0, entry[size_t(*series.peakIndex)]);
+    return std::isfinite(v) ? v : 0;
+}
+
+void HistoryGraphModel::resetPoints() {
+    std::ranges::fill(m_points, Point{});
+    std::ranges::fill(m_sums, 0.0);
+    std::ranges::fill(m_values, 0.0);
+    std::ranges::fill(m_normalized, 0.0);
+}
+
+void HistoryGraphModel::addEntryToPoint(int cacheIndex, int pointIndex) {
+    const std::span<const double> entry = cacheValues(cacheIndex);
+    const std::span<double> sums = row(m_sums, pointIndex);
+    for (int v = 0; v < m_valueCount; ++v)
+        sums[size_t(v)] += entry[size_t(v)];
+    const std::span<const double> seriesValues = row(m_cacheSeriesValues, int(cacheSlot(cacheIndex)));
+    const std::span<double> values = row(m_values, pointIndex);
+    for (int v = 0; v < m_valueCount; ++v)
+        values[size_t(v)] += seriesValues[size_t(v)];
+    Point& point = m_points[size_t(pointIndex)];
+    if (!cacheEntry(cacheIndex).empty)
+        point.empty = false;
+    ++point.count;
+}
+
+void HistoryGraphModel::rebuildPoints() {
+    resetPoints();
+    const int g = group();
+    int offset = 0;
+    for (int j = 0; j < g; ++j) {
+        if (cacheEntry(j).sampleid % g == 0) {
+            offset = j;
+            break;
+        }
+    }
+    int p = 0;
+    int boundary = offset;
+    for (int c = 0; c < kDrawnSamples; ++c) {
+        addEntryToPoint(c, p);
+        if (c != boundary)
+            continue;
+        Point& point = m_points[size_t(p)];
+        const std::span<const double> values = row(m_values, p);
+        const std::span<double> normalized = row(m_normalized, p);
+        for (int v = 0; v < m_valueCount; ++v)
+            normalized[size_t(v)] = values[size_t(v)] / double(point.count);
+        point.time = cacheEntry(c).time;
+        point.firstSampleID = cacheEntry(c).sampleid;
+        point.lastSampleID = point.firstSampleID + g - 1;
+        if (++p == m_visibleSamples)
+            break;
+        boundary += g;
+    }
+}
+
+void HistoryGraphModel::foldIntoNewestPoint(qint64 added) {
+    for (int c = 0; c < int(added); ++c) {
+        const bool wasEmpty = m_points[0].empty;
+        addEntryToPoint(c, 0);
+        // The point keeps its empty mark until the next full rebuild.
+        m_points[0].empty = wasEmpty;
+        const std::span<const double> values = row(m_values, 0);
+        const std::span<double> normalized = row(m_normalized, 0);
+        for (const GraphSeries& series : m_config.graphs)
+            normalized[size_t(series.index)] = values[size_t(series.index)] / double(m_points[0].count);
+    }
+}
+
+std::optional<qint64> HistoryGraphModel::preparePoints() {
+    const qint64 added = updateCache();
+    if (added == 0)
+        return std::nullopt;
+    const qint64 oldLast = m_points[0].lastSampleID;
+    const qint64 newest = cacheEntry(0).sampleid;
+    if (newest <= oldLast) {
+        foldIntoNewestPoint(added);
+        return 0;
+    }
+    rebuildPoints();
+    // A graph that comes back after a pause may jump by far more than it shows: at most every point is new.
+    const qint64 g = group();
+    const qint64 steps = std::max<qint64>(1, (newest - oldLast + g - 1) / g);
+    return std::min<qint64>(steps, m_visibleSamples);
+}
+
+void HistoryGraphModel::normalizeDynamically() {
+    for (int p = 0; p < m_visibleSamples; ++p) {
+        const qint64 count = m_points[size_t(p)].count;
+        const std::span<const double> values = row(m_values, p);
+        const std::span<double> normalized = row(m_normalized, p);
+        for (const GraphSeries& series : m_config.graphs) {
+            const size_t index = size_t(series.index);
+            if (count == 0) {
+                normalized[index] = 0;
+                continue;
+            }
+            const double top = m_config.individualPeaks ? peaks[index] : peak;
+            double range = top - low;
+            if (range < 0)
+                range = 1;
+            const double average = values[index] / double(count);
+            if (range > 0 && average > 0) {
+                const double scaled = (average - low) / range;
+                normalized[index] = scaled == 0 ? 0.01 : scaled;
+            } else {
+                normalized[index] = average;
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#include "graphs/HistoryGraphRegistry.h"
+
+#include "graphs/CPUGraph.h"
+
+#include <functional>
+#include <map>
+
+namespace HistoryGraphRegistry {
+
+namespace {
+
+using Factory = std::function<HistoryGraph*(QWidget* parent)>;
+
+template <typename Graph> Factory factory() {
+    return [](QWidget* parent) { return new Graph(parent); };
+}
+
+const std::map<QString, Factory>& classes() {
+    static const std::map<QString, Factory> table{
+        {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
+    };
+    return table;
+}
+
+} // namespace
+
+HistoryGraph* makeGraph(const QString& className, QWidget* parent) {
+    const auto it = classes().find(className);
+    if (it == classes().end())
+        return nullptr;
+    HistoryGraph* graph = it->second(parent);
+    graph->configure();
+    return graph;
+}
+
+QStringList classNames() {
+    QStringList names;
+    for (const auto& entry : classes())
+        names << entry.first;
+    return names;
+}
+
+} // namespace HistoryGraphRegistry

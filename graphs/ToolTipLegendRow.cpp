@@ -1,0 +1,48 @@
+#include "graphs/ToolTipLegendRow.h"
+
+#include "graphs/GraphLabels.h"
+#include "kit/NSLabel.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSwatch = 10;
+constexpr int kLabelX = 14;
+constexpr int kGap = 10;
+
+} // namespace
+
+ToolTipLegendRow::ToolTipLegendRow(const QString& legendImage, const QString& label, QWidget* parent)
+    : QWidget(parent)
+    , m_legend(KitImage::named(legendImage))
+    , m_label(GraphLabels::makeLabel(label, TextAlignment::Left, this))
+    , m_value(GraphLabels::makeSemiboldLabel(QStringLiteral("0.0%"), TextAlignment::Right, this)) {
+    m_label->setTextColor(GraphLabels::toolTipTextColor());
+    m_value->setTextColor(GraphLabels::toolTipTextColor());
+    resize(300, 15);
+}
+
+void ToolTipLegendRow::setValueText(const QString& text) {
+    if (m_value->text() == text)
+        return;
+    m_value->setText(text);
+    layoutLabels();
+}
+
+void ToolTipLegendRow::layoutLabels() {
+    const int valueWidth = int(std::ceil(m_value->sizeWithAttributes().width()));
+    m_value->setGeometry(width() - valueWidth, 0, valueWidth, height());
+    m_label->setGeometry(kLabelX, 0, std::max(0, width() - valueWidth - kGap - kLabelX), height());
+}
+
+void ToolTipLegendRow::resizeEvent(QResizeEvent*) {
+    layoutLabels();
+}
+
+void ToolTipLegendRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    m_legend.drawInRect(painter, QRectF(0, (height() - kSwatch) / 2.0, kSwatch, kSwatch));
+}
