@@ -1,0 +1,485 @@
+#include "panels/Server.h"
+
+#include "collectors/MacModelDatabase.h"
+#include "connection/DeviceLog.h"
+#include "connection/RemoteConnectionOVS.h"
+#include "connection/ServerManagerCore.h"
+#include "kit/AnimatedImageView.h"
+#include "kit/ImageView.h"
+#include "kit/NSLabel.h"
+#include "kit/VNKButton.h"
+#include "panels/PanelConstraints.h"
+#include "panels/PanelKit.h"
+#include "panels/ServerColumnView.h"
+#include "panels/ServerListCell.h"
+#include "panels/ServerManagerInterface.h"
+#include "panels/StatInterface.h"
+#include "panels/StatInterfaceRegistry.h"
+#include "panels/StatInterfaceScrollView.h"
+#include "panels/StatsSectionsBackground.h"
+#include "platform/UserDefaults.h"
+
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+constexpr int kStorageModes = 8;
+
+const QString displayModesKey = "Display-Modes";
+
+QColor rowLabelColor(bool selected) {
+    return selected ? QColor::fromRgbF(1, 1, 1) : QColor::fromRgbF(0.925f, 0.925f, 0.925f);
+}
+
+QString platformIconWord(qint64 platform) {
+    switch (platform) {
+    case 2:
+        return "linux";
+    case 3:
+        return "solaris";
+    case 4:
+        return "freebsd";
+    case 5:
+        return "pc";
+    case 6:
+        return "aix";
+    case 8:
+        return "netbsd";
+    case 9:
+        return "openbsd";
+    case 10:
+        return "dragonfly";
+    default:
+        return "generic";
+    }
+}
+
+} // namespace
+
+Server::Server(const QVariantMap& settings, ServerManagerCore* manager, ServerManagerInterface* interface)
+    : ServerCore(settings, manager)
+    , m_interface(interface) {
+    setup();
+}
+
+Server::~Server() {
+    for (auto& [key, panel] : m_statInterfaces)
+        panel->cleanup();
+    m_statInterfaces.clear();
+    delete m_sourceListItem;
+}
+
+// Life cycle
+
+void Server::setup() {
+    ServerCore::setup();
+    m_viewController = std::make_unique<VKViewController>();
+    m_viewController->setDelegate(this);
+    auto* page = qobject_cast<NSViewColored*>(m_viewController->view());
+    page->setGeometry(0, 0, 320, 480);
+    page->setBackgroundColor(StatInterfaceScrollView::pageColor());
+
+    m_view = new ServerColumnView;
+    m_view->setGeometry(0, 0, 320, 480);
+    pinVertically(m_view, page, 0, 0);
+    pinHorizontally(m_view, page, 0);
+    m_viewController->setTitle(name());
+
+    buildRow();
+    updateSpinner();
+    updateModelIcon();
+    m_sourceListItem->bonjourIcon()->setVisible(type() == Bonjour);
+    updateModelIcon();
+    didUnselect();
+    blockingHistoryTaps = false;
+}
+
+void Server::buildRow() {
+    delete m_sourceListItem;
+    m_sourceListItem = new ServerListCell;
+    m_sourceListItem->setGeometry(0, 0, 250, 32);
+    m_sourceListItem->uuid = uuid();
+    m_sourceListItem->setAction(VNKTargetItem(this, [this](const QVariant&) { select(); }));
+    m_sourceListItem->label()->setFont(regularDigitFont(13));
+    m_sourceListItem->label()->setText(name());
+
+    auto* eject = new VNKButton;
+    eject->setImage(KitImage::named("sourcelist-dark-icon-eject"));
+    eject->setAlternateImage(KitImage::named("sourcelist-dark-icon-eject-down"));
+    eject->setTapaction(VNKTargetItem(this, [this](const QVariant&) { this->eject(); }));
+    m_sourceListItem->setEjectButton(eject);
+
+    if (type() != Bonjour) {
+        m_sourceListItem->editButton()->setTapaction(
+            VNKTargetItem(this, [this](const QVariant&) { edit(); }));
+        m_sourceListItem->deleteButton()->setTapaction(
+            VNKTargetItem(this, [this](const QVariant&) { deleteServer(); }));
+    }
+
+    auto* spinner = new AnimatedImageView;
+    QList<KitImage> frames;
+    QList<KitImage> selectedFrames;
+    for (int frame = 1; frame <= 31; ++frame) {
+        frames.append(KitImage::named(QString("sourcelist-dark-spinner-%1").arg(frame)));
+        selectedFrames.append(KitImage::named(QString("sourcelist-dark-spinner-%1-sel").arg(frame)));
+    }
+    spinner->setAnimationImages(frames);
+    spinner->setHighlightedAnimationImages(selectedFrames);
+    spinner->setAnimationDuration(1.0);
+    m_sourceListItem->setConnectingSpinner(spinner);
+
+    auto* status = new ImageView;
+    status->setImage(KitImage::named("sourcelist-dark-icon-problem"));
+    m_sourceListItem->setStatusIcon(status);
+}
+
+void Server::cleanup() {
+    for (auto& [key, panel] : m_statInterfaces) {
+        if (panel->view())
+            panel->view()->setParent(nullptr);
+        panel->cleanup();
+    }
+    m_statInterfaces.clear();
+    m_view->removeAllItems();
+    ServerCore::cleanup();
+}
+
+void Server::cleanupFinal() {
+    ServerCore::cleanupFinal();
+    m_viewController->setDelegate(nullptr);
+    m_view->setParent(nullptr);
+}
+
+void Server::edit() {
+    m_interface->editServer(this);
+}
+
+void Server::deleteServer() {
+    m_interface->requestServerDeletion(this);
+}
+
+bool Server::updateSettings(const QVariantMap& settings) {
+    const bool changed = ServerCore::updateSettings(settings);
+    m_viewController->setTitle(name());
+    m_sourceListItem->label()->setText(name());
+    return changed;
+}
+
+// Connection hooks
+
+void Server::showStatus(StatusTag tag) {
+    m_statusTag = tag;
+    ImageView* icon = m_sourceListItem->statusIcon();
+    if (tag == ProblemStatus)
+        icon->setImage(KitImage::named(rowImageName("sourcelist-dark-icon-problem")));
+    else if (tag == PasscodeStatus)
+        icon->setImage(KitImage::named(rowImageName("sourcelist-dark-icon-passcode")));
+    icon->setVisible(tag != NoStatus);
+}
+
+void Server::showSpinner(bool spinning) {
+    AnimatedImageView* spinner = m_sourceListItem->connectingSpinner();
+    if (spinning)
+        spinner->startAnimating();
+    else
+        spinner->stopAnimating();
+    spinner->setVisible(spinning);
+}
+
+QString Server::rowImageName(const QString& name) const {
+    return selected ? name + "-sel" : name;
+}
+
+void Server::connect() {
+    disconnectMode = 1;
+    showStatus(NoStatus);
+    m_sourceListItem->updateIconPositions();
+    ServerCore::connect();
+}
+
+void Server::connecting() {
+    interfaceUpdatesEnabled = false;
+    ServerCore::connecting();
+    showStatus(NoStatus);
+    showSpinner(true);
+    m_sourceListItem->ejectButton()->show();
+    m_sourceListItem->showingEject = true;
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::requestPasscode(qint64 passcodeType) {
+    ServerCore::requestPasscode(passcodeType);
+    showSpinner(false);
+    showStatus(PasscodeStatus);
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::acceptedPasscode() {
+    ServerCore::acceptedPasscode();
+    showStatus(NoStatus);
+    showSpinner(true);
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::passcodeCancelled() {
+    showStatus(NoStatus);
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::failedToConnect() {
+    ServerCore::failedToConnect();
+    showStatus(ProblemStatus);
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::connected() {
+    ServerCore::connected();
+    loadInterfaces();
+    checkServerVersion();
+    rebuildInterface();
+    showSpinner(false);
+    setPreference(platform, "platform");
+    if (!model.isEmpty())
+        setPreference(model, "model");
+    updateModelIcon();
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::disconnected() {
+    ServerCore::disconnected();
+    showSpinner(false);
+    m_sourceListItem->ejectButton()->hide();
+    m_sourceListItem->showingEject = false;
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::eject() {
+    disconnectMode = 0;
+    selected = false;
+    ServerCore::eject();
+    disconnected();
+    didUnselect();
+}
+
+void Server::silentEject() {
+    disconnectMode = 0;
+    selected = false;
+    ServerCore::silentEject();
+    disconnected();
+}
+
+// Selection styling
+
+void Server::didSelect() {
+    showSelection(true);
+}
+
+void Server::didUnselect() {
+    showSelection(false);
+}
+
+void Server::showSelection(bool selected) {
+    this->selected = selected;
+    m_sourceListItem->setBackgroundColor(selected ? QColor::fromRgbF(0.25f, 0.25f, 0.25f)
+                                                  : QColor(Qt::transparent));
+    m_sourceListItem->label()->setTextColor(rowLabelColor(selected));
+    m_sourceListItem->ejectButton()->setImage(KitImage::named(rowImageName("sourcelist-dark-icon-eject")));
+    if (m_statusTag != NoStatus)
+        showStatus(static_cast<StatusTag>(m_statusTag));
+    m_sourceListItem->bonjourIcon()->setImage(KitImage::named(rowImageName("sourcelist-dark-icon-bonjour")));
+    updateSpinner();
+    updateModelIcon();
+    m_sourceListItem->updateIconPositions();
+}
+
+void Server::updateSpinner() {
+    m_sourceListItem->connectingSpinner()->setHighlighted(selected);
+}
+
+void Server::updateModelIcon() {
+    const QString modelImage = MacModelDatabase::sharedModelDatabase().imageNameForModel(model);
+    const QString name = modelImage.isEmpty()
+                             ? rowImageName("sourcelist-dark-icon-" + platformIconWord(platform))
+                             : modelImage;
+    m_sourceListItem->computerIcon()->setImage(KitImage::named(name));
+}
+
+// Panels
+
+void Server::loadInterfaces() {
+    for (const StatInterfaceRegistry::Entry& entry : StatInterfaceRegistry::standard()) {
+        if (!statCollectors().contains(entry.collectorType) || m_statInterfaces.contains(entry.key))
+            continue;
+        std::unique_ptr<StatInterface> panel = entry.make(this);
+        panel->setMode(modeForKey(entry.key));
+        m_statInterfaces.emplace(entry.key, std::move(panel));
+    }
+}
+
+void Server::updateInterfaceModes() {
+    for (const char* key : {"network", "uptime", "sensors", "load", "activity", "disks", "memory", "cpu"}) {
+        if (StatInterface* panel = interfaceWithKey(key))
+            panel->setMode(modeForKey(key));
+    }
+    rebuildInterfaceNow();
+}
+
+int Server::modeForKey(const QString& key) const {
+    const UserDefaults& defaults = manager()->userDefaults();
+    const std::array<QVariantMap, 3> sources{
+        preferenceForKey(displayModesKey).toMap(),
+        defaults.dictionaryForKey(displayModesKey),
+        defaults.dictionaryForKey("Display-Modes-Default"),
+    };
+    for (const QVariantMap& modes : sources) {
+        if (modes.contains(key))
+            return modes.value(key).toInt();
+    }
+    VNKConsoleLog(QString("midding default for key - %1").arg(key));
+    return 1;
+}
+
+StatInterface* Server::interfaceWithKey(const QString& key) const {
+    const auto found = m_statInterfaces.find(key);
+    return found != m_statInterfaces.end() ? found->second.get() : nullptr;
+}
+
+StatCollector* Server::collectorForKey(const QString& key) {
+    return sharedCollectorForKey(key).get();
+}
+
+std::shared_ptr<StatCollector> Server::sharedCollectorForKey(const QString& key) {
+    const auto found = statCollectors().find(key);
+    return found != statCollectors().end() ? found->second : nullptr;
+}
+
+// Updates
+
+void Server::fetchedData() {
+    ServerCore::fetchedData();
+    updateInterface();
+}
+
+template <class Each> void Server::forEachObservedCollector(Each each) {
+    for (auto& [key, panel] : m_statInterfaces) {
+        for (const QString& type : panel->observedCollectors())
+            each(*panel, collectorForKey(type));
+    }
+}
+
+void Server::updateInterface() {
+    if (!selected)
+        return;
+    forEachObservedCollector([](StatInterface& panel, StatCollector* collector) {
+        if (!collector)
+            return;
+        if (collector->newSession)
+            panel.collectorUpdatedSession(collector);
+        for (int mode = 0; mode < kStorageModes; ++mode) {
+            if (collector->updatedForInterval(mode))
+                panel.collectorUpdatedForInterval(collector, mode);
+        }
+    });
+}
+
+void Server::forceInterfaceUpdate() {
+    forEachObservedCollector([](StatInterface& panel, StatCollector* collector) {
+        if (collector && collector->newSession)
+            panel.collectorUpdatedSession(collector);
+        for (int mode = 0; mode < kStorageModes; ++mode)
+            panel.collectorUpdatedForInterval(collector, mode);
+    });
+}
+
+bool Server::isCollectorDisabled(const StatCollector* collector) const {
+    if (connectionStatus == 7)
+        return false;
+    for (const auto& [key, panel] : m_statInterfaces) {
+        if (panel->enabled && panel->observedCollectors().contains(collector->statType()))
+            return false;
+    }
+    return true;
+}
+
+void Server::collectorChildrenChanged(StatCollector* collector) {
+    for (auto& [key, panel] : m_statInterfaces) {
+        if (panel->observedCollectors().contains(collector->statType()))
+            panel->collectorChildrenChanged(collector);
+    }
+}
+
+void Server::collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) {
+    for (auto& [key, panel] : m_statInterfaces) {
+        if (panel->observedCollectors().contains(collector->statType()))
+            panel->collectorLoadedValueForItem(collector, item);
+    }
+}
+
+// Layout
+
+void Server::rebuildInterface() {
+    if (interfaceUpdatesEnabled)
+        interfaceUpdateNeeded = true;
+}
+
+void Server::gotFirstDataSet() {
+    interfaceUpdatesEnabled = true;
+    rebuildInterface();
+}
+
+void Server::dataUpdateComplete() {
+    if (!interfaceUpdateNeeded)
+        return;
+    interfaceUpdateNeeded = false;
+    rebuildInterfaceNow();
+}
+
+void Server::rebuildInterfaceNow() {
+    m_view->topMargin = 5;
+    m_view->bottomMargin = 5;
+    m_view->removeAllItems();
+    const auto [left, right] = columnOrder(platform);
+    layoutColumn(1, left);
+    layoutColumn(2, right);
+    m_view->layoutItems();
+}
+
+std::pair<QStringList, QStringList> Server::columnOrder(qint64 platform) {
+    if (platform == 5)
+        return {{"cpu", "memory", "disks", "uptime"}, {"network", "activity", "sensors"}};
+    return {{"cpu", "memory", "load", "uptime"}, {"network", "disks", "activity", "sensors"}};
+}
+
+void Server::layoutColumn(int column, const QStringList& keys) {
+    for (const QString& key : keys) {
+        StatInterface* panel = interfaceWithKey(key);
+        if (!panel)
+            continue;
+        panel->enabled = true;
+        if (!panel->view() || !panel->hasItems || panel->mode() == 0)
+            continue;
+        const ServerColumnView::Item item{panel->view(), panel->resizable};
+        if (column == 1)
+            m_view->addColumn1Item(item);
+        else
+            m_view->addColumn2Item(item);
+    }
+}
+
+// Details pages
+
+void Server::showPage(VKViewController* page) {
+    if (blockingHistoryTaps)
+        return;
+    blockingHistoryTaps = true;
+    QTimer::singleShot(m_historyTapGuard, this, [this] { unblockHistoryTaps(); });
+    m_interface->pushViewController(page);
+    if (RemoteConnection* connection = this->connection())
+        connection->fetchHistory();
+}
+
+void Server::unblockHistoryTaps() {
+    blockingHistoryTaps = false;
+}

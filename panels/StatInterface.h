@@ -1,0 +1,91 @@
+#pragma once
+
+#include "panels/InterfaceObjects.h"
+#include "panels/StatInterfaceHeaderView.h"
+#include "panels/StatsSectionsBackground.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <chrono>
+
+class HistoryGraph;
+class Server;
+class StatCollector;
+class StatCollectorItem;
+
+// The base of every stat panel of a connected server. The server makes a panel after the first data set
+// when its collector exists, sets its display mode, places its tile in a column, and passes it every update
+// of the collectors it observes; a panel lives until the server's cleanup.
+class StatInterface : public QObject {
+    Q_OBJECT
+public:
+    explicit StatInterface(Server* server);
+    ~StatInterface() override;
+
+    Server* server() const { return m_server; }
+    // The agent's protocol version when the panel was made.
+    qint64 protocol() const { return m_protocol; }
+    InterfaceObjects& interfaceObjects() { return m_interfaceObjects; }
+    template <class T> T* object(const QString& key) const { return m_interfaceObjects.get<T>(key); }
+
+    // The statistic types whose collectors feed the panel.
+    virtual QStringList observedCollectors() const { return {}; }
+    virtual QString statType() const { return {}; }
+    virtual void setMode(int mode) { m_mode = mode; }
+    int mode() const { return m_mode; }
+
+    // Updates. Mode 0 is live and refreshes the tile; modes 1 to 7 refresh a history graph showing that
+    // storage mode. A forced update may pass no collector.
+    virtual void collectorUpdatedForInterval(StatCollector* collector, int mode);
+    virtual void collectorUpdatedSession(StatCollector* collector) { (void)collector; }
+    virtual void updateWithStatCollector(StatCollector* collector) { (void)collector; }
+    virtual void collectorChildrenChanged(StatCollector* collector) { (void)collector; }
+    virtual void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item);
+
+    // Undoes the panel's own state, then drops every view and page.
+    virtual void cleanup();
+
+    // Set by the server once it has laid out the panel's key; only enabled panels get their collectors
+    // fetched.
+    bool enabled = false;
+    // Something to show: a panel without items is not placed.
+    bool hasItems = false;
+    // The tile takes a share of the column's free height.
+    bool resizable = false;
+
+    StatsSectionsBackground* view() const { return m_view; }
+    StatInterfaceHeaderView* header() const { return m_header; }
+
+protected:
+    void setView(StatsSectionsBackground* view);
+    void setHeader(StatInterfaceHeaderView* header) { m_header = header; }
+
+    // A details page's scroll view (stored under the scroll key) gets a new document: a plain container,
+    // or a grid of items, stored under the second key.
+    void setupScrollView(const QString& scrollKey, const QString& containerKey);
+    void setupScrollViewWithGrid(const QString& scrollKey, const QString& gridKey);
+    // The page's sections, one under another; in a history page the last fills the visible height.
+    void addViewsToScrollView(const QList<QWidget*>& views, const QString& scrollKey, bool history);
+
+    // The graph draws up to that sample at its next display.
+    static void showNewest(HistoryGraph* graph, double identifier);
+    // A graph showing that storage mode takes the collector's newest sample when it has not yet.
+    static void refreshHistory(HistoryGraph* graph, StatCollector* collector, int mode);
+    // A history graph whose page opens starts over: no tool-tip, no cached drawing, the newest sample of
+    // its first collector.
+    static void showHistoryFromStart(HistoryGraph* graph);
+    // After the page closed, the graph lets go of its drawing a while later (unless it has gone by then).
+    static void clearCacheLater(HistoryGraph* graph, std::chrono::milliseconds delay);
+
+private:
+    // The server outlives its panels.
+    Server* m_server;
+    qint64 m_protocol = 0;
+    int m_mode = 0;
+    InterfaceObjects m_interfaceObjects;
+    QPointer<StatsSectionsBackground> m_view;
+    QPointer<StatInterfaceHeaderView> m_header;
+};

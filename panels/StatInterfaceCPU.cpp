@@ -1,0 +1,352 @@
+#include "panels/StatInterfaceCPU.h"
+
+#include "collectors/CPUStatCollector.h"
+#include "collectors/ProcessStatCollector.h"
+#include "graphs/CPUGraph.h"
+#include "graphs/HistoryGraphContainer.h"
+#include "graphs/StatInterfaceGraphItem.h"
+#include "panels/AgentVersion.h"
+#include "panels/LayoutGrid.h"
+#include "panels/PanelConstraints.h"
+#include "panels/PanelKit.h"
+#include "panels/PlatformFamily.h"
+#include "panels/Server.h"
+#include "panels/StatInterfaceHeaderView.h"
+#include "panels/StatInterfaceLegendTextItem.h"
+#include "panels/StatInterfaceScrollView.h"
+#include "panels/StatInterfaceTextItem.h"
+#include "panels/StatsSectionsBackground.h"
+#include "panels/ValueFormat.h"
+#include "platform/CFormat.h"
+#include "platform/Translations.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kProcessRows = 20;
+
+struct LegendRow {
+    const char* key;
+    const char* image;
+};
+
+// Vertical numbers of the graph and the lines of rows, on the tile and in the page's first section.
+struct RowsGeometry {
+    int graphTop;
+    int graphBottom;
+    int upperBottom;
+    int lowerBottom;
+    int height;
+};
+
+RowsGeometry geometryFor(StatInterfaceCPU::Layout layout, bool details) {
+    using Layout = StatInterfaceCPU::Layout;
+    const int top = details ? 10 : 34;
+    if (layout == Layout::Single)
+        return {top, 33, 0, details ? 8 : 13, details ? 195 : 142};
+    if (layout == Layout::Aix || !details)
+        return {top, 48, 28, 13, details ? 210 : 157};
+    return {top, 48, 23, 8, 210};
+}
+
+// The keys of the upper and the lower line; an empty key holds an empty place.
+std::pair<QStringList, QStringList> linesFor(StatInterfaceCPU::Layout layout) {
+    using Layout = StatInterfaceCPU::Layout;
+    switch (layout) {
+    case Layout::Aix:
+        return {{"user", "system", "idle"}, {"wait", "entitelment", "physical"}};
+    case Layout::Family:
+        return {{"user", "nice", "system"}, {"idle", "wait", ""}};
+    case Layout::TwoLines:
+        return {{"user", "nice"}, {"system", "idle"}};
+    case Layout::Single:
+        break;
+    }
+    return {{}, {"user", "system", "idle"}};
+}
+
+void setRowValue(QWidget* row, const QString& text) {
+    if (auto* item = qobject_cast<StatInterfaceLegendTextItem*>(row); item && item->value())
+        item->value()->setText(text);
+}
+
+} // namespace
+
+StatInterfaceCPU::StatInterfaceCPU(Server* server) : StatInterface(server) {
+    loadInterface();
+}
+
+StatInterfaceCPU::Layout StatInterfaceCPU::layoutFor(qint64 platform, bool hasNice) {
+    if (platform == PlatformFamily::kAIX)
+        return Layout::Aix;
+    if (PlatformFamily::isFamily(static_cast<int>(platform)))
+        return Layout::Family;
+    return hasNice ? Layout::TwoLines : Layout::Single;
+}
+
+std::array<double, 6> StatInterfaceCPU::shownValues(const StatCollector& collector) {
+    const StatSample newest = collector.sampleAtIndex(0, 0);
+    const StatSample before = collector.sampleAtIndex(1, 0);
+    const bool consecutive = before.sampleID == newest.sampleID - 1;
+    std::array<double, 6> values{};
+    for (int slot = 0; slot < 6; ++slot)
+        values[slot] = consecutive ? (newest.value(slot) + before.value(slot)) / 2 : newest.value(slot);
+    return values;
+}
+
+std::vector<std::shared_ptr<GraphSampleSource>> StatInterfaceCPU::cpuSources() const {
+    if (std::shared_ptr<StatCollector> cpu = server()->sharedCollectorForKey("cpu"))
+        return {graphSource(cpu)};
+    return {};
+}
+
+void StatInterfaceCPU::configureLiveGraph(StatInterfaceGraphItem* row) const {
+    auto* graph = qobject_cast<CPUGraph*>(row->graph());
+    if (!graph)
+        return;
+    graph->configureWithNice(m_hasNice);
+    graph->setServerPlatform(server()->platform);
+    graph->setStorageMode(0);
+    graph->setCollectors(cpuSources());
+}
+
+HistoryGraph* StatInterfaceCPU::historyGraph() const {
+    return m_histroyGraphItem && m_histroyGraphItem->graph() ? m_histroyGraphItem->graph()->graph() : nullptr;
+}
+
+QWidget* StatInterfaceCPU::row(const QString& key) {
+    return object<QWidget>(key);
+}
+
+void StatInterfaceCPU::addLegendRows(const QString& prefix) {
+    const qint64 platform = server()->platform;
+    const bool family = PlatformFamily::isFamily(static_cast<int>(platform));
+    const auto add = [&](const QString& key, const QString& image, const QString& label) {
+        interfaceObjects().insert(prefix + key, makeLegendTextItem(image, 0, translatedString(label)));
+    };
+    add("user", "stats-label-blue", "User");
+    add("system", "stats-label-red", platform == PlatformFamily::kPC ? "Privileged" : "System");
+    add("idle", "stats-label-darkgrey", "Idle");
+    if (m_hasNice)
+        add("nice", "stats-label-purple", "Nice");
+    if (family)
+        add("wait", "", "Wait");
+    if (platform == PlatformFamily::kAIX) {
+        add("entitelment", "", "Entitled");
+        add("physical", "", "Physical");
+    }
+}
+
+void StatInterfaceCPU::layoutRows(StatsSectionsBackground* section, QWidget* graph, const QString& prefix,
+                                  bool details) {
+    const Layout layout = layoutFor(server()->platform, m_hasNice);
+    const RowsGeometry geometry = geometryFor(layout, details);
+    const int inset = details ? 10 : 15;
+    pinHorizontally(graph, section, inset);
+    pinVertically(graph, section, geometry.graphTop, geometry.graphBottom);
+    const auto [upper, lower] = linesFor(layout);
+    const auto placeLine = [&](const QStringList& keys, int bottom) {
+        if (keys.isEmpty())
+            return;
+        QList<QWidget*> rows;
+        for (const QString& key : keys) {
+            // A layout may name a row the platform does not have (nice on a new system): keep its place.
+            QWidget* found = key.isEmpty() ? nullptr : row(prefix + key);
+            rows.append(found ? found : makeContainerView());
+        }
+        GridOptions options;
+        options.bottom = bottom;
+        options.hSpacing = 10;
+        options.hStart = inset;
+        layoutGrid(std::as_const(rows), section, options);
+    };
+    placeLine(upper, geometry.upperBottom);
+    placeLine(lower, geometry.lowerBottom);
+    section->resize(320, geometry.height);
+}
+
+void StatInterfaceCPU::loadInterface() {
+    hasItems = true;
+    resizable = true;
+    m_hasNice =
+        server()->platform != PlatformFamily::kPC && !osVersionAtLeast_10_9(server()->serverOSVersion);
+
+    auto* tile = new StatsSectionsBackground;
+    tile->resize(320, 0);
+    tile->setTapaction(VNKTargetItem::itemWithTarget(this, &StatInterfaceCPU::selectDetails));
+    setView(tile);
+
+    StatInterfaceGraphItem* graph = makeSmallGraphItem("CPUGraph");
+    interfaceObjects().insert("graph", graph);
+    addLegendRows("");
+    configureLiveGraph(graph);
+    graph->setParent(tile);
+    tile->setModule(true);
+
+    auto* header = new StatInterfaceHeaderView;
+    header->setGeometry(0, 6, 320, 29);
+    header->setLabel(translatedString("CPU"));
+    setHeader(header);
+    GridOptions headerOptions;
+    headerOptions.top = 6;
+    headerOptions.hSpacing = 0;
+    headerOptions.hStart = 0;
+    layoutGrid(QList<QWidget*>{header}, tile, headerOptions);
+
+    layoutRows(tile, graph, "", false);
+}
+
+StatsSectionsBackground* StatInterfaceCPU::makeProcessSection() {
+    auto* section = new StatsSectionsBackground;
+    section->resize(320, 170);
+    QList<QWidget*> rows;
+    for (int index = 0; index < kProcessRows; ++index) {
+        StatInterfaceTextItem* item = makeTextItem(0, "");
+        m_processItems.append(item);
+        rows.append(item);
+    }
+    GridOptions options;
+    options.columns = 2;
+    options.vStart = 10;
+    options.hSpacing = 10;
+    options.hStart = 10;
+    layoutGrid(rows, section, options);
+    return section;
+}
+
+void StatInterfaceCPU::loadHistoryView() {
+    auto* page = new VKViewController;
+    page->setTitle(translatedString("CPU"));
+    interfaceObjects().insert("h-vc", page);
+    auto* scroll = new StatInterfaceScrollView;
+    interfaceObjects().insert("h-sv", scroll);
+    setupScrollView("h-sv", "h-svc");
+    page->setView(scroll);
+    page->setBackAction(VNKTargetItem::itemWithTarget(this, &StatInterfaceCPU::closedDetails));
+
+    StatInterfaceGraphItem* graph = makeSmallGraphItem("CPUGraph");
+    interfaceObjects().insert("h-graph", graph);
+    addLegendRows("h-");
+    interfaceObjects().insert("h-threads", makeTextItem(0, translatedString("Threads")));
+    interfaceObjects().insert("h-processcount", makeTextItem(0, translatedString("Processes")));
+    configureLiveGraph(graph);
+
+    QList<QWidget*> sections;
+    auto* summary = new StatsSectionsBackground;
+    summary->resize(320, 124);
+    layoutRows(summary, graph, "h-", true);
+    sections.append(summary);
+
+    if (server()->serverProtocolVersion >= 3) {
+        auto* counts = new StatsSectionsBackground;
+        counts->resize(320, 35);
+        GridOptions options;
+        options.top = 10;
+        options.hSpacing = 10;
+        options.hStart = 10;
+        layoutGrid(QList<QWidget*>{row("h-processcount"), row("h-threads")}, counts, options);
+        sections.append(counts);
+    }
+    if (server()->collectorForKey("processes"))
+        sections.append(makeProcessSection());
+
+    const bool history =
+        PlatformFamily::offersHistory(static_cast<int>(server()->platform), server()->historySupport());
+    if (history) {
+        m_histroyGraphItem = makeHistoryGraphContainer("CPUGraph", 7, cpuSources());
+        if (auto* cpuGraph = qobject_cast<CPUGraph*>(historyGraph()))
+            cpuGraph->configureWithNice(m_hasNice);
+        sections.append(m_histroyGraphItem);
+    }
+    addViewsToScrollView(sections, "h-sv", history);
+}
+
+void StatInterfaceCPU::selectDetails() {
+    if (StatCollector* processes = server()->collectorForKey("processes")) {
+        processes->addSelectionKeyItem("cpu");
+        processes->needsUpdate = true;
+    }
+    if (StatCollector* cpu = server()->collectorForKey("cpu")) {
+        cpu->selected = true;
+        cpu->needsUpdate = true;
+    }
+    if (!interfaceObjects().contains("h-vc"))
+        loadHistoryView();
+    if (m_histroyGraphItem)
+        showHistoryFromStart(historyGraph());
+    server()->showPage(object<VKViewController>("h-vc"));
+}
+
+void StatInterfaceCPU::closedDetails() {
+    if (StatCollector* processes = server()->collectorForKey("processes"))
+        processes->removeSelectionKeyItem("cpu");
+    if (StatCollector* cpu = server()->collectorForKey("cpu"))
+        cpu->selected = false;
+    if (m_histroyGraphItem)
+        clearCacheLater(historyGraph(), m_cacheClearDelay);
+}
+
+void StatInterfaceCPU::collectorUpdatedForInterval(StatCollector* collector, int mode) {
+    if (mode == 0)
+        updateWithStatCollector(collector);
+    else if (m_histroyGraphItem)
+        refreshHistory(historyGraph(), collector, mode);
+}
+
+void StatInterfaceCPU::updateWithStatCollector(StatCollector* collector) {
+    if (auto* cpu = dynamic_cast<CPUStatCollector*>(collector))
+        updateCPU(cpu);
+    else if (auto* processes = dynamic_cast<ProcessStatCollector*>(collector))
+        updateProcesses(processes);
+}
+
+void StatInterfaceCPU::updateCPU(CPUStatCollector* collector) {
+    const std::array<double, 6> values = shownValues(*collector);
+    const double idle = 100 - (values[0] + values[1] + values[2]);
+    const QList<std::pair<QString, QString>> texts{
+        {"user", cFormat("%.1f%%", values[0])},     {"system", cFormat("%.1f%%", values[1])},
+        {"nice", cFormat("%.1f%%", values[2])},     {"wait", cFormat("%.1f%%", values[3])},
+        {"idle", cFormat("%.1f%%", idle)},          {"entitelment", cFormat("%.1f%%", values[4])},
+        {"physical", cFormat("%.2f%%", values[5])},
+    };
+    for (const auto& [key, text] : texts)
+        setRowValue(row(key), text);
+    const double newest = collector->idForInterval(0);
+    if (auto* graph = object<StatInterfaceGraphItem>("graph"))
+        showNewest(graph->graph(), newest);
+    if (!collector->selected)
+        return;
+    for (const auto& [key, text] : texts)
+        setRowValue(row("h-" + key), text);
+    if (auto* graph = object<StatInterfaceGraphItem>("h-graph"))
+        showNewest(graph->graph(), newest);
+    setRowValue(row("h-threads"), formatGroupedNumber(collector->threadCount));
+    setRowValue(row("h-processcount"), formatGroupedNumber(collector->taskCount));
+}
+
+void StatInterfaceCPU::updateProcesses(ProcessStatCollector* collector) {
+    if (m_processItems.isEmpty())
+        return;
+    std::vector<ProcessStatCollectorItem*> processes;
+    for (const auto& item : collector->items()) {
+        if (auto* process = dynamic_cast<ProcessStatCollectorItem*>(item.get()))
+            processes.push_back(process);
+    }
+    std::stable_sort(processes.begin(), processes.end(),
+                     [](const auto* left, const auto* right) { return left->sortCPU(*right) < 0; });
+    const auto count = std::min<qsizetype>(m_processItems.size(), static_cast<qsizetype>(processes.size()));
+    for (qsizetype index = 0; index < count; ++index) {
+        StatInterfaceTextItem* item = m_processItems[index];
+        item->label()->setText(processes[index]->name);
+        item->value()->setText(formatProcessPercent(processes[index]->cpu));
+    }
+}
+
+void StatInterfaceCPU::cleanup() {
+    m_histroyGraphItem = nullptr;
+    m_processItems.clear();
+    StatInterface::cleanup();
+}
