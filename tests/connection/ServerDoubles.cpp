@@ -81,6 +81,10 @@ void TestServer::connecting() {
     hooks.append("connecting");
 }
 
+void TestServer::updateModelIcon() {
+    hooks.append("updateModelIcon");
+}
+
 void TestServer::collectorChildrenChanged(StatCollector* collector) {
     hooks.append("childrenChanged " + collector->statType());
 }

@@ -55,6 +55,7 @@ public:
     void gotFirstDataSet() override;
     void failedToConnect() override;
     void connecting() override;
+    void updateModelIcon() override;
     void collectorChildrenChanged(StatCollector* collector) override;
 };
 
