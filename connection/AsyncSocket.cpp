@@ -247,6 +247,18 @@ void AsyncSocket::scheduleDequeueWrite() {
         m_writeDequeue.start();
 }
 
+// After a completion the next packet starts on a later pass. With none queued that pass would find
+// nothing to do, and a packet queued later schedules its own.
+void AsyncSocket::scheduleNextRead() {
+    if (!m_readQueue.empty() || has(DisconnectAfterReads))
+        scheduleDequeueRead();
+}
+
+void AsyncSocket::scheduleNextWrite() {
+    if (!m_writeQueue.empty() || has(DisconnectAfterWrites))
+        scheduleDequeueWrite();
+}
+
 AsyncReadPacket* AsyncSocket::currentReadPacket() {
     return m_currentRead ? std::get_if<AsyncReadPacket>(&*m_currentRead) : nullptr;
 }
@@ -347,7 +359,7 @@ void AsyncSocket::doBytesAvailable() {
         if (!completeCurrentRead())
             return;
         if (!failed)
-            scheduleDequeueRead();
+            scheduleNextRead();
     } else if (readThisEvent > 0) {
         const qint64 tag = packet->tag;
         if (!notify([&](AsyncSocketDelegate& delegate) {
@@ -431,7 +443,7 @@ void AsyncSocket::doSendBytes() {
             return;
         if (m_currentWrite && m_writeSerial == serial)
             endCurrentWrite();
-        scheduleDequeueWrite();
+        scheduleNextWrite();
     } else if (writtenThisEvent > 0) {
         notify([&](AsyncSocketDelegate& delegate) {
             delegate.onSocketDidWritePartialDataOfLength(this, writtenThisEvent, tag);

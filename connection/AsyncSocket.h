@@ -111,6 +111,8 @@ private:
     void queueRead(AsyncReadPacket packet);
     void scheduleDequeueRead();
     void scheduleDequeueWrite();
+    void scheduleNextRead();
+    void scheduleNextWrite();
     void maybeDequeueRead();
     void maybeDequeueWrite();
     bool hasBytesAvailable() const;
