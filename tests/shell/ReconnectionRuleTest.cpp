@@ -32,30 +32,19 @@ TEST(ReconnectionRule, DecidesByStateAttemptsAndIdentity) {
         {3, 5, true, Rule::StartReconnecting, {"Server 'db' will try to reconnect"}},
         {3, 0, false, Rule::Nothing, {}},
         // Connecting: a failure to connect.
-        {1,
-         0,
-         true,
-         true,
-         Rule::FailConnecting,
-         {"Server 'db' disconnected with state 'Waiting for welcome'"}},
-        {1,
-         2,
-         false,
-         false,
-         Rule::FailConnecting,
-         {"Server 'db' disconnected with state 'Waiting for welcome'"}},
+        {1, 0, true, Rule::FailConnecting, {"Server 'db' disconnected with state 'Waiting for welcome'"}},
+        {1, 2, false, Rule::FailConnecting, {"Server 'db' disconnected with state 'Waiting for welcome'"}},
         // Idle or unknown.
         {0, 0, true, Rule::Nothing, {"Server 'db' disconnected with unknown state"}},
         {7, 1, true, Rule::Nothing, {"Server 'db' disconnected with unknown state"}},
     };
     for (const RuleCase& c : cases) {
         const Rule::Decision decision =
-            Rule::decide({"db", c.state, c.attempts, c.identified, c.active, state, std::nullopt});
+            Rule::decide({"db", c.state, c.attempts, c.identified, state, std::nullopt});
         SCOPED_TRACE(testing::Message() << "state " << c.state << ", attempts " << c.attempts
-                                        << ", identified " << c.identified << ", active " << c.active);
+                                        << ", identified " << c.identified);
         EXPECT_EQ(decision.action, c.action);
         EXPECT_EQ(decision.logLines, c.log);
-        EXPECT_EQ(decision.closePrompt, c.active);
     }
 }
 
