@@ -1,6 +1,7 @@
 #include "shell/ServerManager.h"
 
 #include "connection/DeviceLog.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "kit/VNKButton.h"
 #include "panels/Server.h"
 #include "platform/UserDefaults.h"
@@ -232,6 +233,18 @@ void ServerManager::serversUpdated() {
 void ServerManager::removeServerWithUUID(const QString& uuid) {
     removeActiveServer(serverWithUUID(uuid));
     ServerManagerCore::removeServerWithUUID(uuid);
+}
+
+void ServerManager::removeServerWithBonjourService(const BonjourService& service) {
+    for (ServerCore* server : connections()) {
+        if (!server->connection() || server->connection()->service != service)
+            continue;
+        if (Server* row = asServer(server); row && serverList)
+            serverList->removeServer(row->sourceListItem());
+        if (server->state != ServerCore::Idle)
+            server->silentEject();
+    }
+    ServerManagerCore::removeServerWithBonjourService(service);
 }
 
 void ServerManager::showConnection(ServerCore* core) {

@@ -61,6 +61,8 @@ public:
     void selectServer(ServerCore* server) override;
     void serversUpdated() override;
     void removeServerWithUUID(const QString& uuid) override;
+    // Takes the server's row out at once and disconnects it quietly.
+    void removeServerWithBonjourService(const BonjourService& service) override;
     // The server's page alone, shown at once.
     void showConnection(ServerCore* server);
 
