@@ -39,6 +39,15 @@ XmlElement request(const char* type) {
     return element;
 }
 
+// Held for the whole step: a call to the server may empty its collector map.
+std::vector<std::shared_ptr<StatCollector>> collectorsOf(ServerCore& server) {
+    std::vector<std::shared_ptr<StatCollector>> collectors;
+    collectors.reserve(server.statCollectors().size());
+    for (const auto& [type, collector] : server.statCollectors())
+        collectors.push_back(collector);
+    return collectors;
+}
+
 } // namespace
 
 RemoteConnection::RemoteConnection(ServerCore* server)
@@ -266,16 +275,12 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
     if (m_queue.empty() || !m_server)
         return;
     const quint64 attempt = m_attempt;
-    m_replyCollectors.clear();
-    for (const auto& [type, collector] : m_server->statCollectors())
-        m_replyCollectors.push_back(collector);
-    for (const auto& collector : m_replyCollectors)
+    for (const auto& collector : collectorsOf(*m_server))
         collector->prepareForReply();
 
     parseReply(data, m_queue.front().compressed);
     if (m_protocolError) {
-        const SocketError error = *std::exchange(m_protocolError, std::nullopt);
-        failWithProtocolError(error);
+        failWithProtocolError(*std::exchange(m_protocolError, std::nullopt));
         return;
     }
     statusStep();
@@ -286,11 +291,9 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
         if (!isCurrent(attempt))
             return;
     }
-    // Collectors made by this reply are told too.
-    m_replyCollectors.clear();
-    for (const auto& [type, collector] : m_server->statCollectors())
-        m_replyCollectors.push_back(collector);
-    for (const auto& collector : m_replyCollectors)
+    // Collectors made by this reply are included.
+    const auto collectors = collectorsOf(*m_server);
+    for (const auto& collector : collectors)
         collector->finishReply();
     if (m_server->connectionStatus == 9) {
         m_server->connectionStatus = 10;
@@ -302,9 +305,8 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
     if (!isCurrent(attempt))
         return;
     followUpQueue();
-    for (const auto& collector : m_replyCollectors)
+    for (const auto& collector : collectors)
         collector->clearUpdatedFlags();
-    m_replyCollectors.clear();
 }
 
 void RemoteConnection::parseReply(const QByteArray& data, bool compressed) {

@@ -121,6 +121,4 @@ private:
     double m_serversession = -1.0;
     StatIngestion m_ingestion;
     std::optional<SocketError> m_protocolError;
-    // The collectors of the reply being handled, kept alive across the step's calls to the server.
-    std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;
 };

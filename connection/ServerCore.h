@@ -58,6 +58,8 @@ public:
     // Whether the scheduler leaves the collector out of steady-state fetches.
     virtual bool isCollectorDisabled(const StatCollector* collector) const;
     virtual void setHistorySupport(bool historySupport) { m_historySupport = historySupport; }
+    // The model became known from Bonjour: the interface side shows its picture.
+    virtual void updateModelIcon() {}
 
     // Connection steps, called by the connection.
     void disconnect();

@@ -2,8 +2,9 @@
 
 #include "collectors/CPUStatCollector.h"
 #include "graphs/GraphColors.h"
+#include "graphs/GraphLabels.h"
+#include "graphs/GraphLegendRow.h"
 #include "graphs/HistoryGraphToolTip.h"
-#include "graphs/ToolTipLegendRow.h"
 #include "kit/NSLabel.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
@@ -51,13 +52,15 @@ qint64 CPUGraph::trackingIndex() const {
 void CPUGraph::loadToolTip() {
     HistoryGraph::loadToolTip();
     HistoryGraphToolTip* panel = toolTip();
-    m_user = new ToolTipLegendRow(GraphColors::kBlue.legendImage, translatedString("User"), panel);
-    m_system = new ToolTipLegendRow(
-        GraphColors::kRed.legendImage,
-        translatedString(serverPlatform() == kPrivilegedPlatform ? "Privileged" : "System"), panel);
-    std::vector<ToolTipLegendRow*> rows{m_system, m_user};
+    const auto row = [panel](const GraphColors::Pair& colors, const char* label) {
+        return new GraphLegendRow(colors.legendImage, translatedString(label), QStringLiteral("0.0%"),
+                                  GraphLabels::toolTipTextColor(), panel);
+    };
+    m_user = row(GraphColors::kBlue, "User");
+    m_system = row(GraphColors::kRed, serverPlatform() == kPrivilegedPlatform ? "Privileged" : "System");
+    std::vector<GraphLegendRow*> rows{m_system, m_user};
     if (m_nice) {
-        m_niceRow = new ToolTipLegendRow(GraphColors::kPurple.legendImage, translatedString("Nice"), panel);
+        m_niceRow = row(GraphColors::kPurple, "Nice");
         rows.insert(rows.begin(), m_niceRow);
     }
     // The top of the stack is the top row.

@@ -2,7 +2,7 @@
 
 #include "graphs/HistoryGraph.h"
 
-class ToolTipLegendRow;
+class GraphLegendRow;
 
 // Processor use in percent: user, system and, where the server reports it, nice time, drawn as stacked
 // areas (blue user at the bottom, red system over it, purple nice on top). The hover dot follows the total.
@@ -18,9 +18,9 @@ public:
     qint64 trackingIndex() const override;
 
     // The rows of the hover panel; null before the first hover (nice: also without nice).
-    ToolTipLegendRow* toolTipUser() const { return m_user; }
-    ToolTipLegendRow* toolTipSystem() const { return m_system; }
-    ToolTipLegendRow* toolTipNice() const { return m_niceRow; }
+    GraphLegendRow* toolTipUser() const { return m_user; }
+    GraphLegendRow* toolTipSystem() const { return m_system; }
+    GraphLegendRow* toolTipNice() const { return m_niceRow; }
 
 protected:
     void loadToolTip() override;
@@ -28,7 +28,7 @@ protected:
 
 private:
     bool m_nice = false;
-    ToolTipLegendRow* m_user = nullptr;
-    ToolTipLegendRow* m_system = nullptr;
-    ToolTipLegendRow* m_niceRow = nullptr;
+    GraphLegendRow* m_user = nullptr;
+    GraphLegendRow* m_system = nullptr;
+    GraphLegendRow* m_niceRow = nullptr;
 };

@@ -45,13 +45,23 @@ void HistoryGraph::setLatestSampleID(double identifier) {
 
 void HistoryGraph::setLegend(bool legend) {
     m_legend = legend;
+    loadLegendsOnce();
     update();
+}
+
+void HistoryGraph::loadLegendsOnce() {
+    // Legend views made at every mode change would pile up over the graph.
+    if (!shouldShowLegend() || m_legendsLoaded)
+        return;
+    m_legendsLoaded = true;
+    loadLegends();
 }
 
 void HistoryGraph::setStorageMode(qint64 mode) {
     m_model.setStorageMode(mode);
     if (mode > 0 && mode < StorageModes::kCount)
         createHistoryDecorations();
+    loadLegendsOnce();
     updateLegends();
     update();
 }

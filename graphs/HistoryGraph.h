@@ -84,6 +84,8 @@ protected:
     virtual void updateToolTip(int point) { (void)point; }
     // The graph class's peak search for "dynamicPeak"; answers whether the peak changed.
     virtual bool calculatePeak();
+    // Makes the graph class's live legend views; run once, by the first storage mode that shows the legend.
+    virtual void loadLegends() {}
     // Draws the graph class's legends over the background, in widget coordinates.
     virtual void dragLegends(QPainter& painter) { (void)painter; }
     // The value labels at the left, bottom to top ("0%" to "100%"); null before the first history mode.
@@ -97,6 +99,7 @@ protected:
 private:
     void prepareToDraw();
     void createHistoryDecorations();
+    void loadLegendsOnce();
     void updateLegends();
     void updateTimeLabelTexts();
     void paintBackground(QPainter& painter);
@@ -114,6 +117,7 @@ private:
     std::array<NSLabel*, 5> m_valueLabels{};
     std::array<NSLabel*, 13> m_timeLabels{};
     bool m_hasHistoryDecorations = false;
+    bool m_legendsLoaded = false;
 
     QPointer<HistoryGraphToolTip> m_toolTip;
     QRectF m_dot;

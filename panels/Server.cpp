@@ -69,6 +69,8 @@ Server::~Server() {
         panel->cleanup();
     m_statInterfaces.clear();
     delete m_sourceListItem;
+    // Out of its page after the final cleanup.
+    delete m_view;
 }
 
 // Life cycle

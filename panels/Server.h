@@ -53,7 +53,7 @@ public:
     void didSelect();
     void didUnselect();
     void updateSpinner();
-    void updateModelIcon();
+    void updateModelIcon() override;
 
     // Panels.
     void loadInterfaces();

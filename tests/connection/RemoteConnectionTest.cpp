@@ -143,13 +143,16 @@ TEST_F(ProtocolClient, FirstDataSetMovesTheStatusAndReportsBoundedProgress) {
     authorise();
     EXPECT_EQ(server->connectionStatus, 7);
     const QByteArray document = body(loadStat(100));
-    reply(header(document.size()));
+    // The header in two pieces: its bytes count towards the progress as well.
+    const QByteArray announcement = header(document.size());
+    reply(announcement.left(5));
+    reply(announcement.mid(5));
     EXPECT_EQ(server->connectionStatus, 8);
     EXPECT_EQ(server->detailedStatusDescription(), "Reading first data");
-    // The body in two pieces: progress counts the header's bytes too and must still end at 1.
-    reply(document.left(10));
+    reply(document.left(document.size() - 1));
     EXPECT_EQ(server->connectionStatus, 8);
-    reply(document.mid(10));
+    EXPECT_EQ(manager.progress.last(), 1.0) << "more than the body's length has been counted";
+    reply(document.right(1));
     EXPECT_EQ(server->connectionStatus, 10);
     EXPECT_EQ(server->detailedStatusDescription(), "Connected");
     EXPECT_EQ(server->state, ServerCore::Connected);
@@ -165,7 +168,7 @@ TEST_F(ProtocolClient, FirstDataSetMovesTheStatusAndReportsBoundedProgress) {
     StatCollector* load = server->statCollectors().at("load").get();
     EXPECT_EQ(load->sampleAtIndex(0, 0).sampleID, 100);
     EXPECT_EQ(load->sampleAtIndex(0, 0).values[0], 1.5);
-    EXPECT_EQ(load->nextUpdate > 0, true);
+    EXPECT_GT(load->nextUpdate, 0);
 }
 
 TEST_F(ProtocolClient, ProtocolOneRepliesInlineAndSkipsReading) {

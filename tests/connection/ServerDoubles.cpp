@@ -2,6 +2,7 @@
 
 void RecordingManager::record(const QString& event, ServerCore* server) {
     events.append(event);
+    statuses.append(server->connectionStatus);
     if (hook)
         hook(event, server);
 }
@@ -47,7 +48,7 @@ void RecordingManager::serverDidConnect(ServerCore* server) {
 
 void RecordingManager::serverReadFirstSetPercentage(ServerCore* server, double fraction) {
     progress.append(fraction);
-    (void)server;
+    record("readFirstSetPercentage", server);
 }
 
 void RecordingManager::serverDidEject(ServerCore* server) {
@@ -78,6 +79,10 @@ void TestServer::failedToConnect() {
 
 void TestServer::connecting() {
     hooks.append("connecting");
+}
+
+void TestServer::updateModelIcon() {
+    hooks.append("updateModelIcon");
 }
 
 void TestServer::collectorChildrenChanged(StatCollector* collector) {

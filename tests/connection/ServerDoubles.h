@@ -16,6 +16,8 @@ public:
     using ServerManagerCore::ServerManagerCore;
 
     QStringList events;
+    // The server's connection status at each event.
+    QList<qint64> statuses;
     std::optional<SocketError> lastError;
     QList<double> progress;
     // Runs after each event is written down, to act as the interface side would.
@@ -53,6 +55,7 @@ public:
     void gotFirstDataSet() override;
     void failedToConnect() override;
     void connecting() override;
+    void updateModelIcon() override;
     void collectorChildrenChanged(StatCollector* collector) override;
 };
 

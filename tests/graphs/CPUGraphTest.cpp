@@ -5,9 +5,9 @@
 #include "TestSupport.h"
 #include "collectors/CPUStatCollector.h"
 #include "graphs/GraphColors.h"
+#include "graphs/GraphLegendRow.h"
 #include "graphs/HistoryGraphRegistry.h"
 #include "graphs/HistoryGraphToolTip.h"
-#include "graphs/ToolTipLegendRow.h"
 #include "kit/NSLabel.h"
 
 #include <QApplication>
@@ -230,6 +230,32 @@ TEST(HistoryGraph, LabelsAreMadeOnceAndHiddenInTheLiveMode) {
     scene.graph->setStorageMode(0);
     scene.render();
     EXPECT_TRUE(visibleTimeLabels(*scene.graph).empty());
+}
+
+// A graph class with a live legend, counting how often it is asked to make it.
+class LegendGraph : public HistoryGraph {
+public:
+    LegendGraph() : HistoryGraph(3, 600) {}
+    int legendsMade = 0;
+
+protected:
+    void loadLegends() override { ++legendsMade; }
+};
+
+TEST(HistoryGraph, LiveLegendsAreMadeOnce) {
+    LegendGraph graph;
+    graph.setStorageMode(0);
+    EXPECT_EQ(graph.legendsMade, 0) << "no legend asked for";
+    graph.setLegend(true);
+    EXPECT_EQ(graph.legendsMade, 1);
+    for (qint64 mode : {0, 1, 0, 2, 0})
+        graph.setStorageMode(mode);
+    EXPECT_EQ(graph.legendsMade, 1);
+
+    LegendGraph history;
+    history.setStorageMode(1);
+    history.setLegend(true);
+    EXPECT_EQ(history.legendsMade, 0) << "history modes show no live legend";
 }
 
 TEST(HistoryGraph, SettingTheSameIdentifierAddsNothing) {

@@ -1,6 +1,6 @@
 // Pictures of filled graphs and gauges, saved under the build folder's "graphs-pictures" for looking at.
-#include "CollectorReplies.h"
 #include "PinnedLocale.h"
+#include "SimulatorHistory.h"
 #include "collectors/CPUStatCollector.h"
 #include "graphs/BarGraph.h"
 #include "graphs/CPUGraph.h"
@@ -13,9 +13,7 @@
 #include <QDir>
 #include <QMouseEvent>
 
-#include <cmath>
 #include <gtest/gtest.h>
-#include <tuple>
 
 namespace {
 
@@ -25,20 +23,11 @@ void save(QWidget& widget, const QString& name) {
     EXPECT_TRUE(widget.grab().save(folder + "/" + name + ".png")) << name.toStdString();
 }
 
-// A working day: a slow swell with bursts, some nice time.
-std::tuple<double, double, double> busyDay(qint64 id) {
-    const double t = double(id);
-    const double user = 22 + 14 * std::sin(t / 47) + 9 * std::sin(t / 7.3) + (id % 97 < 6 ? 30 : 0);
-    const double system = 8 + 4 * std::sin(t / 13 + 1);
-    const double nice = id % 150 < 40 ? 6 : 1;
-    return {std::max(0.0, user), system, nice};
-}
-
 TEST(GraphPictures, CpuHistoryLiveAndContainer) {
     PinnedLocale locale("en_US");
     auto cpu = std::make_shared<CPUStatCollector>();
-    ASSERT_TRUE(feedReply(*cpu, cpuHistory(1, 5000, 600, 1700000000, 6, busyDay)));
-    ASSERT_TRUE(feedReply(*cpu, cpuHistory(0, 9000, 600, 1700003000, 1, busyDay)));
+    SimulatorHistory simulator;
+    ASSERT_TRUE(simulator.fetchAll(*cpu));
 
     auto* history = new CPUGraph;
     history->configureWithNice(true);
@@ -65,7 +54,11 @@ TEST(GraphPictures, CpuHistoryLiveAndContainer) {
         HistoryGraphContainer::make("CPUGraph", 1, {graphSource(cpu)}));
     static_cast<CPUGraph*>(container->graph()->graph())->configureWithNice(true);
     container->resize(780, 420);
-    save(*container, "cpu-container");
+    save(*container, "cpu-container-1-hour");
+    for (int tab : {1, 3, 6}) {
+        container->selectGraph(tab);
+        save(*container, QStringLiteral("cpu-container-tab-%1").arg(tab));
+    }
 }
 
 TEST(GraphPictures, Gauges) {

@@ -1,4 +1,4 @@
-#include "graphs/ToolTipLegendRow.h"
+#include "graphs/GraphLegendRow.h"
 
 #include "graphs/GraphLabels.h"
 #include "kit/NSLabel.h"
@@ -15,34 +15,35 @@ constexpr int kGap = 10;
 
 } // namespace
 
-ToolTipLegendRow::ToolTipLegendRow(const QString& legendImage, const QString& label, QWidget* parent)
+GraphLegendRow::GraphLegendRow(const QString& legendImage, const QString& label, const QString& value,
+                               const QColor& textColor, QWidget* parent)
     : QWidget(parent)
     , m_legend(KitImage::named(legendImage))
     , m_label(GraphLabels::makeLabel(label, TextAlignment::Left, this))
-    , m_value(GraphLabels::makeSemiboldLabel(QStringLiteral("0.0%"), TextAlignment::Right, this)) {
-    m_label->setTextColor(GraphLabels::toolTipTextColor());
-    m_value->setTextColor(GraphLabels::toolTipTextColor());
+    , m_value(GraphLabels::makeSemiboldLabel(value, TextAlignment::Right, this)) {
+    m_label->setTextColor(textColor);
+    m_value->setTextColor(textColor);
     resize(300, 15);
 }
 
-void ToolTipLegendRow::setValueText(const QString& text) {
+void GraphLegendRow::setValueText(const QString& text) {
     if (m_value->text() == text)
         return;
     m_value->setText(text);
     layoutLabels();
 }
 
-void ToolTipLegendRow::layoutLabels() {
+void GraphLegendRow::layoutLabels() {
     const int valueWidth = int(std::ceil(m_value->sizeWithAttributes().width()));
     m_value->setGeometry(width() - valueWidth, 0, valueWidth, height());
     m_label->setGeometry(kLabelX, 0, std::max(0, width() - valueWidth - kGap - kLabelX), height());
 }
 
-void ToolTipLegendRow::resizeEvent(QResizeEvent*) {
+void GraphLegendRow::resizeEvent(QResizeEvent*) {
     layoutLabels();
 }
 
-void ToolTipLegendRow::paintEvent(QPaintEvent*) {
+void GraphLegendRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     m_legend.drawInRect(painter, QRectF(0, (height() - kSwatch) / 2.0, kSwatch, kSwatch));
 }

@@ -6,13 +6,15 @@
 
 class NSLabel;
 
-// A row of a graph's hover panel: a legend swatch, a name and a value at the right edge, in the panel's grey.
-class ToolTipLegendRow : public QWidget {
+// A legend row of a graph (in its hover panel, or under a live graph): a swatch, a name, and a value at the
+// right edge as wide as its text.
+class GraphLegendRow : public QWidget {
     Q_OBJECT
 
 public:
-    // A 300 by 15 row showing "0.0%" until it is given a value.
-    ToolTipLegendRow(const QString& legendImage, const QString& label, QWidget* parent = nullptr);
+    // A 300 by 15 row showing the value text until it is given another, both texts in the colour.
+    GraphLegendRow(const QString& legendImage, const QString& label, const QString& value,
+                   const QColor& textColor, QWidget* parent = nullptr);
 
     NSLabel* label() const { return m_label; }
     NSLabel* value() const { return m_value; }

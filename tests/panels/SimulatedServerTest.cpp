@@ -1,0 +1,81 @@
+// A server connected over TLS on loopback to the simulated agent: its CPU panel shows the agent's figures,
+// two quick taps open one details page with one history fetch, and the page is drawn into PNG files of
+// the build tree to be looked at.
+#include "ServerFixture.h"
+#include "TestSupport.h"
+#include "collectors/CPUStatCollector.h"
+#include "connection/RemoteConnectionOVS.h"
+#include "graphs/HistoryGraph.h"
+#include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceLegendTextItem.h"
+#include "panels/StatInterfaceTextItem.h"
+#include "panels/ValueFormat.h"
+#include "platform/CFormat.h"
+#include "simulator/SimulatedAgent.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+class SimulatedServer : public ServerFixture {
+protected:
+    SimulatedAgent agent;
+
+    void connectToAgent() {
+        ASSERT_TRUE(agent.start());
+        QVariantMap settings = manualSettings("Simulated");
+        settings["port"] = agent.port();
+        server = makeServer(settings);
+        server->didSelect();
+        server->state = ServerCore::Connecting;
+        server->connect();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 15000));
+        server->forceInterfaceUpdate();
+        server->viewController()->view()->resize(660, 480);
+        server->viewController()->view()->show();
+    }
+
+    StatInterfaceCPU* panel() { return qobject_cast<StatInterfaceCPU*>(server->interfaceWithKey("cpu")); }
+};
+
+TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
+    connectToAgent();
+    ASSERT_NE(panel(), nullptr);
+    auto* cpu = dynamic_cast<CPUStatCollector*>(server->collectorForKey("cpu"));
+    ASSERT_NE(cpu, nullptr);
+    const double first = cpu->idForInterval(0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return cpu->idForInterval(0) > first; }, 10000));
+    const double user = StatInterfaceCPU::shownValues(*cpu)[0];
+    EXPECT_EQ(panel()->object<StatInterfaceLegendTextItem>("user")->value()->text(), cFormat("%.1f%%", user));
+
+    const size_t queued = server->connection()->queue().size();
+    panel()->view()->tapaction().performAction();
+    panel()->view()->tapaction().performAction();
+    EXPECT_EQ(interface.pushed.size(), 1);
+    EXPECT_EQ(server->connection()->queue().size(), queued + 1);
+
+    // The page fills in, and the history of the first range arrives.
+    const auto* threads = panel()->object<StatInterfaceTextItem>("h-threads");
+    const QList<StatInterfaceTextItem*>& processes = panel()->processItems();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return threads->value()->text() != "0%" && !processes.first()->label()->text().isEmpty(); },
+        15000));
+    EXPECT_EQ(threads->value()->text(), formatGroupedNumber(cpu->threadCount));
+    HistoryGraph* history = panel()->histroyGraphItem()->graph()->graph();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return cpu->sampleIndex(1).valuesLoaded && history->latestSampleID() == cpu->idForInterval(1);
+        },
+        15000));
+    TestSupport::spin(200);
+    const QImage page = server->viewController()->view()->grab().toImage();
+    EXPECT_TRUE(page.save(QDir::current().filePath("panels-simulated-server.png")));
+    QWidget* details = interface.pushed.first()->view();
+    details->resize(320, 760);
+    details->show();
+    EXPECT_TRUE(details->grab().toImage().save(QDir::current().filePath("panels-simulated-cpu-details.png")));
+    server->cleanupFinal();
+}
+
+} // namespace
