@@ -142,7 +142,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (m_interface.aboutVersion)
         m_interface.aboutVersion->setText(
-            aboutVersionText(QCoreApplication::applicationVersion(), ORVIX_BUILD_NUMBER));
+            aboutVersionText(QStringLiteral(ORVIX_VERSION), ORVIX_BUILD_NUMBER));
     window->show();
     window->raise();
     window->activateWindow();
@@ -168,7 +168,8 @@ void AppDelegate::setUpTitleBar() {
     m_titleLabel->setText(translatedString(QStringLiteral("Orvix")));
     setFrame(m_titleLabel, QRect(200, titleBarHeight - 12 - 18, width - 400, 18), WidthSizable);
     window->setTrafficLightButtonsLeftMargin(window->trafficLightButtonsLeftMargin() + 2);
-    window->setFrameAutosaveName(QStringLiteral("orvix"), *m_environment.defaults);
+    if (!window->setFrameAutosaveName(QStringLiteral("orvix"), *m_environment.defaults))
+        window->center();
 
     m_toggleButton = makeToolbarButton(QStringLiteral("sourcelist"), 69, false);
     m_addButton = makeToolbarButton(QStringLiteral("add"), 117, false);
@@ -248,19 +249,19 @@ QList<VNKButton*> AppDelegate::toolbarButtons() const {
 }
 
 void AppDelegate::windowDidBecomeKey(ZADWindow*) {
-    if (m_titleLabel)
-        m_titleLabel->setTextColor(titleColor(true));
-    for (VNKButton* button : toolbarButtons())
-        if (button)
-            ViewAnimation::setAlpha(button, 1.0);
+    showKey(true);
 }
 
 void AppDelegate::windowDidResignKey(ZADWindow*) {
+    showKey(false);
+}
+
+void AppDelegate::showKey(bool key) {
     if (m_titleLabel)
-        m_titleLabel->setTextColor(titleColor(false));
+        m_titleLabel->setTextColor(titleColor(key));
     for (VNKButton* button : toolbarButtons())
         if (button)
-            ViewAnimation::setAlpha(button, 0.5);
+            ViewAnimation::setAlpha(button, key ? 1.0 : 0.5);
 }
 
 void AppDelegate::xpcConnected() {

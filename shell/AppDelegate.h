@@ -1,6 +1,8 @@
 #pragma once
 
 #include "connection/OVSXPCConnectionDelegate.h"
+#include "kit/NSLabel.h"
+#include "kit/VNKButton.h"
 #include "shell/AppEnvironment.h"
 #include "shell/MainInterface.h"
 #include "shell/ZADWindowDelegate.h"
@@ -12,13 +14,11 @@
 #include <memory>
 
 class DistributedNotificationCenter;
-class NSLabel;
 class OrvixViewController;
 class ProcessActivity;
 class QMenu;
 class QMenuBar;
 class UserDefaults;
-class VNKButton;
 
 // The program itself: it registers the fonts and the default settings, translates the menus, and at launch
 // sets the computer's idle lock, the log, the main window with its title bar and toolbar, the server list
@@ -72,6 +72,8 @@ private:
     VNKButton* makeToolbarButton(const QString& image, int x, bool fromRight);
     void connectMenus();
     QList<VNKButton*> toolbarButtons() const;
+    // The title bar of the window in front, or of one behind others.
+    void showKey(bool key);
 
     AppEnvironment m_environment;
     MainInterface m_interface;

@@ -28,32 +28,35 @@ QAction* item(QMenu* menu, const QString& title, const QKeySequence& shortcut = 
     return action;
 }
 
+// One menu in the title bar, named after the program, holds the usual menus as its submenus, so that it
+// never runs under the title however narrow the window is.
 void buildMenus(MainInterface& interface) {
-    QMenuBar* bar = interface.menuBar;
-    QMenu* application = bar->addMenu(QStringLiteral("Orvix View"));
+    QMenu* application = interface.menuBar->addMenu(QStringLiteral("Orvix View"));
     interface.aboutItem = item(application, QStringLiteral("About Orvix View"));
     application->addSeparator();
-    interface.settingsItem = item(application, QStringLiteral("Settings…"), QKeySequence::Preferences);
-    application->addSeparator();
-    interface.quitItem = item(application, QStringLiteral("Quit Orvix View"), QKeySequence::Quit);
 
-    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    QMenu* file = application->addMenu(QStringLiteral("File"));
     interface.closeItem = item(file, QStringLiteral("Close Window"), QKeySequence::Close);
 
-    QMenu* servers = bar->addMenu(QStringLiteral("Servers"));
+    QMenu* servers = application->addMenu(QStringLiteral("Servers"));
     interface.serversMenu = servers;
     interface.addServerMenuItem = item(servers, QStringLiteral("Add Server..."), QKeySequence::New);
     interface.editServerMenuItem = item(servers, QStringLiteral("Edit Server..."));
     interface.deleteServerMenuItem = item(servers, QStringLiteral("Delete Server..."));
 
-    QMenu* window = bar->addMenu(QStringLiteral("Window"));
+    QMenu* window = application->addMenu(QStringLiteral("Window"));
     interface.minimizeItem = item(window, QStringLiteral("Minimize"), QKeySequence(Qt::CTRL | Qt::Key_M));
     interface.zoomItem = item(window, QStringLiteral("Zoom"));
     window->addSeparator();
     interface.logItem = item(window, QStringLiteral("Log"), QKeySequence(Qt::CTRL | Qt::Key_L));
 
-    QMenu* help = bar->addMenu(QStringLiteral("Help"));
+    QMenu* help = application->addMenu(QStringLiteral("Help"));
     interface.helpItem = item(help, QStringLiteral("Orvix View Help"), QKeySequence::HelpContents);
+
+    application->addSeparator();
+    interface.settingsItem = item(application, QStringLiteral("Settings…"), QKeySequence::Preferences);
+    application->addSeparator();
+    interface.quitItem = item(application, QStringLiteral("Quit Orvix View"), QKeySequence::Quit);
 }
 
 void buildAboutWindow(MainInterface& interface) {

@@ -11,6 +11,7 @@
 #include "shell/ServerList.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
+#include "shell/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 using namespace Autoresizing;
@@ -114,8 +115,14 @@ void OrvixViewController::showConnectionError(ServerCore* server) {
 void OrvixViewController::showConnectingPage(ServerCore* server, ConnectingPage kind) {
     ConnectingErrorViewController* page = m_connectingErrorView.get();
     const bool error = kind == ConnectingPage::Error;
-    if (error && page->animationImageView())
-        page->animationImageView()->stopAnimating();
+    AnimatedImageView* dish = page->animationImageView();
+    if (error && dish) {
+        dish->stopAnimating();
+        // The dish stays, still and dimmed, over the sentence.
+        dish->setImage(dish->animationImages().value(0));
+        ViewAnimation::setAlpha(dish, 0.35);
+        dish->show();
+    }
     page->uuid = server->uuid();
     static const char* const formats[] = {"Connecting to “%@”", "Reconnecting to “%@”",
                                           "Unable to connect to “%@”"};
@@ -130,8 +137,10 @@ void OrvixViewController::showConnectingPage(ServerCore* server, ConnectingPage 
                   : VNKTargetItem::itemWithTarget(page, &ConnectingErrorViewController::cancel));
     m_statNavigation->removeAllViewControllers();
     m_statNavigation->pushViewController(page, 0);
-    if (!error && page->animationImageView())
-        page->animationImageView()->startAnimating();
+    if (!error && dish) {
+        ViewAnimation::setAlpha(dish, 1.0);
+        dish->startAnimating();
+    }
 }
 
 void OrvixViewController::toggleSourceList() {

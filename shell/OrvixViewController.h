@@ -1,21 +1,21 @@
 #pragma once
 
 #include "panels/VKViewController.h"
+#include "shell/ConnectingErrorViewController.h"
+#include "shell/ServerList.h"
 #include "shell/VKNavigationControllerDelegate.h"
+#include "shell/WelcomeViewController.h"
 
 #include <QPointer>
 
 #include <memory>
 
-class ConnectingErrorViewController;
 class NSViewColored;
 class ServerCore;
-class ServerList;
 class ServerManager;
 class StatInterfaceScrollView;
 class UserDefaults;
 class VKNavigationController;
-class WelcomeViewController;
 struct AppEnvironment;
 
 // Everything in the main window below the title bar: the sidebar with the server list at the left, the

@@ -9,6 +9,7 @@
 #include "platform/CFormat.h"
 #include "shell/OrvixViewController.h"
 #include "shell/WelcomeViewController.h"
+#include "shell/ZADWindow.h"
 #include "simulator/SimulatedAgent.h"
 
 #include <QDir>
