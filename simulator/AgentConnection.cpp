@@ -1,7 +1,5 @@
 #include "simulator/AgentConnection.h"
 
-#include "simulator/SelfSignedCertificate.h"
-
 #include <QTimer>
 
 AgentConnection::AgentConnection(AgentCore& agent, qintptr descriptor, QObject* parent)
