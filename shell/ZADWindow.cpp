@@ -97,24 +97,33 @@ void ZADWindow::zoom() {
         showMaximized();
 }
 
-void ZADWindow::setFrameAutosaveName(const QString& name, UserDefaults& defaults) {
+bool ZADWindow::setFrameAutosaveName(const QString& name, UserDefaults& defaults) {
     m_frameAutosaveName = name;
     m_frameDefaults = &defaults;
     const QStringList parts = defaults.stringForKey(frameKey(name)).split(' ', Qt::SkipEmptyParts);
     if (parts.size() != 4)
-        return;
+        return false;
     int numbers[4];
     for (int i = 0; i < 4; ++i) {
         bool ok = false;
         numbers[i] = parts[i].toInt(&ok);
         if (!ok)
-            return;
+            return false;
     }
     const QRect frame(numbers[0], numbers[1], numbers[2], numbers[3]);
     QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen || frame.width() < minimumWidth() || frame.height() < minimumHeight())
-        return;
+        return false;
     setGeometry(frame.intersected(screen->availableGeometry()));
+    return true;
+}
+
+void ZADWindow::center() {
+    QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 3);
 }
 
 void ZADWindow::saveFrame() {

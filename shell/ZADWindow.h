@@ -62,8 +62,10 @@ public:
     std::chrono::milliseconds hoverResetDelay{500};
 
     // The window's frame is kept in the defaults under the name and restored from there now, when it fits
-    // a screen.
-    void setFrameAutosaveName(const QString& name, UserDefaults& defaults);
+    // a screen; answers whether it was.
+    bool setFrameAutosaveName(const QString& name, UserDefaults& defaults);
+    // In the middle of the screen it is on, a little above the centre.
+    void center();
 
     void windowDidResize(ZADWindow* window) override;
 

@@ -1,0 +1,80 @@
+#include "RunningProgram.h"
+
+#include "TestSupport.h"
+#include "connection/VNKDeviceLogger.h"
+#include "panels/Server.h"
+#include "shell/OrvixViewController.h"
+#include "shell/ServerManager.h"
+#include "shell/VKNavigationController.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+namespace {
+
+AppEnvironment testEnvironment(UserDefaults& defaults) {
+    AppEnvironment environment;
+    environment.defaults = &defaults;
+    ConnectionTimings& timings = environment.timings;
+    timings.reconnectWait = std::chrono::milliseconds(100);
+    timings.connectPhase = timings.securePhase = timings.firstDataPhase = std::chrono::seconds(10);
+    timings.tcpConnect = std::chrono::seconds(5);
+    return environment;
+}
+
+QString logText() {
+    return VNKDeviceLogger::sharedLogger().textView()->toPlainText();
+}
+
+} // namespace
+
+RunningProgram::RunningProgram(const QString& profile, const QVariantList& servers)
+    : m_defaults(TestSupport::freshFolder(profile) + "/defaults.json") {
+    m_defaults.setObject(servers, "servers");
+    m_logStart = logText().size();
+    AppDelegate::initialize(m_defaults, true);
+    m_delegate = std::make_unique<AppDelegate>(testEnvironment(m_defaults));
+    m_delegate->applicationWillFinishLaunching();
+    m_delegate->applicationDidFinishLaunching();
+}
+
+RunningProgram::~RunningProgram() = default;
+
+QVariantMap RunningProgram::serverRecord(const QString& uuid, const QString& name, quint16 port) {
+    return {{"uuid", uuid},           {"name", name},
+            {"address", "127.0.0.1"}, {"port", QString::number(port)},
+            {"lastupdate", "1.0"},    {"ssl_bypass", false}};
+}
+
+ServerManager& RunningProgram::manager() {
+    return *m_delegate->viewController()->serverManager();
+}
+
+Server* RunningProgram::server(const QString& uuid) {
+    return dynamic_cast<Server*>(manager().serverWithUUID(uuid));
+}
+
+QString RunningProgram::log() const {
+    return logText().mid(m_logStart);
+}
+
+bool RunningProgram::waitForLog(const QString& line, int timeoutMs) const {
+    return TestSupport::waitUntil([&] { return log().contains(line); }, timeoutMs);
+}
+
+VKViewController* RunningProgram::shownPage() {
+    const QList<VKViewController*> pages = m_delegate->viewController()->statNavigation()->viewControllers();
+    return pages.isEmpty() ? nullptr : pages.last();
+}
+
+void RunningProgram::click(QWidget* view) {
+    const QPointF centre = QRectF(view->rect()).center();
+    const QPointF global = view->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+}
