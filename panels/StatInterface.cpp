@@ -79,6 +79,8 @@ void StatInterface::refreshHistory(HistoryGraph* graph, StatCollector* collector
     const double newest = collector->idForInterval(mode);
     if (graph->latestSampleID() != newest)
         showNewest(graph, newest);
+    else if (collector->updatedForInterval(mode))
+        graph->draw(); // samples under the newest one: the graph reads them again when it draws
 }
 
 void StatInterface::showHistoryFromStart(HistoryGraph* graph) {

@@ -72,7 +72,8 @@ protected:
 
     // The graph draws up to that sample at its next display.
     static void showNewest(HistoryGraph* graph, double identifier);
-    // A graph showing that storage mode takes the collector's newest sample when it has not yet.
+    // A graph showing that storage mode takes the collector's newest sample when it has not yet, and is
+    // drawn again when the reply brought that mode samples without a newer identifier.
     static void refreshHistory(HistoryGraph* graph, StatCollector* collector, int mode);
     // A history graph whose page opens starts over: no tool-tip, no cached drawing, the newest sample of
     // its first collector.
