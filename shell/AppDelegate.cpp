@@ -4,6 +4,7 @@
 #include "connection/DeviceLog.h"
 #include "connection/OVSVersionChecker.h"
 #include "connection/OVSXPCConnection.h"
+#include "connection/OrvixCloudManager.h"
 #include "connection/VNKDeviceLogger.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
@@ -61,7 +62,8 @@ AppDelegate::~AppDelegate() {
         m_environment.agentLink->setDelegate(nullptr);
     if (m_interface.window)
         m_interface.window->setDelegate(nullptr);
-    // The servers go before the window that shows them.
+    // The servers go before the window that shows them, and their mirror before them.
+    m_cloudManager.reset();
     m_viewController.reset();
     delete m_interface.aboutWindow;
     delete m_interface.window;
@@ -134,11 +136,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     setFrame(m_viewController->view(), content->rect(), WidthSizable | HeightSizable);
     m_viewController->view()->show();
 
-    connectMenus();
     ServerManager* manager = m_viewController->serverManager();
+    if (m_environment.cloudDatabase && m_environment.notifications) {
+        m_cloudManager = std::make_unique<OrvixCloudManager>(*manager, defaults, *m_environment.cloudDatabase,
+                                                             *m_environment.notifications);
+        m_cloudManager->checkCredentials();
+    }
+    connectMenus();
     manager->startBonjour();
     manager->restoreActiveServers();
     manager->restoreConnectionStates();
+    if (m_environment.cloudDatabase)
+        QObject::connect(m_environment.cloudDatabase, &CloudDatabase::notificationReceived, this,
+                         &AppDelegate::didReceiveRemoteNotification);
 
     if (m_interface.aboutVersion)
         m_interface.aboutVersion->setText(
@@ -167,6 +177,8 @@ void AppDelegate::setUpTitleBar() {
     m_titleLabel->setAlignment(TextAlignment::Center);
     m_titleLabel->setText(translatedString(QStringLiteral("Orvix")));
     setFrame(m_titleLabel, QRect(200, titleBarHeight - 12 - 18, width - 400, 18), WidthSizable);
+    // The title spans most of the bar: the controls stay above it, and a press on it drags the window.
+    m_titleLabel->lower();
     window->setTrafficLightButtonsLeftMargin(window->trafficLightButtonsLeftMargin() + 2);
     if (!window->setFrameAutosaveName(QStringLiteral("orvix"), *m_environment.defaults))
         window->center();
@@ -272,6 +284,11 @@ void AppDelegate::xpcConnected() {
     connection->remoteObjectProxy()->version([](const QString& first, const QString& second) {
         VNKConsoleLog(first + QLatin1Char(' ') + second);
     });
+}
+
+void AppDelegate::didReceiveRemoteNotification(const CloudNotification& notification) {
+    if (m_cloudManager)
+        m_cloudManager->processNotification(notification, [] {});
 }
 
 void AppDelegate::statusResponse() {

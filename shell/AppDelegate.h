@@ -14,6 +14,8 @@
 #include <memory>
 
 class DistributedNotificationCenter;
+class OrvixCloudManager;
+struct CloudNotification;
 class OrvixViewController;
 class ProcessActivity;
 class QMenu;
@@ -47,6 +49,8 @@ public:
     void windowDidBecomeKey(ZADWindow* window) override;
     void windowDidResignKey(ZADWindow* window) override;
     void xpcConnected() override;
+    // A change of the cloud database made elsewhere.
+    void didReceiveRemoteNotification(const CloudNotification& notification);
     void statusResponse();
 
     // Menu actions.
@@ -57,6 +61,7 @@ public:
     ZADWindow* window() const { return m_interface.window; }
     ZADWindow* aboutWindow() const { return m_interface.aboutWindow; }
     const MainInterface& interface() const { return m_interface; }
+    OrvixCloudManager* cloudManager() const { return m_cloudManager.get(); }
     OrvixViewController* viewController() const { return m_viewController.get(); }
     NSLabel* titleLabel() const { return m_titleLabel; }
     VNKButton* toggleButton() const { return m_toggleButton; }
@@ -79,6 +84,7 @@ private:
     MainInterface m_interface;
     std::unique_ptr<ProcessActivity> m_activity;
     std::unique_ptr<OrvixViewController> m_viewController;
+    std::unique_ptr<OrvixCloudManager> m_cloudManager;
     std::unique_ptr<DistributedNotificationCenter> m_distributedNotifications;
     QPointer<NSLabel> m_titleLabel;
     QPointer<VNKButton> m_toggleButton;

@@ -3,6 +3,8 @@
 #include "connection/AgentBusConnection.h"
 #include "connection/OVSVersionChecker.h"
 #include "connection/OVSXPCConnection.h"
+#include "platform/CloudDatabase.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 AppEnvironment AppEnvironment::machine() {
@@ -12,5 +14,7 @@ AppEnvironment AppEnvironment::machine() {
     environment.sessionBus = QDBusConnection::sessionBus();
     environment.versionChecker = &OVSVersionChecker::sharedVersionChecker();
     environment.agentLink = &OVSXPCConnection::sharedXPCConnection();
+    environment.cloudDatabase = &CloudDatabase::privateCloudDatabase();
+    environment.notifications = &NotificationCenter::defaultCenter();
     return environment;
 }

@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 
+class CloudDatabase;
+class NotificationCenter;
 class OVSVersionChecker;
 class OVSXPCConnection;
 class UserDefaults;
@@ -17,8 +19,12 @@ struct AppEnvironment {
     QDBusConnection sessionBus{QString()};
     OVSVersionChecker* versionChecker = nullptr;
     OVSXPCConnection* agentLink = nullptr;
+    // The private cloud database that mirrors the servers, and the notifications that settings post.
+    CloudDatabase* cloudDatabase = nullptr;
+    NotificationCenter* notifications = nullptr;
     ConnectionTimings timings;
 
-    // The user's settings, the system and session buses, the update server and the agent on this computer.
+    // The user's settings, the system and session buses, the update server, the agent on this computer and
+    // the user's cloud folder.
     static AppEnvironment machine();
 };

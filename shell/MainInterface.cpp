@@ -4,6 +4,8 @@
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
 #include "shell/ZADWindow.h"
+#include "shell/ZADWindowButton.h"
+#include "shell/ZADWindowControls.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -66,14 +68,16 @@ void buildAboutWindow(MainInterface& interface) {
     about->resize(420, int(ZADWindow::defaultTitleBarHeight()) + 280);
     about->setMinimumSize(about->size());
     about->setMaximumSize(about->size());
+    about->controls()->zoom()->setEnabled(false);
 
     auto* backdrop = new AboutBackground(about->contentView());
     auto* fill = new QVBoxLayout(about->contentView());
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(backdrop);
 
+    // The backdrop's emblem stands in the upper half; the name and version go under it.
     auto* column = new QVBoxLayout(backdrop);
-    column->addStretch(1);
+    column->addStretch(5);
     auto* name = new NSLabel;
     name->setFont(systemFontOfSize(30, QFont::Light));
     name->setTextColor(QColor::fromRgbF(0.9, 0.9, 0.9));
@@ -86,7 +90,7 @@ void buildAboutWindow(MainInterface& interface) {
     interface.aboutVersion->setTextColor(QColor::fromRgbF(0.6, 0.6, 0.6));
     interface.aboutVersion->setAlignment(TextAlignment::Center);
     column->addWidget(interface.aboutVersion);
-    column->addStretch(1);
+    column->addStretch(2);
     interface.aboutWindow = about;
 }
 

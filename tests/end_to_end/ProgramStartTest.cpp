@@ -5,11 +5,13 @@
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
 #include "shell/OrvixViewController.h"
+#include "shell/ServerList.h"
 #include "shell/VKNavigationController.h"
 #include "shell/ViewAnimation.h"
 #include "shell/ZADWindow.h"
 
 #include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +90,43 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
     // The sidebar button hides the server list.
     RunningProgram::click(app.toggleButton());
     EXPECT_FALSE(app.viewController()->sourceListVisible());
+}
+
+namespace {
+
+CloudRecord cloudServer(const QString& uuid, const QString& name) {
+    CloudRecord record("Server");
+    const QVariantMap fields{{"uuid", uuid}, {"name", name},      {"address", "127.0.0.1"},
+                             {"port", 5109}, {"lastupdate", 1.0}, {"ssl_bypass", false},
+                             {"deleted", 0}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        record.setObject(it.value(), it.key());
+    return record;
+}
+
+} // namespace
+
+// The cloud mirror starts with the program: a server saved in the cloud by another computer joins the list
+// at launch, and one saved while the program runs joins it when the change is pushed.
+TEST(ProgramStart, ServersFromTheCloudJoinTheList) {
+    RunningProgram program("cloud-servers", {}, {cloudServer("early", "Early")});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return program.server("early") != nullptr; }));
+
+    CloudDatabase elsewhere(program.cloudFolder());
+    elsewhere.saveRecord(cloudServer("late", "Late"), nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return program.server("late") != nullptr; }));
+    EXPECT_EQ(program.delegate().viewController()->serverList()->items().size(), 2);
+}
+
+// The title spans most of the bar; a click on a control beside it must reach the control.
+TEST(ProgramStart, TheTitleLiesUnderTheControlsOfTheTitleBar) {
+    RunningProgram program("title-under-controls", {});
+    AppDelegate& app = program.delegate();
+    ZADWindow* window = app.window();
+    QMenuBar* menuBar = app.interface().menuBar;
+    for (QWidget* control : {static_cast<QWidget*>(menuBar), static_cast<QWidget*>(app.backButton())}) {
+        control->show();
+        const QPoint centre = control->mapTo(window, control->rect().center());
+        EXPECT_EQ(window->childAt(centre), control) << control->metaObject()->className();
+    }
 }

@@ -13,9 +13,12 @@
 
 namespace {
 
-AppEnvironment testEnvironment(UserDefaults& defaults) {
+AppEnvironment testEnvironment(UserDefaults& defaults, CloudDatabase& cloud,
+                               NotificationCenter& notifications) {
     AppEnvironment environment;
     environment.defaults = &defaults;
+    environment.cloudDatabase = &cloud;
+    environment.notifications = &notifications;
     ConnectionTimings& timings = environment.timings;
     timings.reconnectWait = std::chrono::milliseconds(100);
     timings.connectPhase = timings.securePhase = timings.firstDataPhase = std::chrono::seconds(10);
@@ -29,12 +32,18 @@ QString logText() {
 
 } // namespace
 
-RunningProgram::RunningProgram(const QString& profile, const QVariantList& servers)
-    : m_defaults(TestSupport::freshFolder(profile) + "/defaults.json") {
+RunningProgram::RunningProgram(const QString& profile, const QVariantList& servers,
+                               const QList<CloudRecord>& cloud)
+    : m_folder(TestSupport::freshFolder(profile))
+    , m_defaults(m_folder + "/defaults.json")
+    , m_cloudFolder(m_folder + "/cloud")
+    , m_cloud(m_cloudFolder, std::chrono::milliseconds(20)) {
     m_defaults.setObject(servers, "servers");
+    for (const CloudRecord& record : cloud)
+        m_cloud.saveRecord(record, nullptr);
     m_logStart = logText().size();
     AppDelegate::initialize(m_defaults, true);
-    m_delegate = std::make_unique<AppDelegate>(testEnvironment(m_defaults));
+    m_delegate = std::make_unique<AppDelegate>(testEnvironment(m_defaults, m_cloud, m_notifications));
     m_delegate->applicationWillFinishLaunching();
     m_delegate->applicationDidFinishLaunching();
 }

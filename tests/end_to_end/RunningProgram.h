@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CloudDatabase.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 
@@ -12,12 +14,13 @@ class Server;
 class ServerManager;
 class VKViewController;
 
-// The whole program in this process, with a profile of its own: its settings in a fresh folder, no buses,
-// no update server and no local agent, and connection steps short enough for tests.
+// The whole program in this process, with a profile of its own: its settings and its cloud folder in a
+// fresh folder, no buses, no update server and no local agent, and connection steps short enough for tests.
 class RunningProgram {
 public:
-    // The servers are written into the profile's settings before the program starts.
-    RunningProgram(const QString& profile, const QVariantList& servers);
+    // The servers are written into the profile's settings, and the records into its cloud folder, before the
+    // program starts.
+    RunningProgram(const QString& profile, const QVariantList& servers, const QList<CloudRecord>& cloud = {});
     ~RunningProgram();
 
     // A server entered by hand on this computer.
@@ -27,6 +30,8 @@ public:
     ServerManager& manager();
     Server* server(const QString& uuid);
     UserDefaults& defaults() { return m_defaults; }
+    // The profile's cloud folder, as another computer that syncs it sees it.
+    QString cloudFolder() const { return m_cloudFolder; }
 
     // What the log window gained since the program started.
     QString log() const;
@@ -37,7 +42,11 @@ public:
     static void click(QWidget* view);
 
 private:
+    QString m_folder;
     UserDefaults m_defaults;
+    QString m_cloudFolder;
+    CloudDatabase m_cloud;
+    NotificationCenter m_notifications;
     qsizetype m_logStart = 0;
     std::unique_ptr<AppDelegate> m_delegate;
 };
