@@ -297,6 +297,9 @@ void AppDelegate::statusResponse() {
 
 void AppDelegate::log() {
     QWidget* window = VNKDeviceLogger::sharedLogger().window();
+    // A log that opens comes up over the main window, not wherever the screen begins.
+    if (!window->isVisible())
+        window->move(m_interface.window->geometry().center() - window->rect().center());
     window->show();
     window->raise();
     window->activateWindow();
