@@ -1,6 +1,8 @@
 #include "graphs/HistoryGraphRegistry.h"
 
 #include "graphs/CPUGraph.h"
+#include "graphs/LoadAverageGraph.h"
+#include "graphs/MemoryGraph.h"
 
 #include <functional>
 #include <map>
@@ -18,6 +20,8 @@ template <typename Graph> Factory factory() {
 const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
+        {QStringLiteral("LoadAverageGraph"), factory<LoadAverageGraph>()},
+        {QStringLiteral("MemoryGraph"), factory<MemoryGraph>()},
     };
     return table;
 }
