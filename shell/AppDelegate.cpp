@@ -196,10 +196,11 @@ void AppDelegate::setUpTitleBar() {
         VNKTargetItem::itemWithTarget(controller, &OrvixViewController::toggleSourceList));
     VKNavigationController* navigation = controller->statNavigation();
     m_backButton->setTapaction(VNKTargetItem::itemWithTarget(navigation, &VKNavigationController::pop));
-    // The server editor, the network tools and the display settings are not part of this program yet: their
-    // buttons stay out of sight rather than doing nothing.
-    for (VNKButton* button : {m_addButton.data(), m_traceButton.data(), m_pingButton.data()})
-        button->hide();
+    m_traceButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::trace));
+    m_pingButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::ping));
+    // The server editor is not part of this program yet: its button stays out of sight rather than doing
+    // nothing.
+    m_addButton->hide();
 
     navigation->setTitleLabel(m_titleLabel);
     navigation->setBackButton(m_backButton);

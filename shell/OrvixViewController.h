@@ -11,6 +11,7 @@
 #include <memory>
 
 class NSViewColored;
+class NetworkUtilities;
 class ServerCore;
 class ServerManager;
 class StatInterfaceScrollView;
@@ -37,6 +38,10 @@ public:
     void showConnectionError(ServerCore* server);
 
     void toggleSourceList();
+    // The toolbar's tools: the network tools window, made on first use, in front on the page.
+    void ping();
+    void trace();
+    NetworkUtilities* networkUtilities() const { return m_networkUtilities.get(); }
 
     VKNavigationController* statNavigation() const { return m_statNavigation.get(); }
     WelcomeViewController* welcomeView() const { return m_welcomeView.get(); }
@@ -50,6 +55,7 @@ private:
     enum class ConnectingPage { Connecting, Reconnecting, Error };
     void showConnectingPage(ServerCore* server, ConnectingPage kind);
     void placeSidebar(bool visible);
+    void showNetworkTools(void (NetworkUtilities::*page)());
 
     UserDefaults& m_defaults;
     std::unique_ptr<VKNavigationController> m_statNavigation;
@@ -60,4 +66,5 @@ private:
     QPointer<ServerList> m_serverList;
     bool m_sourceListVisible = false;
     std::unique_ptr<ServerManager> m_serverManager;
+    std::unique_ptr<NetworkUtilities> m_networkUtilities;
 };
