@@ -1,5 +1,7 @@
 #include "nettools/DnsReply.h"
 
+#include <QtEndian>
+
 namespace DnsReply {
 namespace {
 
@@ -8,10 +10,6 @@ constexpr qsizetype kFixedRecordSize = 10; // type, class, time to live, data le
 constexpr int kMaximumNameSize = 255;
 constexpr quint16 kTypePointer = 12;
 constexpr quint16 kClassInternet = 1;
-
-quint16 bigEndian16(QByteArrayView bytes, qsizetype at) {
-    return quint16(quint8(bytes[at]) << 8 | quint8(bytes[at + 1]));
-}
 
 void appendLabel(QString& name, QByteArrayView label) {
     if (!name.isEmpty())
@@ -43,7 +41,7 @@ std::optional<QString> readName(QByteArrayView message, qsizetype& offset) {
         if ((length & 0xC0) == 0xC0) {
             if (position + 1 >= message.size())
                 return std::nullopt;
-            const qsizetype target = bigEndian16(message, position) & 0x3FFF;
+            const qsizetype target = qFromBigEndian<quint16>(message.data() + position) & 0x3FFF;
             if (target >= segmentStart)
                 return std::nullopt;
             if (!end)
@@ -74,8 +72,8 @@ std::optional<QString> firstPointerName(QByteArrayView reply) {
     const int responseCode = quint8(reply[3]) & 0x0F;
     if (!isResponse || responseCode != 0)
         return std::nullopt;
-    const int questions = bigEndian16(reply, 4);
-    const int answers = bigEndian16(reply, 6);
+    const int questions = qFromBigEndian<quint16>(reply.data() + 4);
+    const int answers = qFromBigEndian<quint16>(reply.data() + 6);
     qsizetype offset = kHeaderSize;
     for (int i = 0; i < questions; ++i) {
         if (!readName(reply, offset))
@@ -85,9 +83,9 @@ std::optional<QString> firstPointerName(QByteArrayView reply) {
     for (int i = 0; i < answers; ++i) {
         if (!readName(reply, offset) || offset + kFixedRecordSize > reply.size())
             return std::nullopt;
-        const quint16 type = bigEndian16(reply, offset);
-        const quint16 recordClass = bigEndian16(reply, offset + 2);
-        const qsizetype dataSize = bigEndian16(reply, offset + 8);
+        const quint16 type = qFromBigEndian<quint16>(reply.data() + offset);
+        const quint16 recordClass = qFromBigEndian<quint16>(reply.data() + offset + 2);
+        const qsizetype dataSize = qFromBigEndian<quint16>(reply.data() + offset + 8);
         const qsizetype data = offset + kFixedRecordSize;
         if (data + dataSize > reply.size())
             return std::nullopt;

@@ -2,13 +2,12 @@
 
 #include "nettools/DnsReply.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <arpa/nameser.h>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <resolv.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -50,7 +49,8 @@ QString reverseLookupDomainForIPv6(const QString& address) {
     return domain + "ip6.arpa";
 }
 
-std::optional<QString> reverseLookupHostName(const QByteArray& domain, const std::optional<NameServer>& server) {
+std::optional<QString> reverseLookupHostName(const QByteArray& domain,
+                                             const std::optional<NameServer>& server) {
     struct __res_state state {};
     if (res_ninit(&state) != 0)
         return std::nullopt;
@@ -66,7 +66,8 @@ std::optional<QString> reverseLookupHostName(const QByteArray& domain, const std
     return name;
 }
 
-std::optional<QString> reverseDNSNameForAddress(const QString& address, const std::optional<NameServer>& server) {
+std::optional<QString> reverseDNSNameForAddress(const QString& address,
+                                                const std::optional<NameServer>& server) {
     const QString ipv6 = reverseLookupDomainForIPv6(address);
     return reverseLookupHostName((ipv6.isEmpty() ? reverseLookupDomainForIPv4(address) : ipv6).toLatin1(),
                                  server);

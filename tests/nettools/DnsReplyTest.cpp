@@ -1,6 +1,6 @@
-#include "QtPrinting.h"
-
 #include "nettools/DnsReply.h"
+
+#include "QtPrinting.h"
 
 #include <gtest/gtest.h>
 

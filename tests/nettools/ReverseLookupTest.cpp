@@ -1,7 +1,7 @@
+#include "nettools/ReverseLookup.h"
+
 #include "QtPrinting.h"
 #include "TestDnsServer.h"
-
-#include "nettools/ReverseLookup.h"
 
 #include <gtest/gtest.h>
 

@@ -33,8 +33,7 @@ bool readFully(int descriptor, char* data, size_t size) {
 
 } // namespace
 
-TestDnsServer::TestDnsServer(Responder responder)
-    : m_responder(std::move(responder)) {
+TestDnsServer::TestDnsServer(Responder responder) : m_responder(std::move(responder)) {
     // The TCP port must match the UDP one: try a few free UDP ports until both can be had.
     for (int attempt = 0; attempt < 20 && m_port == 0; ++attempt) {
         m_datagramSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
