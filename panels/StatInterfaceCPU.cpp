@@ -5,6 +5,7 @@
 #include "graphs/CPUGraph.h"
 #include "graphs/HistoryGraphContainer.h"
 #include "graphs/StatInterfaceGraphItem.h"
+#include "kit/ValueFormat.h"
 #include "panels/AgentVersion.h"
 #include "panels/LayoutGrid.h"
 #include "panels/PanelConstraints.h"
@@ -16,7 +17,6 @@
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
 #include "panels/StatsSectionsBackground.h"
-#include "panels/ValueFormat.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 
