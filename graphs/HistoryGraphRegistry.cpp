@@ -2,6 +2,8 @@
 
 #include "graphs/CPUGraph.h"
 #include "graphs/DiskActivityGraph.h"
+#include "graphs/LoadAverageGraph.h"
+#include "graphs/MemoryGraph.h"
 #include "graphs/NetworkGraph.h"
 #include "graphs/SensorGraph.h"
 
@@ -22,6 +24,8 @@ const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
         {QStringLiteral("DiskActivityGraph"), factory<DiskActivityGraph>()},
+        {QStringLiteral("LoadAverageGraph"), factory<LoadAverageGraph>()},
+        {QStringLiteral("MemoryGraph"), factory<MemoryGraph>()},
         {QStringLiteral("NetworkGraph"), factory<NetworkGraph>()},
         {QStringLiteral("SensorGraph"), factory<SensorGraph>()},
     };
