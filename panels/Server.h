@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+class OVSVersionChecker;
 class ServerManagerInterface;
 class StatInterface;
 
@@ -75,6 +76,10 @@ public:
     void updateInterface();
     void forceInterfaceUpdate();
     bool isCollectorDisabled(const StatCollector* collector) const override;
+    // Offers the agent update notice when a newer build than the agent's is published for its platform
+    // and the user has not hidden that build.
+    void checkServerVersion() override;
+    const OVSVersionChecker* versionChecker() const;
     void collectorChildrenChanged(StatCollector* collector) override;
     void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) override;
 

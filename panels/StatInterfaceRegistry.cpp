@@ -1,6 +1,9 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceLoad.h"
+#include "panels/StatInterfaceMemory.h"
+#include "panels/StatInterfaceUptime.h"
 
 namespace StatInterfaceRegistry {
 
@@ -15,6 +18,9 @@ template <class Panel> Entry entry(const QString& key, const QString& collectorT
 const QList<Entry>& standard() {
     static const QList<Entry> entries{
         entry<StatInterfaceCPU>("cpu", "cpu"),
+        entry<StatInterfaceMemory>("memory", "memory"),
+        entry<StatInterfaceLoad>("load", "load"),
+        entry<StatInterfaceUptime>("uptime", "uptime"),
     };
     return entries;
 }
