@@ -1,6 +1,7 @@
 #include "graphs/HistoryGraphRegistry.h"
 
 #include "graphs/CPUGraph.h"
+#include "graphs/DiskGraph.h"
 
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@ template <typename Graph> Factory factory() {
 const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
+        {QStringLiteral("DiskGraph"), factory<DiskGraph>()},
     };
     return table;
 }

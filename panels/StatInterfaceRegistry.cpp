@@ -1,6 +1,7 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceDisks.h"
 
 namespace StatInterfaceRegistry {
 
@@ -15,6 +16,7 @@ template <class Panel> Entry entry(const QString& key, const QString& collectorT
 const QList<Entry>& standard() {
     static const QList<Entry> entries{
         entry<StatInterfaceCPU>("cpu", "cpu"),
+        entry<StatInterfaceDisks>("disks", "disks"),
     };
     return entries;
 }
