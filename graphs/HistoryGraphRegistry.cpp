@@ -1,7 +1,12 @@
 #include "graphs/HistoryGraphRegistry.h"
 
 #include "graphs/CPUGraph.h"
+<<<<<<< HEAD
 #include "graphs/DiskGraph.h"
+=======
+#include "graphs/LoadAverageGraph.h"
+#include "graphs/MemoryGraph.h"
+>>>>>>> main
 
 #include <functional>
 #include <map>
@@ -19,7 +24,12 @@ template <typename Graph> Factory factory() {
 const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
+<<<<<<< HEAD
         {QStringLiteral("DiskGraph"), factory<DiskGraph>()},
+=======
+        {QStringLiteral("LoadAverageGraph"), factory<LoadAverageGraph>()},
+        {QStringLiteral("MemoryGraph"), factory<MemoryGraph>()},
+>>>>>>> main
     };
     return table;
 }

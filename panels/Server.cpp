@@ -7,6 +7,7 @@
 #include "collectors/SMARTStatCollector.h"
 #include "collectors/SoftRAIDStatCollector.h"
 #include "connection/DeviceLog.h"
+#include "connection/OVSVersionChecker.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "connection/ServerManagerCore.h"
 #include "kit/AnimatedImageView.h"
@@ -21,6 +22,7 @@
 #include "panels/StatInterface.h"
 #include "panels/StatInterfaceRegistry.h"
 #include "panels/StatInterfaceScrollView.h"
+#include "panels/StatInterfaceUpdater.h"
 #include "panels/StatsSectionsBackground.h"
 #include "platform/UserDefaults.h"
 
@@ -323,6 +325,9 @@ void Server::loadInterfaces() {
         panel->setMode(modeForKey(entry.key));
         m_statInterfaces.emplace(entry.key, std::move(panel));
     }
+    // The agent update notice, for every connection; it has no display mode.
+    if (!m_statInterfaces.contains("updater"))
+        m_statInterfaces.emplace("updater", std::make_unique<StatInterfaceUpdater>(this));
 }
 
 void Server::updateInterfaceModes() {
@@ -410,6 +415,26 @@ void Server::forceInterfaceUpdate() {
     });
 }
 
+const OVSVersionChecker* Server::versionChecker() const {
+    return m_interface->versionChecker();
+}
+
+void Server::checkServerVersion() {
+    auto* updater = dynamic_cast<StatInterfaceUpdater*>(interfaceWithKey("updater"));
+    const OVSVersionChecker* checker = versionChecker();
+    if (!updater || !checker)
+        return;
+    const qint64 latest = checker->buildForPlatform(int(platform));
+    const bool wanted =
+        latest > serverSoftwareBuild && !preferenceForKey(QStringLiteral("update_%1").arg(latest)).isValid();
+    if (wanted)
+        updater->build = latest;
+    if (wanted != updater->hasUpdate) {
+        updater->hasUpdate = wanted;
+        rebuildInterface();
+    }
+}
+
 bool Server::isCollectorDisabled(const StatCollector* collector) const {
     if (connectionStatus == 7)
         return false;
@@ -455,6 +480,16 @@ void Server::dataUpdateComplete() {
 
 void Server::rebuildInterfaceNow() {
     m_view->topMargin = 5;
+    auto* updater = dynamic_cast<StatInterfaceUpdater*>(interfaceWithKey("updater"));
+    if (StatsSectionsBackground* notice = updater && updater->hasUpdate ? updater->view() : nullptr) {
+        // Above the columns, as wide as they are.
+        if (notice->parentWidget() != m_view) {
+            pinTop(notice, m_view, 5);
+            addHeightConstraint(notice, m_view);
+            pinHorizontally(notice, m_view, 5);
+        }
+        m_view->topMargin = notice->height() + 5;
+    }
     m_view->bottomMargin = 5;
     m_view->removeAllItems();
     const auto [left, right] = columnOrder(platform);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class OVSVersionChecker;
 class ServerManagerInterface;
 class StatInterface;
 
@@ -79,6 +80,10 @@ public:
     void updateInterface();
     void forceInterfaceUpdate();
     bool isCollectorDisabled(const StatCollector* collector) const override;
+    // Offers the agent update notice when a newer build than the agent's is published for its platform
+    // and the user has not hidden that build.
+    void checkServerVersion() override;
+    const OVSVersionChecker* versionChecker() const;
     void collectorChildrenChanged(StatCollector* collector) override;
     void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) override;
 

@@ -12,6 +12,7 @@
 #include "kit/ImageView.h"
 #include "kit/KitImage.h"
 #include "kit/NSLabel.h"
+#include "kit/ValueFormat.h"
 #include "panels/LayoutGrid.h"
 #include "panels/PanelConstraints.h"
 #include "panels/PanelKit.h"
@@ -23,7 +24,6 @@
 #include "panels/StatInterfaceLegendTextItem.h"
 #include "panels/StatInterfaceTextItem.h"
 #include "panels/StructuredDisks.h"
-#include "panels/ValueFormat.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 

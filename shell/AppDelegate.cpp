@@ -14,12 +14,12 @@
 #include "platform/ProcessActivity.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
-#include "shell/Autoresizing.h"
+#include "kit/Autoresizing.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
-#include "shell/ZADWindow.h"
+#include "kit/ViewAnimation.h"
+#include "kit/ZADWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>

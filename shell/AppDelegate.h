@@ -5,7 +5,7 @@
 #include "kit/VNKButton.h"
 #include "shell/AppEnvironment.h"
 #include "shell/MainInterface.h"
-#include "shell/ZADWindowDelegate.h"
+#include "kit/ZADWindowDelegate.h"
 
 #include <QObject>
 #include <QPointer>

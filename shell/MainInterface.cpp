@@ -3,9 +3,9 @@
 #include "kit/AboutBackground.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
-#include "shell/ZADWindow.h"
-#include "shell/ZADWindowButton.h"
-#include "shell/ZADWindowControls.h"
+#include "kit/ZADWindow.h"
+#include "kit/ZADWindowButton.h"
+#include "kit/ZADWindowControls.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>

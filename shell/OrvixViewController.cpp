@@ -6,12 +6,12 @@
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppEnvironment.h"
-#include "shell/Autoresizing.h"
+#include "kit/Autoresizing.h"
 #include "shell/ConnectingErrorViewController.h"
 #include "shell/ServerList.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
+#include "kit/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 using namespace Autoresizing;

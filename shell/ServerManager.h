@@ -70,6 +70,7 @@ public:
     void pushViewController(VKViewController* page) override;
     void editServer(Server* server) override;
     void requestServerDeletion(Server* server) override;
+    const OVSVersionChecker* versionChecker() const override { return m_versionChecker; }
 
 protected:
     std::unique_ptr<ServerCore> makeServer(const QVariantMap& settings) override;
@@ -79,4 +80,5 @@ private:
     void saveActiveServers();
 
     ConnectionTimings m_timings;
+    const OVSVersionChecker* m_versionChecker;
 };

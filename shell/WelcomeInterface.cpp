@@ -6,7 +6,7 @@
 #include "platform/Translations.h"
 #include "shell/InterfaceBuilders.h"
 #include "shell/PageLayout.h"
-#include "shell/ViewAnimation.h"
+#include "kit/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 #include <QVBoxLayout>

@@ -9,7 +9,7 @@
 #include "platform/CFormat.h"
 #include "shell/OrvixViewController.h"
 #include "shell/WelcomeViewController.h"
-#include "shell/ZADWindow.h"
+#include "kit/ZADWindow.h"
 #include "simulator/SimulatedAgent.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "shell/OrvixViewController.h"
 #include "shell/ServerList.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
-#include "shell/ZADWindow.h"
+#include "kit/ViewAnimation.h"
+#include "kit/ZADWindow.h"
 
 #include <QMenu>
 #include <QMenuBar>

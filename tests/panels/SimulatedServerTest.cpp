@@ -7,11 +7,11 @@
 #include "connection/RemoteConnectionOVS.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
+#include "kit/ValueFormat.h"
 #include "panels/StatInterfaceCPU.h"
 #include "panels/StatInterfaceLegendTextItem.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
-#include "panels/ValueFormat.h"
 #include "platform/CFormat.h"
 #include "simulator/SimulatedAgent.h"
 

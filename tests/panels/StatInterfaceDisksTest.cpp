@@ -12,6 +12,7 @@
 #include "graphs/RoundProgressBar.h"
 #include "kit/ImageView.h"
 #include "kit/NSLabel.h"
+#include "kit/ValueFormat.h"
 #include "panels/PanelKit.h"
 #include "panels/StatInterfaceBarGraphItem.h"
 #include "panels/StatInterfaceDiskGroup.h"
@@ -20,7 +21,6 @@
 #include "panels/StatInterfaceLegendTextItem.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
-#include "panels/ValueFormat.h"
 
 namespace {
 

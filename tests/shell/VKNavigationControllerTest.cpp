@@ -6,7 +6,7 @@
 #include "kit/VNKButton.h"
 #include "panels/VKViewController.h"
 #include "shell/VKNavigationControllerDelegate.h"
-#include "shell/ViewAnimation.h"
+#include "kit/ViewAnimation.h"
 
 #include <QCoreApplication>
 

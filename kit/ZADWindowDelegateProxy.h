@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ZADWindowDelegate.h"
+#include "kit/ZADWindowDelegate.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "shell/Autoresizing.h"
+#include "kit/Autoresizing.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "shell/ZADWindow.h"
+#include "kit/ZADWindow.h"
 
 #include "platform/UserDefaults.h"
-#include "shell/ZADWindowButton.h"
-#include "shell/ZADWindowControls.h"
+#include "kit/ZADWindowButton.h"
+#include "kit/ZADWindowControls.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "shell/ZADWindowControls.h"
+#include "kit/ZADWindowControls.h"
 
-#include "shell/ZADWindowButton.h"
+#include "kit/ZADWindowButton.h"
 
 ZADWindowControls::ZADWindowControls(QWidget* parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "panels/ValueFormat.h"
+#include "kit/ValueFormat.h"
 
 #include "platform/CFormat.h"
 #include "platform/Translations.h"

@@ -1,4 +1,4 @@
-#include "shell/ViewAnimation.h"
+#include "kit/ViewAnimation.h"
 
 #include <QGraphicsOpacityEffect>
 

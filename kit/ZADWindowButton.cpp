@@ -1,6 +1,6 @@
-#include "shell/ZADWindowButton.h"
+#include "kit/ZADWindowButton.h"
 
-#include "shell/ZADWindowControls.h"
+#include "kit/ZADWindowControls.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ZADWindowDelegate.h"
-#include "shell/ZADWindowDelegateProxy.h"
+#include "kit/ZADWindowDelegate.h"
+#include "kit/ZADWindowDelegateProxy.h"
 
 #include <QString>
 #include <QTimer>

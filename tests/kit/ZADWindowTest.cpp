@@ -1,9 +1,9 @@
-#include "shell/ZADWindow.h"
+#include "kit/ZADWindow.h"
 
 #include "TestSupport.h"
 #include "platform/UserDefaults.h"
-#include "shell/ZADWindowButton.h"
-#include "shell/ZADWindowControls.h"
+#include "kit/ZADWindowButton.h"
+#include "kit/ZADWindowControls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/ZADWindowDelegateProxy.h"
+#include "kit/ZADWindowDelegateProxy.h"
 
 #include <algorithm>
 
