@@ -1,12 +1,9 @@
 #include "graphs/HistoryGraphRegistry.h"
 
 #include "graphs/CPUGraph.h"
-<<<<<<< HEAD
 #include "graphs/DiskGraph.h"
-=======
 #include "graphs/LoadAverageGraph.h"
 #include "graphs/MemoryGraph.h"
->>>>>>> main
 
 #include <functional>
 #include <map>
@@ -24,12 +21,9 @@ template <typename Graph> Factory factory() {
 const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
-<<<<<<< HEAD
         {QStringLiteral("DiskGraph"), factory<DiskGraph>()},
-=======
         {QStringLiteral("LoadAverageGraph"), factory<LoadAverageGraph>()},
         {QStringLiteral("MemoryGraph"), factory<MemoryGraph>()},
->>>>>>> main
     };
     return table;
 }

@@ -37,35 +37,6 @@ void emptyContainer(QWidget* container) {
         (*view)->setParent(nullptr);
 }
 
-HistoryGraph* graphOf(HistoryGraphContainer* container) {
-    return container && container->graph() ? container->graph()->graph() : nullptr;
-}
-
-// The process rows show the heaviest readers or writers first.
-std::vector<const ProcessStatCollectorItem*>
-sortedProcesses(const ProcessStatCollector& collector,
-                int (ProcessStatCollectorItem::*comparator)(const ProcessStatCollectorItem&) const) {
-    std::vector<const ProcessStatCollectorItem*> processes;
-    for (const auto& item : collector.items()) {
-        if (const auto* process = dynamic_cast<const ProcessStatCollectorItem*>(item.get()))
-            processes.push_back(process);
-    }
-    std::stable_sort(processes.begin(), processes.end(), [comparator](const auto* left, const auto* right) {
-        return (left->*comparator)(*right) < 0;
-    });
-    return processes;
-}
-
-void showProcesses(const QList<StatInterfaceTextItem*>& rows,
-                   const std::vector<const ProcessStatCollectorItem*>& processes,
-                   double ProcessStatCollectorItem::*figure) {
-    const auto count = std::min<qsizetype>(rows.size(), qsizetype(processes.size()));
-    for (qsizetype index = 0; index < count; ++index) {
-        rows[index]->label()->setText(processes[size_t(index)]->name);
-        rows[index]->value()->setAttributedText(formatRateAttributed(processes[size_t(index)]->*figure));
-    }
-}
-
 } // namespace
 
 StatInterfaceDisks::StatInterfaceDisks(Server* server) : StatInterface(server) {
@@ -86,22 +57,12 @@ bool StatInterfaceDisks::offersHistory() const {
 // Tile
 
 void StatInterfaceDisks::loadInterface() {
-    auto* tile = new StatsSectionsBackground;
+    // Each volume row has its own tap action; the tile has none.
+    StatsSectionsBackground* tile = makeModuleTile(0);
     tile->resize(644, 0);
     tile->columns = 2;
     tile->rowHeight = 35;
-    tile->setModule(true);
-    setView(tile);
-
-    auto* header = new StatInterfaceHeaderView;
-    header->setGeometry(0, 0, tile->width(), 29);
-    header->setLabel(translatedString("DISKS"));
-    setHeader(header);
-    GridOptions options;
-    options.top = 6;
-    options.hSpacing = 0;
-    options.hStart = 0;
-    layoutGrid(QList<QWidget*>{header}, tile, options);
+    addTileHeader(translatedString("DISKS"));
 }
 
 void StatInterfaceDisks::rebuildInterface() {
@@ -246,19 +207,21 @@ void StatInterfaceDisks::updateProcesses(ProcessStatCollector* collector) {
     if (protocol() < 3 || platform < 2 || platform > 13 || m_processItemsRead.isEmpty() ||
         m_processItemsWrite.isEmpty())
         return;
-    showProcesses(m_processItemsRead, sortedProcesses(*collector, &ProcessStatCollectorItem::sortDiskRead),
-                  &ProcessStatCollectorItem::diskRead);
-    showProcesses(m_processItemsWrite, sortedProcesses(*collector, &ProcessStatCollectorItem::sortDiskWrite),
-                  &ProcessStatCollectorItem::diskWrite);
+    fillProcessRows(
+        m_processItemsRead, *collector, &ProcessStatCollectorItem::sortDiskRead,
+        +[](const ProcessStatCollectorItem& process) { return formatRateAttributed(process.diskRead); });
+    fillProcessRows(
+        m_processItemsWrite, *collector, &ProcessStatCollectorItem::sortDiskWrite,
+        +[](const ProcessStatCollectorItem& process) { return formatRateAttributed(process.diskWrite); });
 }
 
 void StatInterfaceDisks::updateHistoryWithStatCollector(StatCollector* collector, int mode) {
     if (!collector)
         return;
     if (collector->statType() == "disks")
-        refreshHistory(graphOf(m_histroyGraphItemSpace), collector, mode);
+        refreshHistory(graphIn(m_histroyGraphItemSpace), collector, mode);
     else if (collector->statType() == "diskactivity")
-        refreshHistory(graphOf(m_histroyGraphItemActivity), collector, mode);
+        refreshHistory(graphIn(m_histroyGraphItemActivity), collector, mode);
 }
 
 // Pages
@@ -417,10 +380,7 @@ void StatInterfaceDisks::selectDetails(const QString& key) {
     if (auto* name = tile->object<NSLabel>("name"))
         page->setTitle(name->text());
     server()->showPage(page);
-    if (StatCollector* processes = server()->collectorForKey("processes")) {
-        processes->addSelectionKeyItem("disks");
-        processes->needsUpdate = true;
-    }
+    selectProcesses("disks", true);
 }
 
 void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
@@ -444,7 +404,7 @@ void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
         disks->setSelectionKey(tile->diskCollector ? tile->diskCollector->key : QString());
     }
     server()->showPage(page);
-    showHistory(graphOf(m_histroyGraphItemSpace), std::move(sources));
+    showHistory(graphIn(m_histroyGraphItemSpace), std::move(sources));
 }
 
 void StatInterfaceDisks::selectActivityHistory(const QString& key) {
@@ -468,7 +428,7 @@ void StatInterfaceDisks::selectActivityHistory(const QString& key) {
         activity->setSelectionKey(tile->activityCollectors.join(","));
     }
     server()->showPage(object<VKViewController>("h-activity-vc"));
-    showHistory(graphOf(m_histroyGraphItemActivity), std::move(sources));
+    showHistory(graphIn(m_histroyGraphItemActivity), std::move(sources));
 }
 
 void StatInterfaceDisks::showHistory(HistoryGraph* graph,
@@ -486,8 +446,7 @@ void StatInterfaceDisks::showHistory(HistoryGraph* graph,
 }
 
 void StatInterfaceDisks::closedDetails() {
-    if (StatCollector* processes = server()->collectorForKey("processes"))
-        processes->removeSelectionKeyItem("disks");
+    selectProcesses("disks", false);
     m_detailsTile.reset();
 }
 
@@ -498,7 +457,7 @@ void StatInterfaceDisks::closeHistory(const QString& collectorKey, HistoryGraphC
         for (const auto& item : collector->items())
             item->selected = false;
     }
-    clearCacheLater(graphOf(container), m_cacheClearDelay);
+    clearCacheLater(graphIn(container), m_cacheClearDelay);
 }
 
 void StatInterfaceDisks::closedSpaceHistory() {
