@@ -383,12 +383,18 @@ void StatInterfaceDisks::selectDetails(const QString& key) {
     selectProcesses("disks", true);
 }
 
-void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
+StatInterfaceDriveItem* StatInterfaceDisks::historyTile(const QString& pageKey,
+                                                        void (StatInterfaceDisks::*load)(),
+                                                        const QString& key) {
     if (!offersHistory())
-        return;
-    if (!interfaceObjects().contains("h-space-vc"))
-        loadSpaceHistoryPage();
-    StatInterfaceDriveItem* tile = partitionItemWithKey(key);
+        return nullptr;
+    if (!interfaceObjects().contains(pageKey))
+        (this->*load)();
+    return partitionItemWithKey(key);
+}
+
+void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
+    StatInterfaceDriveItem* tile = historyTile("h-space-vc", &StatInterfaceDisks::loadSpaceHistoryPage, key);
     if (!tile)
         return;
     auto* page = object<VKViewController>("h-space-vc");
@@ -408,11 +414,8 @@ void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
 }
 
 void StatInterfaceDisks::selectActivityHistory(const QString& key) {
-    if (!offersHistory())
-        return;
-    if (!interfaceObjects().contains("h-activity-vc"))
-        loadActivityHistoryPage();
-    StatInterfaceDriveItem* tile = partitionItemWithKey(key);
+    StatInterfaceDriveItem* tile =
+        historyTile("h-activity-vc", &StatInterfaceDisks::loadActivityHistoryPage, key);
     if (!tile)
         return;
     std::vector<std::shared_ptr<GraphSampleSource>> sources;

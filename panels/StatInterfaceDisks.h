@@ -82,6 +82,10 @@ private:
     QList<StatInterfaceTextItem*> makeProcessRows(QWidget* column);
     HistoryGraphContainer* makeHistoryPage(const QString& prefix, const QString& title,
                                            const QString& graphClass, void (StatInterfaceDisks::*closed)());
+    // The tile of a volume whose history page opens, the page built on first use; none where the server
+    // keeps no history.
+    StatInterfaceDriveItem* historyTile(const QString& pageKey, void (StatInterfaceDisks::*load)(),
+                                        const QString& key);
     void showHistory(HistoryGraph* graph, std::vector<std::shared_ptr<GraphSampleSource>> sources);
     void closeHistory(const QString& collectorKey, HistoryGraphContainer* container);
 
