@@ -1,8 +1,8 @@
 #include "kit/ZADWindow.h"
 
-#include "platform/UserDefaults.h"
 #include "kit/ZADWindowButton.h"
 #include "kit/ZADWindowControls.h"
+#include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

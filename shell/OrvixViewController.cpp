@@ -1,17 +1,17 @@
 #include "shell/OrvixViewController.h"
 
 #include "connection/ServerCore.h"
+#include "kit/Autoresizing.h"
 #include "kit/NSViewColored.h"
+#include "kit/ViewAnimation.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppEnvironment.h"
-#include "kit/Autoresizing.h"
 #include "shell/ConnectingErrorViewController.h"
 #include "shell/ServerList.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
-#include "kit/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 using namespace Autoresizing;

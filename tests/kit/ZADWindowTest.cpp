@@ -1,9 +1,9 @@
 #include "kit/ZADWindow.h"
 
 #include "TestSupport.h"
-#include "platform/UserDefaults.h"
 #include "kit/ZADWindowButton.h"
 #include "kit/ZADWindowControls.h"
+#include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
