@@ -40,8 +40,10 @@ TEST_F(NetworkUtilitiesTest, TabsStayCentredInTheTitleBar) {
     EXPECT_EQ(NetworkUtilities::tabGroupX(400), 106);
     EXPECT_EQ(NetworkUtilities::tabGroupX(401), 106);
     ZADWindow* window = tools.window();
-    for (const int width : {400, 733}) {
+    window->show();
+    for (const int width : {500, 733}) {
         window->resize(width, window->height());
+        ASSERT_EQ(window->titleBarView()->width(), width);
         EXPECT_EQ(tools.tabGroup()->geometry(), QRect(NetworkUtilities::tabGroupX(width), 7, 188, 28))
             << width;
     }

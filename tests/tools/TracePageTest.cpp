@@ -60,6 +60,11 @@ TEST_F(TracePageTest, PrintsOneBlockPerHopWithTheHopNumberInTheGutter) {
             fresh.traceGotHopResult(nullptr, record);
         EXPECT_EQ(resultsText(fresh), c.text) << c.name;
         EXPECT_EQ(gutter(fresh), c.gutter) << c.name;
+        if (&c == &cases.first()) {
+            fresh.view()->resize(560, 300);
+            fresh.view()->show();
+            savePicture(fresh.view(), "trace-page-hops");
+        }
     }
 }
 
