@@ -10,9 +10,18 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
+class GraphSampleSource;
+class ProcessStatCollector;
+class ProcessStatCollectorItem;
+class StatInterfaceTextItem;
+class AttributedString;
 class HistoryGraph;
+class HistoryGraphContainer;
 class Server;
+class VNKTargetItem;
 class StatCollector;
 class StatCollectorItem;
 
@@ -37,9 +46,11 @@ public:
     virtual void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
 
-    // Updates. Mode 0 is live and refreshes the tile; modes 1 to 7 refresh a history graph showing that
-    // storage mode. A forced update may pass no collector.
+    // Updates. Mode 0 is live and refreshes the tile; modes 1 to 7 refresh the history graph when it shows
+    // that storage mode. A forced update may pass no collector.
     virtual void collectorUpdatedForInterval(StatCollector* collector, int mode);
+    // The graph of the details page's history section; none before the page is built, or without one.
+    virtual HistoryGraph* historyGraph() const { return nullptr; }
     virtual void collectorUpdatedSession(StatCollector* collector) { (void)collector; }
     virtual void updateWithStatCollector(StatCollector* collector) { (void)collector; }
     virtual void collectorChildrenChanged(StatCollector* collector) { (void)collector; }
@@ -62,6 +73,34 @@ public:
 protected:
     void setView(StatsSectionsBackground* view);
     void setHeader(StatInterfaceHeaderView* header) { m_header = header; }
+    // A new tile of a module's look, 320 wide, as the panel's view.
+    StatsSectionsBackground* makeModuleTile(int height);
+    // The tile's section header, 320 x 29 and 6 points below the tile's top.
+    void addTileHeader(const QString& label);
+
+    // While a details page is open its collector is selected, so that it is asked for all of its data, and
+    // the processes collector keeps the page's key among its selection keys; opening also makes both due.
+    void selectCollector(const QString& type, bool selected);
+    void selectProcesses(const QString& key, bool selected);
+    // The details page "h-vc", titled so, whose view is the scroll view "h-sv" with a plain container
+    // "h-svc"; its back button runs the action.
+    void makeDetailsPage(const QString& title, const VNKTargetItem& backAction);
+    // The server's collector of that type for a graph to draw: none when the server has none.
+    std::vector<std::shared_ptr<GraphSampleSource>> graphSources(const QString& collectorType) const;
+    // The details section of the twenty busiest processes, ten lines of two rows with values of that kind;
+    // the rows are appended to the list.
+    static StatsSectionsBackground* makeProcessSection(int valueKind, QList<StatInterfaceTextItem*>& rows);
+    // The collector's processes, in the order, into the rows: name and value text. Rows beyond the
+    // processes keep their texts.
+    using ProcessOrder = int (ProcessStatCollectorItem::*)(const ProcessStatCollectorItem&) const;
+    static void fillProcessRows(const QList<StatInterfaceTextItem*>& rows, ProcessStatCollector& collector,
+                                ProcessOrder order, QString (*valueText)(const ProcessStatCollectorItem&));
+    // The same with values of two sizes (rates).
+    static void fillProcessRows(const QList<StatInterfaceTextItem*>& rows, ProcessStatCollector& collector,
+                                ProcessOrder order,
+                                AttributedString (*valueText)(const ProcessStatCollectorItem&));
+    // The history graph a container holds, if any.
+    static HistoryGraph* graphIn(const HistoryGraphContainer* container);
 
     // A details page's scroll view (stored under the scroll key) gets a new document: a plain container,
     // or a grid of items, stored under the second key.

@@ -1,6 +1,10 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceDisks.h"
+#include "panels/StatInterfaceLoad.h"
+#include "panels/StatInterfaceMemory.h"
+#include "panels/StatInterfaceUptime.h"
 
 namespace StatInterfaceRegistry {
 
@@ -15,6 +19,10 @@ template <class Panel> Entry entry(const QString& key, const QString& collectorT
 const QList<Entry>& standard() {
     static const QList<Entry> entries{
         entry<StatInterfaceCPU>("cpu", "cpu"),
+        entry<StatInterfaceMemory>("memory", "memory"),
+        entry<StatInterfaceDisks>("disks", "disks"),
+        entry<StatInterfaceLoad>("load", "load"),
+        entry<StatInterfaceUptime>("uptime", "uptime"),
     };
     return entries;
 }

@@ -6,20 +6,20 @@
 #include "connection/OVSXPCConnection.h"
 #include "connection/OrvixCloudManager.h"
 #include "connection/VNKDeviceLogger.h"
+#include "kit/Autoresizing.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
+#include "kit/ViewAnimation.h"
+#include "kit/ZADWindow.h"
 #include "platform/CFormat.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/ProcessActivity.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
-#include "shell/Autoresizing.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
-#include "shell/ZADWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -2,14 +2,15 @@
 
 #include "connection/OrvixCloudManager.h"
 #include "connection/ServerCore.h"
+#include "kit/Autoresizing.h"
 #include "kit/NSViewColored.h"
+#include "kit/ViewAnimation.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppEnvironment.h"
-#include "shell/Autoresizing.h"
 #include "shell/ConnectingErrorViewController.h"
 #include "shell/OverlayFade.h"
 #include "shell/ServerEditor.h"
@@ -17,7 +18,6 @@
 #include "shell/ServerManager.h"
 #include "shell/SettingsController.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 using namespace Autoresizing;

@@ -1,7 +1,7 @@
 #include "shell/OverlayFade.h"
 
+#include "kit/ViewAnimation.h"
 #include "panels/PanelConstraints.h"
-#include "shell/ViewAnimation.h"
 
 #include <QTimer>
 #include <QWidget>

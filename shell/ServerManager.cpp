@@ -30,7 +30,8 @@ Server* asServer(ServerCore* server) {
 
 ServerManager::ServerManager(const AppEnvironment& environment)
     : ServerManagerCore(*environment.defaults)
-    , m_timings(environment.timings) {
+    , m_timings(environment.timings)
+    , m_versionChecker(environment.versionChecker) {
     sharedInstance = this;
 }
 

@@ -78,6 +78,7 @@ public:
     void pushViewController(VKViewController* page) override;
     void editServer(Server* server) override;
     void requestServerDeletion(Server* server) override;
+    const OVSVersionChecker* versionChecker() const override { return m_versionChecker; }
 
 protected:
     std::unique_ptr<ServerCore> makeServer(const QVariantMap& settings) override;
@@ -89,6 +90,7 @@ private:
     void removePasscodeOverlays();
 
     ConnectionTimings m_timings;
+    const OVSVersionChecker* m_versionChecker;
     std::unique_ptr<PasscodeController> m_passcodeController;
     QPointer<Server> m_menuTarget;
 };

@@ -3,12 +3,12 @@
 // default for every server.
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "kit/ViewAnimation.h"
 #include "panels/Server.h"
 #include "panels/StatInterface.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerEditor.h"
 #include "shell/ServerManager.h"
-#include "shell/ViewAnimation.h"
 #include "simulator/SimulatedAgent.h"
 
 #include <gtest/gtest.h>

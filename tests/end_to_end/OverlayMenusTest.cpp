@@ -2,12 +2,12 @@
 // Servers menu, the settings menu item, and a server's row. Each overlay is pictured as it is shown.
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "kit/ViewAnimation.h"
 #include "panels/Server.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerEditor.h"
 #include "shell/ServerManager.h"
 #include "shell/SettingsController.h"
-#include "shell/ViewAnimation.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,13 +3,13 @@
 // or a code that is never answered leaves nothing typed behind.
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "kit/ViewAnimation.h"
+#include "kit/ZADWindow.h"
 #include "panels/Server.h"
 #include "shell/OrvixViewController.h"
 #include "shell/PasscodeController.h"
 #include "shell/ServerManager.h"
-#include "shell/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
-#include "shell/ZADWindow.h"
 #include "simulator/SimulatedAgent.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 #include "TestSupport.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
+#include "kit/ViewAnimation.h"
+#include "kit/ZADWindow.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerList.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
-#include "shell/ZADWindow.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -2,11 +2,11 @@
 
 #include "TestSupport.h"
 #include "connection/VNKDeviceLogger.h"
+#include "kit/ZADWindow.h"
 #include "panels/Server.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ZADWindow.h"
 
 #include <QApplication>
 #include <QDir>

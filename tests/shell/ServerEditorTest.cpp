@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "connection/OrvixCloudManager.h"
+#include "kit/ViewAnimation.h"
 #include "panels/Server.h"
 #include "platform/CloudDatabase.h"
 #include "platform/NotificationCenter.h"
@@ -12,7 +13,6 @@
 #include "shell/AppEnvironment.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
-#include "shell/ViewAnimation.h"
 
 #include <QApplication>
 #include <QKeyEvent>
