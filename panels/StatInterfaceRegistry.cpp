@@ -1,6 +1,7 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceDisks.h"
 #include "panels/StatInterfaceLoad.h"
 #include "panels/StatInterfaceMemory.h"
 #include "panels/StatInterfaceUptime.h"
@@ -19,6 +20,7 @@ const QList<Entry>& standard() {
     static const QList<Entry> entries{
         entry<StatInterfaceCPU>("cpu", "cpu"),
         entry<StatInterfaceMemory>("memory", "memory"),
+        entry<StatInterfaceDisks>("disks", "disks"),
         entry<StatInterfaceLoad>("load", "load"),
         entry<StatInterfaceUptime>("uptime", "uptime"),
     };

@@ -3,9 +3,9 @@
 #include "connection/OVSXPCConnectionDelegate.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
+#include "kit/ZADWindowDelegate.h"
 #include "shell/AppEnvironment.h"
 #include "shell/MainInterface.h"
-#include "shell/ZADWindowDelegate.h"
 
 #include <QObject>
 #include <QPointer>

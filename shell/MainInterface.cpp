@@ -2,10 +2,11 @@
 
 #include "kit/AboutBackground.h"
 #include "kit/InterfaceFonts.h"
+#include "kit/MenuStyle.h"
 #include "kit/NSLabel.h"
-#include "shell/ZADWindow.h"
-#include "shell/ZADWindowButton.h"
-#include "shell/ZADWindowControls.h"
+#include "kit/ZADWindow.h"
+#include "kit/ZADWindowButton.h"
+#include "kit/ZADWindowControls.h"
 
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -17,11 +18,6 @@ const char* const menuBarStyle = R"(
 QMenuBar { background: transparent; color: #adadad; font-size: 13px; }
 QMenuBar::item { background: transparent; padding: 4px 9px; border-radius: 5px; }
 QMenuBar::item:selected, QMenuBar::item:pressed { background: rgba(255, 255, 255, 22); color: #e6e6e6; }
-QMenu { background: #2a2a2b; color: #dcdcdc; border: 1px solid #3c3c3e; padding: 4px 0; }
-QMenu::item { padding: 5px 26px 5px 20px; }
-QMenu::item:selected { background: #2f7fd0; color: white; }
-QMenu::item:disabled { color: #6e6e70; }
-QMenu::separator { height: 1px; background: #3c3c3e; margin: 4px 8px; }
 )";
 
 QAction* item(QMenu* menu, const QString& title, const QKeySequence& shortcut = {}) {
@@ -104,7 +100,8 @@ MainInterface buildMainInterface() {
     interface.window->resize(1000, 720);
     interface.menuBar = new QMenuBar(interface.window->titleBarView());
     interface.menuBar->setNativeMenuBar(false);
-    interface.menuBar->setStyleSheet(menuBarStyle);
+    interface.menuBar->setStyleSheet(QString::fromLatin1(menuBarStyle) +
+                                     QString::fromLatin1(menuStyleSheet()));
     buildMenus(interface);
     buildAboutWindow(interface);
     return interface;

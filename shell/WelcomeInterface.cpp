@@ -3,10 +3,10 @@
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
 #include "kit/NSViewColored.h"
+#include "kit/ViewAnimation.h"
 #include "platform/Translations.h"
 #include "shell/InterfaceBuilders.h"
 #include "shell/PageLayout.h"
-#include "shell/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 #include <QVBoxLayout>

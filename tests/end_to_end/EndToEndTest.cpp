@@ -3,13 +3,13 @@
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "kit/NSLabel.h"
+#include "kit/ZADWindow.h"
 #include "panels/Server.h"
 #include "panels/StatInterface.h"
 #include "panels/StatInterfaceLegendTextItem.h"
 #include "platform/CFormat.h"
 #include "shell/OrvixViewController.h"
 #include "shell/WelcomeViewController.h"
-#include "shell/ZADWindow.h"
 #include "simulator/SimulatedAgent.h"
 
 #include <QDir>

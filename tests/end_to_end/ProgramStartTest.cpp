@@ -4,11 +4,11 @@
 #include "TestSupport.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
+#include "kit/ViewAnimation.h"
+#include "kit/ZADWindow.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerList.h"
 #include "shell/VKNavigationController.h"
-#include "shell/ViewAnimation.h"
-#include "shell/ZADWindow.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -62,7 +62,7 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
         int x;
         bool shown;
     } buttons[] = {
-        {app.toggleButton(), 69, true},        {app.addButton(), 117, false},
+        {app.toggleButton(), 69, true},        {app.addButton(), 117, true},
         {app.backButton(), 165, false},        {app.traceButton(), width - 51, false},
         {app.pingButton(), width - 99, false}, {app.serverSettingsButton(), width - 147, false},
     };
