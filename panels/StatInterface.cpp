@@ -232,3 +232,14 @@ void StatInterface::clearCacheLater(HistoryGraph* graph, std::chrono::millisecon
     if (graph)
         QTimer::singleShot(delay, graph, [graph] { graph->clearCache(); });
 }
+
+void StatInterface::closeItemHistory(const QString& collectorType, HistoryGraph* graph,
+                                     std::chrono::milliseconds delay) {
+    if (StatCollector* collector = m_server->collectorForKey(collectorType)) {
+        collector->selected = false;
+        collector->setSelectionKey(QString());
+        for (const auto& item : collector->items())
+            item->selected = false;
+    }
+    clearCacheLater(graph, delay);
+}

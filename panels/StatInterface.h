@@ -123,6 +123,9 @@ protected:
                                          std::vector<std::shared_ptr<GraphSampleSource>> items);
     // After the page closed, the graph lets go of its drawing a while later (unless it has gone by then).
     static void clearCacheLater(HistoryGraph* graph, std::chrono::milliseconds delay);
+    // An item's history page closed: the collector of that type and its items are no longer selected, and
+    // the page's graph lets go of its drawing later.
+    void closeItemHistory(const QString& collectorType, HistoryGraph* graph, std::chrono::milliseconds delay);
 
 private:
     // The server outlives its panels.

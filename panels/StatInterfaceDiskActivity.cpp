@@ -283,13 +283,7 @@ void StatInterfaceDiskActivity::selectHistory(const QString& key) {
 }
 
 void StatInterfaceDiskActivity::closedHistory() {
-    if (DiskActivityStatCollector* collector = activity()) {
-        collector->selected = false;
-        collector->setSelectionKey(QString());
-        for (const auto& item : collector->items())
-            item->selected = false;
-    }
-    clearCacheLater(graphIn(m_histroyGraphItem), m_cacheClearDelay);
+    closeItemHistory("diskactivity", graphIn(m_histroyGraphItem), m_cacheClearDelay);
 }
 
 void StatInterfaceDiskActivity::cleanup() {

@@ -439,22 +439,12 @@ void StatInterfaceDisks::closedDetails() {
     m_detailsTile.reset();
 }
 
-void StatInterfaceDisks::closeHistory(const QString& collectorKey, HistoryGraphContainer* container) {
-    if (StatCollector* collector = server()->collectorForKey(collectorKey)) {
-        collector->selected = false;
-        collector->setSelectionKey(QString());
-        for (const auto& item : collector->items())
-            item->selected = false;
-    }
-    clearCacheLater(graphIn(container), m_cacheClearDelay);
-}
-
 void StatInterfaceDisks::closedSpaceHistory() {
-    closeHistory("disks", m_histroyGraphItemSpace);
+    closeItemHistory("disks", graphIn(m_histroyGraphItemSpace), m_cacheClearDelay);
 }
 
 void StatInterfaceDisks::closedActivityHistory() {
-    closeHistory("diskactivity", m_histroyGraphItemActivity);
+    closeItemHistory("diskactivity", graphIn(m_histroyGraphItemActivity), m_cacheClearDelay);
 }
 
 void StatInterfaceDisks::cleanup() {
