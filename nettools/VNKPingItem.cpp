@@ -173,9 +173,10 @@ void VNKPingItem::recordTripTime(double seconds) {
 }
 
 void VNKPingItem::reportResult(const QVariantMap& result) {
-    writeToConsole(cFormat("%d bytes from %s: icmp_seq=%d ttl=%d time=%.3f ms", result["bytes"].toInt(),
+    const QString ttl = result.contains("ttl") ? cFormat(" ttl=%d", result["ttl"].toInt()) : QString();
+    writeToConsole(cFormat("%d bytes from %s: icmp_seq=%d%s time=%.3f ms", result["bytes"].toInt(),
                            qPrintable(result["address"].toString()), result["sequence"].toInt(),
-                           result["ttl"].toInt(), result["time"].toDouble() * 1000));
+                           qPrintable(ttl), result["time"].toDouble() * 1000));
     post([this, result] {
         if (m_delegate)
             m_delegate->pingGotResult(this, result);

@@ -105,6 +105,17 @@ TEST_F(TraceRunTest, IPv6HopsThroughTwoRouters) {
     EXPECT_EQ(recorder.reports.back().kind, "complete");
 }
 
+TEST_F(TraceRunTest, LoopbackAnswersAtTheFirstHop) {
+    trace<VNKTraceItem>("127.0.0.1");
+    ASSERT_EQ(recorder.hops().size(), 3u);
+    expectHop(0, 1, "127.0.0.1", "");
+    recorder.reports.clear();
+    trace<VNKTraceItem6>("::1");
+    ASSERT_EQ(recorder.hops().size(), 3u);
+    expectHop(0, 1, "::1", "");
+    EXPECT_EQ(recorder.reports.back().kind, "complete");
+}
+
 TEST_F(TraceRunTest, UnreachableAnswersEndTheTrace) {
     trace<VNKTraceItem>("10.232.9.1");
     ASSERT_EQ(recorder.hops().size(), 3u);
