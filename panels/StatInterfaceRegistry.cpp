@@ -1,6 +1,7 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceDiskActivity.h"
 #include "panels/StatInterfaceDisks.h"
 #include "panels/StatInterfaceLoad.h"
 #include "panels/StatInterfaceMemory.h"
@@ -21,6 +22,7 @@ const QList<Entry>& standard() {
         entry<StatInterfaceCPU>("cpu", "cpu"),
         entry<StatInterfaceMemory>("memory", "memory"),
         entry<StatInterfaceDisks>("disks", "disks"),
+        entry<StatInterfaceDiskActivity>("activity", "diskactivity"),
         entry<StatInterfaceLoad>("load", "load"),
         entry<StatInterfaceUptime>("uptime", "uptime"),
     };

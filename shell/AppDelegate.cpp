@@ -140,6 +140,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_environment.cloudDatabase && m_environment.notifications) {
         m_cloudManager = std::make_unique<OrvixCloudManager>(*manager, defaults, *m_environment.cloudDatabase,
                                                              *m_environment.notifications);
+        m_viewController->setCloudManager(m_cloudManager.get());
         m_cloudManager->checkCredentials();
     }
     connectMenus();
@@ -196,11 +197,11 @@ void AppDelegate::setUpTitleBar() {
         VNKTargetItem::itemWithTarget(controller, &OrvixViewController::toggleSourceList));
     VKNavigationController* navigation = controller->statNavigation();
     m_backButton->setTapaction(VNKTargetItem::itemWithTarget(navigation, &VKNavigationController::pop));
+    m_addButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::addServer));
+    m_serverSettingsButton->setTapaction(
+        VNKTargetItem::itemWithTarget(controller, &OrvixViewController::serverSettings));
     m_traceButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::trace));
     m_pingButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::ping));
-    // The server editor is not part of this program yet: its button stays out of sight rather than doing
-    // nothing.
-    m_addButton->hide();
 
     navigation->setTitleLabel(m_titleLabel);
     navigation->setBackButton(m_backButton);
@@ -234,11 +235,19 @@ void AppDelegate::connectMenus() {
     menus.editServerMenuItem->setText(translatedString(QStringLiteral("Edit Server...")));
     menus.deleteServerMenuItem->setText(translatedString(QStringLiteral("Delete Server...")));
     menus.addServerMenuItem->setText(translatedString(QStringLiteral("Add Server...")));
-    // Adding, editing and deleting need the server editor, and the settings their sheet: not part of this
-    // program yet.
-    for (QAction* item :
-         {menus.addServerMenuItem, menus.editServerMenuItem, menus.deleteServerMenuItem, menus.settingsItem})
-        item->setEnabled(false);
+    OrvixViewController* controller = m_viewController.get();
+    ServerManager* manager = controller->serverManager();
+    QObject::connect(menus.addServerMenuItem, &QAction::triggered, controller,
+                     &OrvixViewController::addServer);
+    QObject::connect(menus.settingsItem, &QAction::triggered, controller, &OrvixViewController::settings);
+    // Edit and Delete act on the selected server entered by hand; the manager enables them for it.
+    QObject::connect(menus.editServerMenuItem, &QAction::triggered, this,
+                     [manager] { manager->editMenuTarget(); });
+    QObject::connect(menus.deleteServerMenuItem, &QAction::triggered, this,
+                     [manager] { manager->deleteMenuTarget(); });
+    manager->editServerMenuItem = menus.editServerMenuItem;
+    manager->deleteServerMenuItem = menus.deleteServerMenuItem;
+    manager->serverSettingsButton = m_serverSettingsButton;
 
     ZADWindow* window = menus.window;
     QObject::connect(menus.aboutItem, &QAction::triggered, this, &AppDelegate::about);

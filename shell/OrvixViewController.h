@@ -12,8 +12,13 @@
 
 class NSViewColored;
 class NetworkUtilities;
+class NotificationCenter;
+class OrvixCloudManager;
+class Server;
 class ServerCore;
+class ServerEditor;
 class ServerManager;
+class SettingsController;
 class StatInterfaceScrollView;
 class UserDefaults;
 class VKNavigationController;
@@ -43,6 +48,22 @@ public:
     void trace();
     NetworkUtilities* networkUtilities() const { return m_networkUtilities.get(); }
 
+    // The overlays, laid over the whole content and faded in.
+    // The form for a server entered by hand; an add already open stays as it is.
+    void addServer();
+    void editServer(Server* server);
+    // Asks before the server goes.
+    void requestServerDeletion(Server* server);
+    // The display settings of the selected server's panels.
+    void serverSettings();
+    // The program's settings.
+    void settings();
+    // Made on first use.
+    ServerEditor& sharedServerEditor();
+    SettingsController& sharedSettingsController();
+    // The mirror that the editor's changes also go to.
+    void setCloudManager(OrvixCloudManager* cloud);
+
     VKNavigationController* statNavigation() const { return m_statNavigation.get(); }
     WelcomeViewController* welcomeView() const { return m_welcomeView.get(); }
     ConnectingErrorViewController* connectingErrorView() const { return m_connectingErrorView.get(); }
@@ -56,8 +77,12 @@ private:
     void showConnectingPage(ServerCore* server, ConnectingPage kind);
     void placeSidebar(bool visible);
     void showNetworkTools(void (NetworkUtilities::*page)());
+    enum class Overlay { Form, DeleteConfirmation, DisplaySettings };
+    void showEditorOverlay(Overlay kind, Server* server);
 
     UserDefaults& m_defaults;
+    NotificationCenter& m_notifications;
+    QPointer<OrvixCloudManager> m_cloudManager;
     std::unique_ptr<VKNavigationController> m_statNavigation;
     std::unique_ptr<WelcomeViewController> m_welcomeView;
     std::unique_ptr<ConnectingErrorViewController> m_connectingErrorView;
@@ -67,4 +92,6 @@ private:
     bool m_sourceListVisible = false;
     std::unique_ptr<ServerManager> m_serverManager;
     std::unique_ptr<NetworkUtilities> m_networkUtilities;
+    std::unique_ptr<ServerEditor> m_serverEditor;
+    std::unique_ptr<SettingsController> m_settingsController;
 };

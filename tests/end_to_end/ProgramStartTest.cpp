@@ -62,8 +62,8 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
         int x;
         bool shown;
     } buttons[] = {
-        {app.toggleButton(), 69, true},        {app.addButton(), 117, false},
-        {app.backButton(), 165, false},        {app.traceButton(), width - 51, true},
+        {app.toggleButton(), 69, true},       {app.addButton(), 117, true},
+        {app.backButton(), 165, false},       {app.traceButton(), width - 51, true},
         {app.pingButton(), width - 99, true}, {app.serverSettingsButton(), width - 147, false},
     };
     for (const auto& expected : buttons) {
