@@ -185,6 +185,11 @@ void ZADWindow::showEvent(QShowEvent* event) {
     setNeedsLayout();
 }
 
+void ZADWindow::closeEvent(QCloseEvent* event) {
+    m_proxy.forward(&ZADWindowDelegate::windowWillClose, this);
+    QWidget::closeEvent(event);
+}
+
 void ZADWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int bar = int(shownTitleBarHeight());

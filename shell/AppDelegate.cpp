@@ -200,10 +200,8 @@ void AppDelegate::setUpTitleBar() {
     m_addButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::addServer));
     m_serverSettingsButton->setTapaction(
         VNKTargetItem::itemWithTarget(controller, &OrvixViewController::serverSettings));
-    // The network tools are not part of this program yet: their buttons stay out of sight rather than
-    // doing nothing.
-    for (VNKButton* button : {m_traceButton.data(), m_pingButton.data()})
-        button->hide();
+    m_traceButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::trace));
+    m_pingButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::ping));
 
     navigation->setTitleLabel(m_titleLabel);
     navigation->setBackButton(m_backButton);

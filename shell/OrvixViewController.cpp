@@ -5,6 +5,8 @@
 #include "kit/Autoresizing.h"
 #include "kit/NSViewColored.h"
 #include "kit/ViewAnimation.h"
+#include "nettools/VNKPing.h"
+#include "nettools/VNKTrace.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "platform/NotificationCenter.h"
@@ -19,6 +21,7 @@
 #include "shell/SettingsController.h"
 #include "shell/VKNavigationController.h"
 #include "shell/WelcomeViewController.h"
+#include "tools/NetworkUtilities.h"
 
 using namespace Autoresizing;
 
@@ -172,6 +175,25 @@ void OrvixViewController::placeSidebar(bool visible) {
         setFrame(pages, content->rect(), WidthSizable | HeightSizable | FlexibleRightMargin);
     }
     m_sourceListVisible = visible;
+}
+
+void OrvixViewController::ping() {
+    showNetworkTools(&NetworkUtilities::ping);
+}
+
+void OrvixViewController::trace() {
+    showNetworkTools(&NetworkUtilities::trace);
+}
+
+void OrvixViewController::showNetworkTools(void (NetworkUtilities::*page)()) {
+    if (!m_networkUtilities)
+        m_networkUtilities =
+            std::make_unique<NetworkUtilities>(VNKPing::sharedPing(), VNKTrace::sharedTrace(), m_defaults);
+    (m_networkUtilities.get()->*page)();
+    ZADWindow* window = m_networkUtilities->window();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 // Overlays

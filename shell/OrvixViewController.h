@@ -11,6 +11,7 @@
 #include <memory>
 
 class NSViewColored;
+class NetworkUtilities;
 class NotificationCenter;
 class OrvixCloudManager;
 class Server;
@@ -42,6 +43,10 @@ public:
     void showConnectionError(ServerCore* server);
 
     void toggleSourceList();
+    // The toolbar's tools: the network tools window, made on first use, in front on the page.
+    void ping();
+    void trace();
+    NetworkUtilities* networkUtilities() const { return m_networkUtilities.get(); }
 
     // The overlays, laid over the whole content and faded in.
     // The form for a server entered by hand; an add already open stays as it is.
@@ -71,6 +76,7 @@ private:
     enum class ConnectingPage { Connecting, Reconnecting, Error };
     void showConnectingPage(ServerCore* server, ConnectingPage kind);
     void placeSidebar(bool visible);
+    void showNetworkTools(void (NetworkUtilities::*page)());
     enum class Overlay { Form, DeleteConfirmation, DisplaySettings };
     void showEditorOverlay(Overlay kind, Server* server);
 
@@ -85,6 +91,7 @@ private:
     QPointer<ServerList> m_serverList;
     bool m_sourceListVisible = false;
     std::unique_ptr<ServerManager> m_serverManager;
+    std::unique_ptr<NetworkUtilities> m_networkUtilities;
     std::unique_ptr<ServerEditor> m_serverEditor;
     std::unique_ptr<SettingsController> m_settingsController;
 };

@@ -24,9 +24,11 @@ void NSTextView::setShowsLineNumbers(bool shows) {
 }
 
 void NSTextView::setTextContainerInset(const QSizeF& inset) {
+    // Lines keep a little padding from the container's sides, as the platform's text containers give them.
+    constexpr qreal lineFragmentPadding = 5;
     QTextFrameFormat format = document()->rootFrame()->frameFormat();
-    format.setLeftMargin(inset.width());
-    format.setRightMargin(inset.width());
+    format.setLeftMargin(inset.width() + lineFragmentPadding);
+    format.setRightMargin(inset.width() + lineFragmentPadding);
     format.setTopMargin(inset.height());
     format.setBottomMargin(inset.height());
     document()->rootFrame()->setFrameFormat(format);
@@ -47,6 +49,7 @@ void NSTextView::tile() {
     setViewportMargins(m_contentInsets + QMargins(gutter, 0, 0, 0));
     if (!m_ruler)
         return;
-    const QRect area = contentsRect().marginsRemoved(m_contentInsets);
-    m_ruler->setGeometry(area.left(), area.top(), gutter, area.height());
+    // The gutter runs the full height; its numbers follow the lines inside the insets.
+    const QRect area = contentsRect();
+    m_ruler->setGeometry(area.left() + m_contentInsets.left(), area.top(), gutter, area.height());
 }

@@ -126,18 +126,20 @@ void NoodleLineNumberView::paintEvent(QPaintEvent*) {
     QTextDocument* document = m_clientView->document();
     QAbstractTextDocumentLayout* layout = document->documentLayout();
     const int top = m_clientView->verticalScrollBar()->value();
+    // Text at the top of the visible area stands this far down the gutter.
+    const int offset = m_clientView->viewport()->y() - y();
     painter.setFont(font());
     painter.setPen(defaultTextColor());
     // From the line at the top of the visible text to the first that starts below it.
     for (QTextBlock block = firstBlockBelow(*document, top); block.isValid(); block = block.next()) {
         const QRectF bounds = layout->blockBoundingRect(block);
-        if (bounds.top() - top > height())
+        if (bounds.top() - top + offset > height())
             break;
         const auto marker = m_linesToMarkers.constFind(quint64(block.blockNumber()));
         if (marker == m_linesToMarkers.constEnd() || block.layout()->lineCount() == 0)
             continue;
         const QTextLine first = block.layout()->lineAt(0);
-        const QRectF label(0, bounds.top() + first.y() - top, width() - labelInset, first.height());
+        const QRectF label(0, bounds.top() + first.y() - top + offset, width() - labelInset, first.height());
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, QString::number(marker->realLine));
     }
 }

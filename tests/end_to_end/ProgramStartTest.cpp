@@ -62,9 +62,9 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
         int x;
         bool shown;
     } buttons[] = {
-        {app.toggleButton(), 69, true},        {app.addButton(), 117, true},
-        {app.backButton(), 165, false},        {app.traceButton(), width - 51, false},
-        {app.pingButton(), width - 99, false}, {app.serverSettingsButton(), width - 147, false},
+        {app.toggleButton(), 69, true},       {app.addButton(), 117, true},
+        {app.backButton(), 165, false},       {app.traceButton(), width - 51, true},
+        {app.pingButton(), width - 99, true}, {app.serverSettingsButton(), width - 147, false},
     };
     for (const auto& expected : buttons) {
         EXPECT_EQ(expected.button->geometry(), QRect(expected.x, 7, 44, 28)) << expected.x;

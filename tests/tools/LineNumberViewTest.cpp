@@ -36,7 +36,8 @@ struct ShownText {
                     return true;
             return false;
         };
-        const int top = view.verticalScrollBar()->value();
+        // Document heights, measured from the top of the gutter.
+        const int top = view.verticalScrollBar()->value() - (view.viewport()->y() - ruler().y());
         std::set<int> lines;
         for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
             const QRectF bounds = view.document()->documentLayout()->blockBoundingRect(block);
@@ -131,6 +132,17 @@ TEST(LineNumberView, NumbersOnlyTheLinesThatCarryAMarker) {
         shown.ruler().setMarkers(c.markers);
         EXPECT_EQ(shown.linesWithLabels(), c.labelled) << c.name;
     }
+}
+
+TEST(LineNumberView, NumbersStayBesideTheirLinesBelowAnInset) {
+    ShownText shown(linesOf(6));
+    shown.view.setContentInsets(QMargins(0, 40, 0, 0));
+    shown.view.setTextContainerInset(QSizeF(0, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(shown.ruler().geometry().top(), 0);
+    EXPECT_EQ(shown.view.viewport()->y(), 40);
+    shown.ruler().setMarkers({{2, 2}, {5, 5}});
+    EXPECT_EQ(shown.linesWithLabels(), (std::set<int>{1, 4}));
 }
 
 TEST(LineNumberView, ALaterMarkerOfALineReplacesTheEarlierAndAnEmptySetClearsThem) {

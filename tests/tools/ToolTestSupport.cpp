@@ -6,6 +6,9 @@
 #include "tools/NetworkToolPage.h"
 #include "tools/NoodleLineNumberView.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -37,6 +40,25 @@ QStringList gutter(const NetworkToolPage& page) {
     for (auto marker = markers.cbegin(); marker != markers.cend(); ++marker)
         numbers.append(QStringLiteral("%1:%2").arg(marker.key() + 1).arg(marker->realLine));
     return numbers;
+}
+
+void click(QWidget* view) {
+    const QPointF centre = QRectF(view->rect()).center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent event(type, centre, view->mapToGlobal(centre), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+}
+
+void savePicture(QWidget* window, const QString& name) {
+    QImage image(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::black);
+    window->render(&image, {}, {}, QWidget::DrawChildren);
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("tools-pictures"));
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QString cannotPing() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class NetworkToolPage;
+class QWidget;
 
 namespace ToolTestSupport {
 
@@ -20,6 +21,11 @@ QString resultsText(const NetworkToolPage& page);
 QTextCharFormat formatOf(const NetworkToolPage& page, const QString& text);
 // The gutter's numbers, by 1-based text line, as "line:number" texts in line order.
 QStringList gutter(const NetworkToolPage& page);
+
+// A click of the left button at the view's centre.
+void click(QWidget* view);
+// The window drawn at twice its size, saved under the build folder's "tools-pictures" for looking at.
+void savePicture(QWidget* window, const QString& name);
 
 // Why this process cannot send an echo request to the loopback address; empty when it can.
 QString cannotPing();
