@@ -3,6 +3,8 @@
 #include "panels/StatInterfaceCPU.h"
 #include "panels/StatInterfaceLoad.h"
 #include "panels/StatInterfaceMemory.h"
+#include "panels/StatInterfaceNetwork.h"
+#include "panels/StatInterfaceSensors.h"
 #include "panels/StatInterfaceUptime.h"
 
 namespace StatInterfaceRegistry {
@@ -19,7 +21,9 @@ const QList<Entry>& standard() {
     static const QList<Entry> entries{
         entry<StatInterfaceCPU>("cpu", "cpu"),
         entry<StatInterfaceMemory>("memory", "memory"),
+        entry<StatInterfaceNetwork>("network", "network"),
         entry<StatInterfaceLoad>("load", "load"),
+        entry<StatInterfaceSensors>("sensors", "sensors"),
         entry<StatInterfaceUptime>("uptime", "uptime"),
     };
     return entries;

@@ -1,7 +1,7 @@
 // A server connected over TLS on loopback to the simulated agent: its CPU panel shows the agent's figures,
 // two quick taps open one details page with one history fetch, every range tab draws the agent's history,
 // and the page and the tabs are drawn into PNG files of the build tree to be looked at.
-#include "ServerFixture.h"
+#include "SimulatedServerFixture.h"
 #include "TestSupport.h"
 #include "collectors/CPUStatCollector.h"
 #include "connection/RemoteConnectionOVS.h"
@@ -21,24 +21,8 @@
 
 namespace {
 
-class SimulatedServer : public ServerFixture {
+class SimulatedServer : public SimulatedServerFixture {
 protected:
-    SimulatedAgent agent;
-
-    void connectToAgent() {
-        ASSERT_TRUE(agent.start());
-        QVariantMap settings = manualSettings("Simulated");
-        settings["port"] = agent.port();
-        server = makeServer(settings);
-        server->didSelect();
-        server->state = ServerCore::Connecting;
-        server->connect();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 15000));
-        server->forceInterfaceUpdate();
-        server->viewController()->view()->resize(660, 480);
-        server->viewController()->view()->show();
-    }
-
     StatInterfaceCPU* panel() { return qobject_cast<StatInterfaceCPU*>(server->interfaceWithKey("cpu")); }
 };
 
