@@ -2,6 +2,7 @@
 
 #include "graphs/CPUGraph.h"
 #include "graphs/DiskActivityGraph.h"
+#include "graphs/DiskGraph.h"
 #include "graphs/LoadAverageGraph.h"
 #include "graphs/MemoryGraph.h"
 #include "graphs/NetworkGraph.h"
@@ -24,6 +25,7 @@ const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
         {QStringLiteral("DiskActivityGraph"), factory<DiskActivityGraph>()},
+        {QStringLiteral("DiskGraph"), factory<DiskGraph>()},
         {QStringLiteral("LoadAverageGraph"), factory<LoadAverageGraph>()},
         {QStringLiteral("MemoryGraph"), factory<MemoryGraph>()},
         {QStringLiteral("NetworkGraph"), factory<NetworkGraph>()},

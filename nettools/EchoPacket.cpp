@@ -2,27 +2,20 @@
 
 #include "nettools/InternetChecksum.h"
 
+#include <QtEndian>
+
 namespace EchoPacket {
 namespace {
 
 constexpr int kIPv4MinimumPacket = 28;
 constexpr quint8 kProtocolICMP = 1;
 
-quint16 bigEndian16(QByteArrayView bytes, qsizetype at) {
-    return quint16(quint8(bytes[at]) << 8 | quint8(bytes[at + 1]));
-}
-
-void putBigEndian16(QByteArray& bytes, qsizetype at, quint16 value) {
-    bytes[at] = char(value >> 8);
-    bytes[at + 1] = char(value & 0xFF);
-}
-
 // A message of the given type and code 0 to the identifier.
 std::optional<Reply> echoMessage(QByteArrayView message, quint8 type, quint16 identifier) {
     if (message.size() < kHeaderSize || quint8(message[0]) != type || message[1] != 0 ||
-        bigEndian16(message, 4) != identifier)
+        qFromBigEndian<quint16>(message.data() + 4) != identifier)
         return std::nullopt;
-    return Reply{bigEndian16(message, 6), int(message.size()), std::nullopt};
+    return Reply{qFromBigEndian<quint16>(message.data() + 6), int(message.size()), std::nullopt};
 }
 
 } // namespace
@@ -35,11 +28,11 @@ QByteArray request(quint8 type, quint16 identifier, quint16 sequence, const QByt
                    bool requiresChecksum) {
     QByteArray packet(kHeaderSize, '\0');
     packet[0] = char(type);
-    putBigEndian16(packet, 4, identifier);
-    putBigEndian16(packet, 6, sequence);
+    qToBigEndian<quint16>(identifier, packet.data() + 4);
+    qToBigEndian<quint16>(sequence, packet.data() + 6);
     packet += payload;
     if (requiresChecksum)
-        putBigEndian16(packet, 2, internetChecksum(packet));
+        qToBigEndian<quint16>(internetChecksum(packet), packet.data() + 2);
     return packet;
 }
 
@@ -72,7 +65,7 @@ std::optional<Reply> echoReply4(QByteArrayView packet, bool withIpHeader, quint1
         return std::nullopt;
     QByteArray unchecked = message.toByteArray();
     unchecked[2] = unchecked[3] = 0;
-    if (internetChecksum(unchecked) != bigEndian16(message, 2))
+    if (internetChecksum(unchecked) != qFromBigEndian<quint16>(message.data() + 2))
         return std::nullopt;
     std::optional<Reply> reply = echoMessage(message, kEchoReply, identifier);
     if (reply && withIpHeader)

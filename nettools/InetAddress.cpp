@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <netdb.h>
 
 namespace {
 
@@ -24,6 +25,27 @@ InetAddress::InetAddress(const sockaddr* address, socklen_t length) {
     if (needed == 0 || length < needed)
         return;
     std::memcpy(&m_storage, address, needed);
+}
+
+QList<InetAddress> InetAddress::lookUp(const QString& host) {
+    if (host.isEmpty())
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* answers = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), "0", &hints, &answers) != 0)
+        return {};
+    QList<InetAddress> addresses;
+    for (const addrinfo* answer = answers; answer; answer = answer->ai_next) {
+        const InetAddress address(answer->ai_addr, answer->ai_addrlen);
+        if (address.isValid())
+            addresses.append(address);
+    }
+    freeaddrinfo(answers);
+    return addresses;
 }
 
 socklen_t InetAddress::size() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <netinet/in.h>
@@ -11,6 +12,9 @@ public:
     InetAddress() = default;
     // The first `length` bytes of a socket address; anything but a whole IPv4 or IPv6 address is invalid.
     InetAddress(const sockaddr* address, socklen_t length);
+    // The resolver's answers for a host name or numeric address, in its order, IPv4 and IPv6 alike; none
+    // when it fails. Blocks until the resolver answers.
+    static QList<InetAddress> lookUp(const QString& host);
 
     bool isValid() const { return family() == AF_INET || family() == AF_INET6; }
     int family() const { return m_storage.ss_family; }

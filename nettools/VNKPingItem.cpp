@@ -6,9 +6,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <netdb.h>
 #include <netinet/in.h>
 
 namespace {
@@ -65,29 +65,14 @@ void VNKPingItem::work() {
 }
 
 bool VNKPingItem::lookupAddress() {
-    if (m_host.isEmpty())
-        return false;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* answers = nullptr;
-    if (getaddrinfo(m_host.toUtf8().constData(), "0", &hints, &answers) != 0)
-        return false;
+    const QList<InetAddress> answers = InetAddress::lookUp(m_host);
     // IPv4 wins whenever the host has an IPv4 address.
-    const addrinfo* chosen = nullptr;
-    for (const addrinfo* answer = answers; answer; answer = answer->ai_next) {
-        if (answer->ai_family == AF_INET) {
-            chosen = answer;
-            break;
-        }
-        if (answer->ai_family == AF_INET6 && !chosen)
-            chosen = answer;
-    }
-    if (chosen)
-        m_hostAddress = InetAddress(chosen->ai_addr, chosen->ai_addrlen);
-    freeaddrinfo(answers);
+    const auto ipv4 = std::find_if(answers.begin(), answers.end(),
+                                   [](const InetAddress& address) { return address.family() == AF_INET; });
+    if (ipv4 != answers.end())
+        m_hostAddress = *ipv4;
+    else if (!answers.isEmpty())
+        m_hostAddress = answers.first();
     m_hostAddress.setPort(0);
     return m_hostAddress.isValid();
 }
@@ -188,9 +173,10 @@ void VNKPingItem::recordTripTime(double seconds) {
 }
 
 void VNKPingItem::reportResult(const QVariantMap& result) {
-    writeToConsole(cFormat("%d bytes from %s: icmp_seq=%d ttl=%d time=%.3f ms", result["bytes"].toInt(),
+    const QString ttl = result.contains("ttl") ? cFormat(" ttl=%d", result["ttl"].toInt()) : QString();
+    writeToConsole(cFormat("%d bytes from %s: icmp_seq=%d%s time=%.3f ms", result["bytes"].toInt(),
                            qPrintable(result["address"].toString()), result["sequence"].toInt(),
-                           result["ttl"].toInt(), result["time"].toDouble() * 1000));
+                           qPrintable(ttl), result["time"].toDouble() * 1000));
     post([this, result] {
         if (m_delegate)
             m_delegate->pingGotResult(this, result);

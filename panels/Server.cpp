@@ -1,6 +1,11 @@
 #include "panels/Server.h"
 
+#include "collectors/DiskActivityStatCollector.h"
+#include "collectors/DiskInfoStatCollector.h"
+#include "collectors/DisksStatCollector.h"
 #include "collectors/MacModelDatabase.h"
+#include "collectors/SMARTStatCollector.h"
+#include "collectors/SoftRAIDStatCollector.h"
 #include "connection/DeviceLog.h"
 #include "connection/OVSVersionChecker.h"
 #include "connection/RemoteConnectionOVS.h"
@@ -360,6 +365,16 @@ StatCollector* Server::collectorForKey(const QString& key) {
 std::shared_ptr<StatCollector> Server::sharedCollectorForKey(const QString& key) {
     const auto found = statCollectors().find(key);
     return found != statCollectors().end() ? found->second : nullptr;
+}
+
+std::vector<DiskGroupEntry> Server::structuredDisks() {
+    DiskCollectors collectors;
+    collectors.disks = dynamic_cast<const DisksStatCollector*>(collectorForKey("disks"));
+    collectors.diskInfo = dynamic_cast<const DiskInfoStatCollector*>(collectorForKey("diskinfo"));
+    collectors.softRaid = dynamic_cast<const SoftRAIDStatCollector*>(collectorForKey("softraid"));
+    collectors.activity = dynamic_cast<const DiskActivityStatCollector*>(collectorForKey("diskactivity"));
+    collectors.smart = dynamic_cast<const SMARTStatCollector*>(collectorForKey("smart"));
+    return StructuredDisks::structuredDisks(collectors, platform);
 }
 
 // Updates

@@ -3,6 +3,7 @@
 #include "connection/ServerCore.h"
 #include "panels/ServerColumnView.h"
 #include "panels/ServerListCell.h"
+#include "panels/StructuredDisks.h"
 #include "panels/VKViewController.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class OVSVersionChecker;
 class ServerManagerInterface;
@@ -66,6 +68,8 @@ public:
     StatCollector* collectorForKey(const QString& key);
     // The same, for a graph that keeps drawing the collector.
     std::shared_ptr<StatCollector> sharedCollectorForKey(const QString& key);
+    // The volumes grouped by what they live on, from the collectors as they are now.
+    std::vector<DiskGroupEntry> structuredDisks();
     const std::map<QString, std::unique_ptr<StatInterface>>& statInterfaces() const {
         return m_statInterfaces;
     }

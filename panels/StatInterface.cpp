@@ -144,12 +144,14 @@ StatsSectionsBackground* StatInterface::makeProcessSection(int valueKind,
     return section;
 }
 
-void StatInterface::fillProcessRows(const QList<StatInterfaceTextItem*>& rows,
-                                    ProcessStatCollector& collector, ProcessOrder order,
-                                    QString (*valueText)(const ProcessStatCollectorItem&)) {
-    std::vector<ProcessStatCollectorItem*> processes;
+namespace {
+
+template <class Show>
+void fillRows(const QList<StatInterfaceTextItem*>& rows, const ProcessStatCollector& collector,
+              int (ProcessStatCollectorItem::*order)(const ProcessStatCollectorItem&) const, Show show) {
+    std::vector<const ProcessStatCollectorItem*> processes;
     for (const auto& item : collector.items()) {
-        if (auto* process = dynamic_cast<ProcessStatCollectorItem*>(item.get()))
+        if (const auto* process = dynamic_cast<const ProcessStatCollectorItem*>(item.get()))
             processes.push_back(process);
     }
     std::stable_sort(processes.begin(), processes.end(),
@@ -157,8 +159,26 @@ void StatInterface::fillProcessRows(const QList<StatInterfaceTextItem*>& rows,
     const auto count = std::min<qsizetype>(rows.size(), static_cast<qsizetype>(processes.size()));
     for (qsizetype index = 0; index < count; ++index) {
         rows[index]->label()->setText(processes[size_t(index)]->name);
-        rows[index]->value()->setText(valueText(*processes[size_t(index)]));
+        show(*rows[index]->value(), *processes[size_t(index)]);
     }
+}
+
+} // namespace
+
+void StatInterface::fillProcessRows(const QList<StatInterfaceTextItem*>& rows,
+                                    ProcessStatCollector& collector, ProcessOrder order,
+                                    QString (*valueText)(const ProcessStatCollectorItem&)) {
+    fillRows(rows, collector, order, [valueText](NSLabel& value, const ProcessStatCollectorItem& process) {
+        value.setText(valueText(process));
+    });
+}
+
+void StatInterface::fillProcessRows(const QList<StatInterfaceTextItem*>& rows,
+                                    ProcessStatCollector& collector, ProcessOrder order,
+                                    AttributedString (*valueText)(const ProcessStatCollectorItem&)) {
+    fillRows(rows, collector, order, [valueText](NSLabel& value, const ProcessStatCollectorItem& process) {
+        value.setAttributedText(valueText(process));
+    });
 }
 
 HistoryGraph* StatInterface::graphIn(const HistoryGraphContainer* container) {

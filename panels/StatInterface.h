@@ -17,6 +17,7 @@ class GraphSampleSource;
 class ProcessStatCollector;
 class ProcessStatCollectorItem;
 class StatInterfaceTextItem;
+class AttributedString;
 class HistoryGraph;
 class HistoryGraphContainer;
 class Server;
@@ -102,6 +103,10 @@ protected:
     using ProcessOrder = int (ProcessStatCollectorItem::*)(const ProcessStatCollectorItem&) const;
     static void fillProcessRows(const QList<StatInterfaceTextItem*>& rows, ProcessStatCollector& collector,
                                 ProcessOrder order, QString (*valueText)(const ProcessStatCollectorItem&));
+    // The same with values of two sizes (rates).
+    static void fillProcessRows(const QList<StatInterfaceTextItem*>& rows, ProcessStatCollector& collector,
+                                ProcessOrder order,
+                                AttributedString (*valueText)(const ProcessStatCollectorItem&));
     // The history graph a container holds, if any.
     static HistoryGraph* graphIn(const HistoryGraphContainer* container);
 

@@ -9,6 +9,7 @@
 #include "kit/VNKTargetItem.h"
 #include "kit/ValueFormat.h"
 #include "panels/AgentVersion.h"
+#include "panels/CapitalizedWords.h"
 #include "panels/PanelConstraints.h"
 #include "panels/PanelKit.h"
 #include "panels/PlatformFamily.h"
@@ -54,16 +55,6 @@ enum Slot {
 // A share that is not a number (nothing of nothing) or has no bound counts as none.
 double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
-}
-
-// "MEMORY" as a title: each word capitalised.
-QString capitalizedWords(const QString& text) {
-    QStringList words = text.toLower().split(' ');
-    for (QString& word : words) {
-        if (!word.isEmpty())
-            word[0] = word[0].toUpper();
-    }
-    return words.join(' ');
 }
 
 // The second section of the Unix family: the lines of rows by platform.

@@ -140,6 +140,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_environment.cloudDatabase && m_environment.notifications) {
         m_cloudManager = std::make_unique<OrvixCloudManager>(*manager, defaults, *m_environment.cloudDatabase,
                                                              *m_environment.notifications);
+        m_viewController->setCloudManager(m_cloudManager.get());
         m_cloudManager->checkCredentials();
     }
     connectMenus();
@@ -196,9 +197,12 @@ void AppDelegate::setUpTitleBar() {
         VNKTargetItem::itemWithTarget(controller, &OrvixViewController::toggleSourceList));
     VKNavigationController* navigation = controller->statNavigation();
     m_backButton->setTapaction(VNKTargetItem::itemWithTarget(navigation, &VKNavigationController::pop));
-    // The server editor, the network tools and the display settings are not part of this program yet: their
-    // buttons stay out of sight rather than doing nothing.
-    for (VNKButton* button : {m_addButton.data(), m_traceButton.data(), m_pingButton.data()})
+    m_addButton->setTapaction(VNKTargetItem::itemWithTarget(controller, &OrvixViewController::addServer));
+    m_serverSettingsButton->setTapaction(
+        VNKTargetItem::itemWithTarget(controller, &OrvixViewController::serverSettings));
+    // The network tools are not part of this program yet: their buttons stay out of sight rather than
+    // doing nothing.
+    for (VNKButton* button : {m_traceButton.data(), m_pingButton.data()})
         button->hide();
 
     navigation->setTitleLabel(m_titleLabel);
@@ -233,11 +237,19 @@ void AppDelegate::connectMenus() {
     menus.editServerMenuItem->setText(translatedString(QStringLiteral("Edit Server...")));
     menus.deleteServerMenuItem->setText(translatedString(QStringLiteral("Delete Server...")));
     menus.addServerMenuItem->setText(translatedString(QStringLiteral("Add Server...")));
-    // Adding, editing and deleting need the server editor, and the settings their sheet: not part of this
-    // program yet.
-    for (QAction* item :
-         {menus.addServerMenuItem, menus.editServerMenuItem, menus.deleteServerMenuItem, menus.settingsItem})
-        item->setEnabled(false);
+    OrvixViewController* controller = m_viewController.get();
+    ServerManager* manager = controller->serverManager();
+    QObject::connect(menus.addServerMenuItem, &QAction::triggered, controller,
+                     &OrvixViewController::addServer);
+    QObject::connect(menus.settingsItem, &QAction::triggered, controller, &OrvixViewController::settings);
+    // Edit and Delete act on the selected server entered by hand; the manager enables them for it.
+    QObject::connect(menus.editServerMenuItem, &QAction::triggered, this,
+                     [manager] { manager->editMenuTarget(); });
+    QObject::connect(menus.deleteServerMenuItem, &QAction::triggered, this,
+                     [manager] { manager->deleteMenuTarget(); });
+    manager->editServerMenuItem = menus.editServerMenuItem;
+    manager->deleteServerMenuItem = menus.deleteServerMenuItem;
+    manager->serverSettingsButton = m_serverSettingsButton;
 
     ZADWindow* window = menus.window;
     QObject::connect(menus.aboutItem, &QAction::triggered, this, &AppDelegate::about);

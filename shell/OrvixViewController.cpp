@@ -1,16 +1,22 @@
 #include "shell/OrvixViewController.h"
 
+#include "connection/OrvixCloudManager.h"
 #include "connection/ServerCore.h"
 #include "kit/Autoresizing.h"
 #include "kit/NSViewColored.h"
 #include "kit/ViewAnimation.h"
+#include "panels/Server.h"
 #include "panels/StatInterfaceScrollView.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/ConnectingErrorViewController.h"
+#include "shell/OverlayFade.h"
+#include "shell/ServerEditor.h"
 #include "shell/ServerList.h"
 #include "shell/ServerManager.h"
+#include "shell/SettingsController.h"
 #include "shell/VKNavigationController.h"
 #include "shell/WelcomeViewController.h"
 
@@ -34,7 +40,9 @@ QString withObject(const QString& format, const QString& text) {
 } // namespace
 
 OrvixViewController::OrvixViewController(const AppEnvironment& environment)
-    : m_defaults(*environment.defaults) {
+    : m_defaults(*environment.defaults)
+    , m_notifications(environment.notifications ? *environment.notifications
+                                                : NotificationCenter::defaultCenter()) {
     auto* view = new NSViewColored;
     view->setGeometry(0, 0, 500, 500);
     view->setBackgroundColor(grey(0.121));
@@ -84,7 +92,9 @@ OrvixViewController::OrvixViewController(const AppEnvironment& environment)
 }
 
 OrvixViewController::~OrvixViewController() {
-    // The servers' pages and rows go before the views that hold them.
+    // The overlays and the servers' pages and rows go before the views that hold them.
+    m_settingsController.reset();
+    m_serverEditor.reset();
     m_serverManager.reset();
 }
 
@@ -162,4 +172,72 @@ void OrvixViewController::placeSidebar(bool visible) {
         setFrame(pages, content->rect(), WidthSizable | HeightSizable | FlexibleRightMargin);
     }
     m_sourceListVisible = visible;
+}
+
+// Overlays
+
+ServerEditor& OrvixViewController::sharedServerEditor() {
+    if (!m_serverEditor) {
+        m_serverEditor = std::make_unique<ServerEditor>(*m_serverManager);
+        m_serverEditor->setCloudManager(m_cloudManager);
+    }
+    return *m_serverEditor;
+}
+
+SettingsController& OrvixViewController::sharedSettingsController() {
+    if (!m_settingsController)
+        m_settingsController = std::make_unique<SettingsController>(m_defaults, m_notifications);
+    return *m_settingsController;
+}
+
+void OrvixViewController::setCloudManager(OrvixCloudManager* cloud) {
+    m_cloudManager = cloud;
+    if (m_serverEditor)
+        m_serverEditor->setCloudManager(cloud);
+}
+
+void OrvixViewController::addServer() {
+    ServerEditor& editor = sharedServerEditor();
+    if (OverlayFade::isShown(editor.view()) && !editor.server())
+        return;
+    showEditorOverlay(Overlay::Form, nullptr);
+}
+
+void OrvixViewController::editServer(Server* server) {
+    showEditorOverlay(Overlay::Form, server);
+}
+
+void OrvixViewController::requestServerDeletion(Server* server) {
+    showEditorOverlay(Overlay::DeleteConfirmation, server);
+}
+
+void OrvixViewController::serverSettings() {
+    showEditorOverlay(Overlay::DisplaySettings, m_serverManager->selectedServer());
+}
+
+void OrvixViewController::showEditorOverlay(Overlay kind, Server* server) {
+    ServerEditor& editor = sharedServerEditor();
+    QWidget* overlay = kind == Overlay::Form                 ? static_cast<QWidget*>(editor.view())
+                       : kind == Overlay::DeleteConfirmation ? editor.deleteView()
+                                                             : editor.serverSettingsView();
+    OverlayFade::prepare(overlay);
+    editor.setServer(server);
+    if (kind == Overlay::Form)
+        editor.willShow();
+    else if (kind == Overlay::DisplaySettings)
+        editor.willShowServerSettings();
+    else
+        // The one text shown untranslated.
+        editor.deleteField()->setText(
+            withObject(QStringLiteral("Delete “%@”?"), server ? server->name() : QString()));
+    const bool delayed = kind == Overlay::DeleteConfirmation || (kind == Overlay::Form && server);
+    OverlayFade::present(overlay, view(), std::chrono::milliseconds(delayed ? 10 : 0));
+    if (kind == Overlay::Form)
+        editor.nameField()->setFocus();
+}
+
+void OrvixViewController::settings() {
+    QWidget* overlay = sharedSettingsController().view();
+    OverlayFade::prepare(overlay);
+    OverlayFade::present(overlay, view());
 }

@@ -11,8 +11,13 @@
 #include <memory>
 
 class NSViewColored;
+class NotificationCenter;
+class OrvixCloudManager;
+class Server;
 class ServerCore;
+class ServerEditor;
 class ServerManager;
+class SettingsController;
 class StatInterfaceScrollView;
 class UserDefaults;
 class VKNavigationController;
@@ -38,6 +43,22 @@ public:
 
     void toggleSourceList();
 
+    // The overlays, laid over the whole content and faded in.
+    // The form for a server entered by hand; an add already open stays as it is.
+    void addServer();
+    void editServer(Server* server);
+    // Asks before the server goes.
+    void requestServerDeletion(Server* server);
+    // The display settings of the selected server's panels.
+    void serverSettings();
+    // The program's settings.
+    void settings();
+    // Made on first use.
+    ServerEditor& sharedServerEditor();
+    SettingsController& sharedSettingsController();
+    // The mirror that the editor's changes also go to.
+    void setCloudManager(OrvixCloudManager* cloud);
+
     VKNavigationController* statNavigation() const { return m_statNavigation.get(); }
     WelcomeViewController* welcomeView() const { return m_welcomeView.get(); }
     ConnectingErrorViewController* connectingErrorView() const { return m_connectingErrorView.get(); }
@@ -50,8 +71,12 @@ private:
     enum class ConnectingPage { Connecting, Reconnecting, Error };
     void showConnectingPage(ServerCore* server, ConnectingPage kind);
     void placeSidebar(bool visible);
+    enum class Overlay { Form, DeleteConfirmation, DisplaySettings };
+    void showEditorOverlay(Overlay kind, Server* server);
 
     UserDefaults& m_defaults;
+    NotificationCenter& m_notifications;
+    QPointer<OrvixCloudManager> m_cloudManager;
     std::unique_ptr<VKNavigationController> m_statNavigation;
     std::unique_ptr<WelcomeViewController> m_welcomeView;
     std::unique_ptr<ConnectingErrorViewController> m_connectingErrorView;
@@ -60,4 +85,6 @@ private:
     QPointer<ServerList> m_serverList;
     bool m_sourceListVisible = false;
     std::unique_ptr<ServerManager> m_serverManager;
+    std::unique_ptr<ServerEditor> m_serverEditor;
+    std::unique_ptr<SettingsController> m_settingsController;
 };

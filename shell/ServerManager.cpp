@@ -7,6 +7,9 @@
 #include "platform/UserDefaults.h"
 #include "shell/AppEnvironment.h"
 #include "shell/OrvixViewController.h"
+#include "shell/OverlayFade.h"
+#include "shell/PasscodeController.h"
+#include "shell/PasscodeDotsView.h"
 #include "shell/ReconnectionRule.h"
 #include "shell/ServerList.h"
 #include "shell/VKNavigationController.h"
@@ -33,6 +36,7 @@ ServerManager::ServerManager(const AppEnvironment& environment)
 }
 
 ServerManager::~ServerManager() {
+    m_passcodeController.reset();
     if (sharedInstance == this)
         sharedInstance = nullptr;
 }
@@ -55,6 +59,8 @@ bool ServerManager::isActive(const ServerCore* server) const {
 
 void ServerManager::serverDisconnectedWithError(ServerCore* server, const std::optional<SocketError>& error) {
     ServerManagerCore::serverDisconnectedWithError(server, error);
+    if (isActive(server))
+        removePasscodeOverlays();
     ReconnectionRule::LostConnection lost;
     lost.name = server->name();
     lost.state = server->state;
@@ -97,14 +103,64 @@ void ServerManager::serverWillConnect(ServerCore* server) {
 
 void ServerManager::serverRequestedAuthorization(ServerCore* server) {
     ServerManagerCore::serverRequestedAuthorization(server);
+    if (!isActive(server) || !viewController)
+        return;
+    PasscodeController& prompts = sharedPasscodeController();
+    prompts.reset();
+    const bool passcode = server->passcodeType == 0;
+    NSViewColored* overlay = passcode ? prompts.passcodeView() : prompts.passwordView();
+    // The other kind of prompt, left from another server, gives way.
+    OverlayFade::remove(passcode ? prompts.passwordView() : prompts.passcodeView());
+    NSLabel* name = passcode ? prompts.passcodeServerName() : prompts.passwordServerName();
+    name->setText(QStringLiteral("\"%1\"").arg(server->name()));
+    OverlayFade::prepare(overlay);
+    OverlayFade::present(overlay, viewController->view());
+    if (passcode)
+        prompts.dotsView()->setFocus();
+    else
+        prompts.passwordField()->setFocus();
 }
 
 void ServerManager::serverRejectedAuthorization(ServerCore* server) {
     ServerManagerCore::serverRejectedAuthorization(server);
+    if (isActive(server))
+        sharedPasscodeController().rejected();
 }
 
 void ServerManager::serverAcceptedAuthorization(ServerCore* server) {
     ServerManagerCore::serverAcceptedAuthorization(server);
+    if (isActive(server))
+        removePasscodeOverlays();
+}
+
+void ServerManager::removePasscodeOverlays() {
+    if (!m_passcodeController)
+        return;
+    m_passcodeController->reset();
+    OverlayFade::remove(m_passcodeController->passcodeView());
+    OverlayFade::remove(m_passcodeController->passwordView());
+}
+
+void ServerManager::passcodeCancelled() {
+    Server* server = asServer(activeServer());
+    if (!server)
+        return;
+    server->passcodeCancelled();
+    PasscodeController& prompts = sharedPasscodeController();
+    // What was typed goes now, not at the next prompt.
+    prompts.reset();
+    OverlayFade::dismiss(server->passcodeType == 0 ? prompts.passcodeView() : prompts.passwordView(),
+                         QEasingCurve::Linear);
+    if (viewController)
+        viewController->showConnectionError(server);
+    server->eject();
+    server->didUnselect();
+}
+
+PasscodeController& ServerManager::sharedPasscodeController() {
+    if (!m_passcodeController)
+        m_passcodeController = std::make_unique<PasscodeController>(*this);
+    return *m_passcodeController;
 }
 
 void ServerManager::serverDidConnect(ServerCore* server) {
@@ -118,6 +174,8 @@ void ServerManager::serverFailedToConnect(ServerCore* server) {
     ServerManagerCore::serverFailedToConnect(server);
     if (!active)
         return;
+    // A code sent that was never answered: the prompt would stand over the error page for nothing.
+    removePasscodeOverlays();
     server->disconnected();
     if (viewController)
         viewController->showConnectionError(server);
@@ -127,7 +185,10 @@ void ServerManager::serverFailedToReconnect(ServerCore* server) {
     const bool active = isActive(server);
     ServerManagerCore::serverFailedToReconnect(server);
     VNKConsoleLog(QStringLiteral("serverFailedToReconnect"));
-    if (active && viewController)
+    if (!active)
+        return;
+    removePasscodeOverlays();
+    if (viewController)
         viewController->showConnectionError(server);
 }
 
@@ -187,11 +248,22 @@ Server* ServerManager::selectedServer() const {
 void ServerManager::updateMenuItemStates() {
     Server* server = selectedServer();
     const bool manual = server && server->type() != ServerCore::Bonjour;
+    m_menuTarget = manual ? server : nullptr;
     for (QAction* item : {editServerMenuItem.data(), deleteServerMenuItem.data()})
         if (item)
             item->setEnabled(manual);
     if (serverSettingsButton)
         serverSettingsButton->setVisible(server != nullptr);
+}
+
+void ServerManager::editMenuTarget() {
+    if (m_menuTarget)
+        m_menuTarget->edit();
+}
+
+void ServerManager::deleteMenuTarget() {
+    if (m_menuTarget)
+        m_menuTarget->deleteServer();
 }
 
 void ServerManager::saveActiveServers() {
@@ -240,6 +312,8 @@ void ServerManager::removeServerWithBonjourService(const BonjourService& service
     for (ServerCore* server : connections()) {
         if (!server->connection() || server->connection()->service != service)
             continue;
+        if (isActive(server))
+            removePasscodeOverlays();
         if (Server* row = asServer(server); row && serverList)
             serverList->removeServer(row->sourceListItem());
         if (server->state != ServerCore::Idle)
@@ -265,7 +339,12 @@ void ServerManager::pushViewController(VKViewController* page) {
         serverNavigation->pushViewController(page, 0.5f);
 }
 
-// The server editor is not part of this program yet: a server's row offers no edit or delete.
-void ServerManager::editServer(Server*) {}
+void ServerManager::editServer(Server* server) {
+    if (viewController)
+        viewController->editServer(server);
+}
 
-void ServerManager::requestServerDeletion(Server*) {}
+void ServerManager::requestServerDeletion(Server* server) {
+    if (viewController)
+        viewController->requestServerDeletion(server);
+}

@@ -9,6 +9,7 @@
 #include <QString>
 
 class OrvixViewController;
+class PasscodeController;
 class QAction;
 class Server;
 class VKNavigationController;
@@ -65,6 +66,13 @@ public:
     void removeServerWithBonjourService(const BonjourService& service) override;
     // The server's page alone, shown at once.
     void showConnection(ServerCore* server);
+    // The passcode prompt's close button: the active server gives up connecting.
+    void passcodeCancelled();
+    // The prompts of agents that ask for a passcode or password, made on first use.
+    PasscodeController& sharedPasscodeController();
+    // The Servers menu's Edit and Delete act on the server they were last enabled for.
+    void editMenuTarget();
+    void deleteMenuTarget();
 
     // What the servers ask of the window.
     void pushViewController(VKViewController* page) override;
@@ -78,7 +86,11 @@ protected:
 private:
     bool isActive(const ServerCore* server) const;
     void saveActiveServers();
+    // Both prompts leave at once, emptied.
+    void removePasscodeOverlays();
 
     ConnectionTimings m_timings;
     const OVSVersionChecker* m_versionChecker;
+    std::unique_ptr<PasscodeController> m_passcodeController;
+    QPointer<Server> m_menuTarget;
 };

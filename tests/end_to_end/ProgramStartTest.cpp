@@ -62,7 +62,7 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
         int x;
         bool shown;
     } buttons[] = {
-        {app.toggleButton(), 69, true},        {app.addButton(), 117, false},
+        {app.toggleButton(), 69, true},        {app.addButton(), 117, true},
         {app.backButton(), 165, false},        {app.traceButton(), width - 51, false},
         {app.pingButton(), width - 99, false}, {app.serverSettingsButton(), width - 147, false},
     };

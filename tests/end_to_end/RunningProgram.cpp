@@ -2,14 +2,18 @@
 
 #include "TestSupport.h"
 #include "connection/VNKDeviceLogger.h"
+#include "kit/ZADWindow.h"
 #include "panels/Server.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -78,12 +82,21 @@ VKViewController* RunningProgram::shownPage() {
 }
 
 void RunningProgram::click(QWidget* view) {
-    const QPointF centre = QRectF(view->rect()).center();
-    const QPointF global = view->mapToGlobal(centre);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+    clickAt(view, QRectF(view->rect()).center());
+}
+
+void RunningProgram::clickAt(QWidget* view, const QPointF& point) {
+    const QPointF global = view->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(view, &release);
+}
+
+void RunningProgram::picture(const QString& name) {
+    QDir::current().mkpath("overlay-pictures");
+    const QString path = QDir::current().filePath("overlay-pictures/" + name);
+    EXPECT_TRUE(m_delegate->window()->grab().save(path)) << path.toStdString();
 }

@@ -38,8 +38,11 @@ public:
     bool waitForLog(const QString& line, int timeoutMs = 10000) const;
     // The page the window shows.
     VKViewController* shownPage();
-    // A click on the view, pressed and released at its centre.
+    // A click on the view, pressed and released at its centre, or at a point of its own.
     static void click(QWidget* view);
+    static void clickAt(QWidget* view, const QPointF& point);
+    // The window as it looks, into overlay-pictures/ of the working folder.
+    void picture(const QString& name);
 
 private:
     QString m_folder;

@@ -13,7 +13,6 @@
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
 #include "platform/CFormat.h"
-#include "simulator/SimulatedAgent.h"
 
 #include <QDir>
 #include <QImage>
