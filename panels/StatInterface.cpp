@@ -238,7 +238,32 @@ void StatInterface::showHistoryFromStart(HistoryGraph* graph) {
     showNewest(graph, collectors.empty() ? 0 : collectors.front()->idForInterval(graph->storageMode()));
 }
 
+void StatInterface::showItemHistoryFromStart(HistoryGraph* graph,
+                                             std::vector<std::shared_ptr<GraphSampleSource>> items) {
+    if (!graph)
+        return;
+    graph->closeToolTip();
+    graph->setCollectors(std::move(items));
+    graph->clearCache();
+    const auto& shown = graph->collectors();
+    const qint64 mode = graph->storageMode();
+    showNewest(graph, !shown.empty() && shown.front()->valuesLoaded(mode)
+                          ? shown.front()->newestHeldIdentifier(mode)
+                          : 0);
+}
+
 void StatInterface::clearCacheLater(HistoryGraph* graph, std::chrono::milliseconds delay) {
     if (graph)
         QTimer::singleShot(delay, graph, [graph] { graph->clearCache(); });
+}
+
+void StatInterface::closeItemHistory(const QString& collectorType, HistoryGraph* graph,
+                                     std::chrono::milliseconds delay) {
+    if (StatCollector* collector = m_server->collectorForKey(collectorType)) {
+        collector->selected = false;
+        collector->setSelectionKey(QString());
+        for (const auto& item : collector->items())
+            item->selected = false;
+    }
+    clearCacheLater(graph, delay);
 }

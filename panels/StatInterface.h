@@ -125,8 +125,15 @@ protected:
     // A history graph whose page opens starts over: no tool-tip, no cached drawing, the newest sample of
     // its first collector.
     static void showHistoryFromStart(HistoryGraph* graph);
+    // The same for the history of items, which the graph now draws: up to the newest sample their first
+    // holds of the graph's mode, or nothing while that ring is not loaded.
+    static void showItemHistoryFromStart(HistoryGraph* graph,
+                                         std::vector<std::shared_ptr<GraphSampleSource>> items);
     // After the page closed, the graph lets go of its drawing a while later (unless it has gone by then).
     static void clearCacheLater(HistoryGraph* graph, std::chrono::milliseconds delay);
+    // An item's history page closed: the collector of that type and its items are no longer selected, and
+    // the page's graph lets go of its drawing later.
+    void closeItemHistory(const QString& collectorType, HistoryGraph* graph, std::chrono::milliseconds delay);
 
 private:
     // The server outlives its panels.

@@ -410,7 +410,7 @@ void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
         disks->setSelectionKey(tile->diskCollector ? tile->diskCollector->key : QString());
     }
     server()->showPage(page);
-    showHistory(graphIn(m_histroyGraphItemSpace), std::move(sources));
+    showItemHistoryFromStart(graphIn(m_histroyGraphItemSpace), std::move(sources));
 }
 
 void StatInterfaceDisks::selectActivityHistory(const QString& key) {
@@ -431,21 +431,7 @@ void StatInterfaceDisks::selectActivityHistory(const QString& key) {
         activity->setSelectionKey(tile->activityCollectors.join(","));
     }
     server()->showPage(object<VKViewController>("h-activity-vc"));
-    showHistory(graphIn(m_histroyGraphItemActivity), std::move(sources));
-}
-
-void StatInterfaceDisks::showHistory(HistoryGraph* graph,
-                                     std::vector<std::shared_ptr<GraphSampleSource>> sources) {
-    if (!graph)
-        return;
-    graph->closeToolTip();
-    graph->setCollectors(std::move(sources));
-    graph->clearCache();
-    const auto& shown = graph->collectors();
-    const qint64 mode = graph->storageMode();
-    graph->setLatestSampleID(
-        !shown.empty() && shown.front()->valuesLoaded(mode) ? shown.front()->newestHeldIdentifier(mode) : 0);
-    graph->draw();
+    showItemHistoryFromStart(graphIn(m_histroyGraphItemActivity), std::move(sources));
 }
 
 void StatInterfaceDisks::closedDetails() {
@@ -453,22 +439,12 @@ void StatInterfaceDisks::closedDetails() {
     m_detailsTile.reset();
 }
 
-void StatInterfaceDisks::closeHistory(const QString& collectorKey, HistoryGraphContainer* container) {
-    if (StatCollector* collector = server()->collectorForKey(collectorKey)) {
-        collector->selected = false;
-        collector->setSelectionKey(QString());
-        for (const auto& item : collector->items())
-            item->selected = false;
-    }
-    clearCacheLater(graphIn(container), m_cacheClearDelay);
-}
-
 void StatInterfaceDisks::closedSpaceHistory() {
-    closeHistory("disks", m_histroyGraphItemSpace);
+    closeItemHistory("disks", graphIn(m_histroyGraphItemSpace), m_cacheClearDelay);
 }
 
 void StatInterfaceDisks::closedActivityHistory() {
-    closeHistory("diskactivity", m_histroyGraphItemActivity);
+    closeItemHistory("diskactivity", graphIn(m_histroyGraphItemActivity), m_cacheClearDelay);
 }
 
 void StatInterfaceDisks::cleanup() {

@@ -86,8 +86,6 @@ private:
     // keeps no history.
     StatInterfaceDriveItem* historyTile(const QString& pageKey, void (StatInterfaceDisks::*load)(),
                                         const QString& key);
-    void showHistory(HistoryGraph* graph, std::vector<std::shared_ptr<GraphSampleSource>> sources);
-    void closeHistory(const QString& collectorKey, HistoryGraphContainer* container);
 
     std::vector<std::unique_ptr<StatInterfaceDiskGroup>> m_items;
     QList<StatInterfaceTextItem*> m_processItemsRead;

@@ -314,8 +314,11 @@ void StatInterfaceMemory::loadHistoryView() {
 }
 
 void StatInterfaceMemory::selectDetails() {
-    if (!interfaceObjects().contains("h-vc"))
+    if (!interfaceObjects().contains("h-vc")) {
         loadHistoryView();
+        // The page shows the figures at hand, not zeros until the next sample.
+        updateWithStatCollector(server()->collectorForKey("memory"));
+    }
     selectProcesses("memory", true);
     selectCollector("memory", true);
     if (HistoryGraph* graph = historyGraph())

@@ -1,6 +1,7 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceDiskActivity.h"
 #include "panels/StatInterfaceDisks.h"
 #include "panels/StatInterfaceLoad.h"
 #include "panels/StatInterfaceMemory.h"
@@ -20,9 +21,13 @@ template <class Panel> Entry entry(const QString& key, const QString& collectorT
 
 const QList<Entry>& standard() {
     static const QList<Entry> entries{
-        entry<StatInterfaceCPU>("cpu", "cpu"),          entry<StatInterfaceMemory>("memory", "memory"),
-        entry<StatInterfaceDisks>("disks", "disks"),    entry<StatInterfaceNetwork>("network", "network"),
-        entry<StatInterfaceLoad>("load", "load"),       entry<StatInterfaceSensors>("sensors", "sensors"),
+        entry<StatInterfaceCPU>("cpu", "cpu"),
+        entry<StatInterfaceMemory>("memory", "memory"),
+        entry<StatInterfaceDisks>("disks", "disks"),
+        entry<StatInterfaceDiskActivity>("activity", "diskactivity"),
+        entry<StatInterfaceNetwork>("network", "network"),
+        entry<StatInterfaceLoad>("load", "load"),
+        entry<StatInterfaceSensors>("sensors", "sensors"),
         entry<StatInterfaceUptime>("uptime", "uptime"),
     };
     return entries;

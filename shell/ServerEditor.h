@@ -64,7 +64,6 @@ public:
     // The form, emptied for a new server or filled from the server.
     void willShow();
     void save();
-    void cancel() { close(); }
     void close();
     void shakeView(QWidget* view);
     // Typing in a flagged field takes the flag away.

@@ -41,8 +41,6 @@ public:
     void setEnabled(bool enabled) { m_enabled = enabled; }
     const VNKTargetItem& tapaction() const { return m_tapaction; }
     void setTapaction(const VNKTargetItem& action) { m_tapaction = action; }
-    int tag() const { return m_buttonTag; }
-    void setButtonTag(int tag) { m_buttonTag = tag; }
     QString preferenceKey() const { return m_preferenceKey; }
     void setPreferenceKey(const QString& key) { m_preferenceKey = key; }
     NSLabel* sizeLabel() const { return m_sizeLabel; }
@@ -65,7 +63,6 @@ private:
     bool m_mouseInView = false;
     bool m_enabled = true;
     VNKTargetItem m_tapaction;
-    int m_buttonTag = 0;
     QString m_preferenceKey;
     QPointer<NSLabel> m_sizeLabel;
     std::array<qreal, 3> m_scales{1, 0, 0};

@@ -6,6 +6,8 @@
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
 #include "kit/NSLabel.h"
+#include "panels/StatInterfaceDiskActivity.h"
+#include "panels/StatInterfaceDiskActivityItem.h"
 #include "panels/StatInterfaceDiskGroup.h"
 #include "panels/StatInterfaceDisks.h"
 #include "panels/StatInterfaceDriveItem.h"
@@ -85,6 +87,45 @@ TEST_F(SimulatedDisks, ShowsTheAgentsVolumesAndTheirPages) {
         15000));
     TestSupport::spin(200);
     savePage(interface.pushed[2], "panels-simulated-disks-space-history.png", {660, 480});
+    EXPECT_FALSE(history->model().point(0).empty);
+    server->cleanupFinal();
+}
+
+TEST_F(SimulatedDisks, ShowsTheAgentsDiskActivity) {
+    connectToAgent();
+    auto* panel = qobject_cast<StatInterfaceDiskActivity*>(server->interfaceWithKey("activity"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->hasItems);
+    panel->setMode(2);
+    server->rebuildInterfaceNow();
+    TestSupport::spin(200);
+    EXPECT_TRUE(server->viewController()->view()->grab().save(
+        QDir::current().filePath("panels-simulated-disk-activity.png")));
+
+    // Four disks: the intermediate page, each tile named with the volumes on it.
+    panel->view()->tapaction().performAction();
+    ASSERT_EQ(interface.pushed.size(), 1);
+    QStringList headers;
+    for (const auto& tile : panel->items())
+        headers << tile->header()->label();
+    EXPECT_EQ(headers,
+              (QStringList{"APPLE SSD AP0512Q - Macintosh HD", "WD My Passport 2627 - Photos & Music",
+                           "Samsung SSD 870 EVO 4TB - Archive", "Samsung SSD 870 EVO 4TB - Archive"}));
+    TestSupport::spin(300);
+    savePage(interface.pushed[0], "panels-simulated-disk-activity-disks.png", {660, 480});
+
+    // The first disk's history.
+    server->unblockHistoryTaps();
+    panel->items().front()->view()->tapaction().performAction();
+    ASSERT_EQ(interface.pushed.size(), 2);
+    auto* disk = server->collectorForKey("diskactivity")->findItem("disk0").get();
+    HistoryGraph* history = panel->histroyGraphItem()->graph()->graph();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return disk->sampleIndex(1).valuesLoaded && history->latestSampleID() == disk->idForInterval(1);
+        },
+        15000));
+    savePage(interface.pushed[1], "panels-simulated-disk-activity-history.png", {660, 480});
     EXPECT_FALSE(history->model().point(0).empty);
     server->cleanupFinal();
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-class SimulatedPanels : public SimulatedServerFixture {
+class SimulatedNetworkSensors : public SimulatedServerFixture {
 protected:
     template <class Panel> Panel* panel(const char* key) {
         return qobject_cast<Panel*>(server->interfaceWithKey(key));
@@ -43,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(SimulatedPanels, NetworkAndSensorsShowTheAgentsFiguresAndHistories) {
+TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistories) {
     connectToAgent({660, 560});
     auto* network = panel<StatInterfaceNetwork>("network");
     auto* sensors = panel<StatInterfaceSensors>("sensors");

@@ -13,6 +13,8 @@
 #include "shell/AppEnvironment.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
+#include "shell/VKNavigationController.h"
+#include "shell/WelcomeViewController.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -258,8 +260,22 @@ TEST_F(ServerEditorTest, DeletingAsksFirstThenRemovesTheServerHereAndMarksItInTh
     EXPECT_EQ(defaults.arrayForKey("deletedServers"), QVariantList{"alpha"});
     EXPECT_TRUE(defaults.arrayForKey("selected-servers").isEmpty());
     EXPECT_TRUE(controller->serverList()->items().isEmpty());
+    EXPECT_EQ(controller->statNavigation()->viewControllers().value(0), controller->welcomeView());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return cloudRecord("alpha").objectForKey("deleted") == 1; }));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !shown(editor.deleteView()); }));
+}
+
+TEST_F(ServerEditorTest, AServerWithoutPanelsShowsNoDisplaySettingsRows) {
+    manager->selectServer(server("alpha"));
+    controller->serverSettings();
+    ServerEditor& editor = this->editor();
+    EXPECT_TRUE(shown(editor.serverSettingsView()));
+    for (const ServerEditor::RowKey& key : ServerEditor::rowKeys)
+        EXPECT_FALSE(
+            editor.serverSettingsRow(key.preferenceKey)->isVisibleTo(editor.serverSettingsPopover()));
+    EXPECT_EQ(editor.serverSettingsPopover()->height(), 126);
+    // The buttons stay at the bottom of the smaller popover.
+    EXPECT_EQ(editor.serverSettingsDoneButton()->parentWidget()->geometry().bottom(), 125);
 }
 
 TEST_F(ServerEditorTest, AServerThatWentAwayWhileItsFormWasOpenIsNotBroughtBack) {
