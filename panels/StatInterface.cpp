@@ -8,6 +8,7 @@
 #include "graphs/StatInterfaceGraphItem.h"
 #include "kit/NSViewFlipped.h"
 #include "panels/LayoutGrid.h"
+#include "panels/PanelConstraints.h"
 #include "panels/PanelKit.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceGridView.h"
@@ -67,6 +68,23 @@ void StatInterface::addTileHeader(const QString& label) {
     layoutGrid(QList<QWidget*>{header}, m_view, GridOptions{.hStart = 0, .hSpacing = 0, .top = 6});
 }
 
+void StatInterface::showLiveGraphForMode(StatInterfaceGraphItem* graph, int mode) {
+    if (!graph || !m_view)
+        return;
+    if (mode == 2) {
+        resizable = true;
+        if (graph->parentWidget())
+            return;
+        m_view->setGeometry(0, 0, 320, 200);
+        pinHorizontally(graph, m_view, 15);
+        pinVertically(graph, m_view, 34, 33);
+    } else if (mode == 1) {
+        resizable = false;
+        graph->setParent(nullptr);
+        m_view->setGeometry(0, 0, 320, 64);
+    }
+}
+
 void StatInterface::selectCollector(const QString& type, bool selected) {
     if (StatCollector* collector = m_server->collectorForKey(type)) {
         collector->selected = selected;
@@ -87,15 +105,21 @@ void StatInterface::selectProcesses(const QString& key, bool selected) {
     processes->needsUpdate = true;
 }
 
-void StatInterface::makeDetailsPage(const QString& title, const VNKTargetItem& backAction) {
+VKViewController* StatInterface::makePage(const QString& prefix, const QString& title,
+                                          const VNKTargetItem& backAction) {
     auto* page = new VKViewController;
     page->setTitle(title);
-    m_interfaceObjects.insert("h-vc", page);
+    m_interfaceObjects.insert(prefix + "-vc", page);
     auto* scroll = new StatInterfaceScrollView;
-    m_interfaceObjects.insert("h-sv", scroll);
-    setupScrollView("h-sv", "h-svc");
+    m_interfaceObjects.insert(prefix + "-sv", scroll);
     page->setView(scroll);
     page->setBackAction(backAction);
+    return page;
+}
+
+void StatInterface::makeDetailsPage(const QString& title, const VNKTargetItem& backAction) {
+    makePage("h", title, backAction);
+    setupScrollView("h-sv", "h-svc");
 }
 
 std::vector<std::shared_ptr<GraphSampleSource>>

@@ -22,8 +22,10 @@ class HistoryGraph;
 class HistoryGraphContainer;
 class Server;
 class VNKTargetItem;
+class VKViewController;
 class StatCollector;
 class StatCollectorItem;
+class StatInterfaceGraphItem;
 
 // The base of every stat panel of a connected server. The server makes a panel after the first data set
 // when its collector exists, sets its display mode, places its tile in a column, and passes it every update
@@ -77,11 +79,17 @@ protected:
     StatsSectionsBackground* makeModuleTile(int height);
     // The tile's section header, 320 x 29 and 6 points below the tile's top.
     void addTileHeader(const QString& label);
+    // Display mode 2 shows the live graph under the header of a tile that takes a share of the column;
+    // mode 1 takes it out and leaves the rows alone in a tile 64 high.
+    void showLiveGraphForMode(StatInterfaceGraphItem* graph, int mode);
 
     // While a details page is open its collector is selected, so that it is asked for all of its data, and
     // the processes collector keeps the page's key among its selection keys; opening also makes both due.
     void selectCollector(const QString& type, bool selected);
     void selectProcesses(const QString& key, bool selected);
+    // A page "<prefix>-vc", titled so, whose view is the scroll view "<prefix>-sv"; its back button runs the
+    // action. The caller gives the scroll view its document.
+    VKViewController* makePage(const QString& prefix, const QString& title, const VNKTargetItem& backAction);
     // The details page "h-vc", titled so, whose view is the scroll view "h-sv" with a plain container
     // "h-svc"; its back button runs the action.
     void makeDetailsPage(const QString& title, const VNKTargetItem& backAction);

@@ -5,7 +5,6 @@
 #include "graphs/StatInterfaceGraphItem.h"
 #include "kit/VNKTargetItem.h"
 #include "panels/LayoutGrid.h"
-#include "panels/PanelConstraints.h"
 #include "panels/PanelKit.h"
 #include "panels/PlatformFamily.h"
 #include "panels/Server.h"
@@ -52,22 +51,7 @@ void StatInterfaceLoad::loadInterface() {
 
 void StatInterfaceLoad::setMode(int mode) {
     StatInterface::setMode(mode);
-    StatInterfaceGraphItem* graph = graphItem();
-    StatsSectionsBackground* tile = view();
-    if (!graph || !tile)
-        return;
-    if (mode == 2) {
-        resizable = true;
-        if (graph->parentWidget())
-            return;
-        tile->setGeometry(0, 0, 320, 200);
-        pinHorizontally(graph, tile, 15);
-        pinVertically(graph, tile, 34, 33);
-    } else if (mode == 1) {
-        resizable = false;
-        graph->setParent(nullptr);
-        tile->setGeometry(0, 0, 320, 64);
-    }
+    showLiveGraphForMode(graphItem(), mode);
 }
 
 QString StatInterfaceLoad::formatLoad(double load) {

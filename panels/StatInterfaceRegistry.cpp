@@ -5,6 +5,8 @@
 #include "panels/StatInterfaceDisks.h"
 #include "panels/StatInterfaceLoad.h"
 #include "panels/StatInterfaceMemory.h"
+#include "panels/StatInterfaceNetwork.h"
+#include "panels/StatInterfaceSensors.h"
 #include "panels/StatInterfaceUptime.h"
 
 namespace StatInterfaceRegistry {
@@ -23,7 +25,9 @@ const QList<Entry>& standard() {
         entry<StatInterfaceMemory>("memory", "memory"),
         entry<StatInterfaceDisks>("disks", "disks"),
         entry<StatInterfaceDiskActivity>("activity", "diskactivity"),
+        entry<StatInterfaceNetwork>("network", "network"),
         entry<StatInterfaceLoad>("load", "load"),
+        entry<StatInterfaceSensors>("sensors", "sensors"),
         entry<StatInterfaceUptime>("uptime", "uptime"),
     };
     return entries;

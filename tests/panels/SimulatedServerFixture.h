@@ -4,12 +4,12 @@
 #include "TestSupport.h"
 #include "simulator/SimulatedAgent.h"
 
-// A server connected over TLS on loopback to a simulated agent, selected, with its page shown.
+// A selected server connected over TLS on loopback to a simulated agent, its page shown at that size.
 class SimulatedServerFixture : public ServerFixture {
 protected:
     SimulatedAgent agent;
 
-    void connectToAgent() {
+    void connectToAgent(QSize pageSize = {660, 480}) {
         ASSERT_TRUE(agent.start());
         QVariantMap settings = manualSettings("Simulated");
         settings["port"] = agent.port();
@@ -19,7 +19,7 @@ protected:
         server->connect();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 15000));
         server->forceInterfaceUpdate();
-        server->viewController()->view()->resize(660, 480);
+        server->viewController()->view()->resize(pageSize);
         server->viewController()->view()->show();
     }
 };

@@ -2,6 +2,7 @@
 // two quick taps open one details page with one history fetch, every range tab draws the agent's history,
 // and the page and the tabs are drawn into PNG files of the build tree to be looked at.
 #include "SimulatedServerFixture.h"
+#include "TestSupport.h"
 #include "collectors/CPUStatCollector.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "graphs/HistoryGraph.h"
