@@ -36,7 +36,7 @@ QString menuTitle(const QString& host) {
 }
 
 const char* const hostFieldStyle = R"(
-QLineEdit { background: transparent; border: none; color: #e8e8e8; selection-background-color: #2f7fd0; }
+QLineEdit { background: transparent; border: none; color: white; selection-background-color: #2f7fd0; }
 )";
 
 const char* const resultsStyle = R"(
@@ -98,6 +98,8 @@ QWidget* NetworkToolPage::buildHostRow() {
     inField->setSpacing(2);
     m_hostField = new QLineEdit;
     m_hostField->setFont(systemFontOfSize(13));
+    // No host name is longer; a longer text is no host.
+    m_hostField->setMaxLength(255);
     m_hostField->setStyleSheet(QString::fromLatin1(hostFieldStyle));
     QObject::connect(m_hostField, &QLineEdit::returnPressed, this, &NetworkToolPage::run);
     inField->addWidget(m_hostField, 1);

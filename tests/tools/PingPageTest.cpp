@@ -144,6 +144,7 @@ TEST_F(PingPageTest, HistoryMenuListsTheHostsAndRunsTheChosenOne) {
     for (QAction* action : page.menu()->actions())
         titles.append(action->text());
     EXPECT_EQ(titles, (QStringList{"localhost", "10.0.0.1", "a&&b"}));
+    savePicture(page.menu(), "ping-history-menu");
 
     page.menu()->actions().at(2)->trigger();
     EXPECT_EQ(page.hostField()->text(), "a&b");
