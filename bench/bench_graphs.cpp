@@ -17,6 +17,8 @@ class SyntheticCpu : public GraphSampleSource {
 public:
     bool valuesLoaded(qint64) const override { return true; }
     double idForInterval(qint64) const override { return 0; }
+    // Every identifier is there from the start: nothing fills in later.
+    double newestHeldIdentifier(qint64) const override { return 0; }
     StatSample sampleWithIdentifier(double identifier, qint64) const override {
         const double t = identifier;
         m_values[0] = 25 + 15 * std::sin(t / 40) + 8 * std::sin(t / 6.1);

@@ -2,6 +2,22 @@
 
 SensorStatCollectorItem::SensorStatCollectorItem() : StatCollectorItem(SensorsStatCollector::kSampleCount) {}
 
+bool SensorStatCollectorItem::isTemperature(qint64 type) {
+    switch (type) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return false;
+    default:
+        return true;
+    }
+}
+
 int SensorStatCollectorItem::sort(const StatCollectorItem& other) const {
     const auto& sensor = static_cast<const SensorStatCollectorItem&>(other);
     if (type != sensor.type)

@@ -17,6 +17,10 @@ public:
     double lowestRecordedValue = -1;
     double highestRecordedValue = 0;
 
+    // Every kind that is not a fan (2), voltage (3), current (4), power (5), light (7), frequency (8), plain
+    // number (9) or flow (10) is a temperature, read in degrees Celsius.
+    static bool isTemperature(qint64 type);
+
     // By type, then by name without regard to case.
     int sort(const StatCollectorItem& other) const override;
 };

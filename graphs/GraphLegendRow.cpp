@@ -18,7 +18,8 @@ constexpr int kGap = 10;
 GraphLegendRow::GraphLegendRow(const QString& legendImage, const QString& label, const QString& value,
                                const QColor& textColor, QWidget* parent)
     : QWidget(parent)
-    , m_legend(KitImage::named(legendImage))
+    , m_legend(legendImage.isEmpty() ? KitImage() : KitImage::named(legendImage))
+    , m_labelX(legendImage.isEmpty() ? 0 : kLabelX)
     , m_label(GraphLabels::makeLabel(label, TextAlignment::Left, this))
     , m_value(GraphLabels::makeSemiboldLabel(value, TextAlignment::Right, this)) {
     m_label->setTextColor(textColor);
@@ -36,7 +37,7 @@ void GraphLegendRow::setValueText(const QString& text) {
 void GraphLegendRow::layoutLabels() {
     const int valueWidth = int(std::ceil(m_value->sizeWithAttributes().width()));
     m_value->setGeometry(width() - valueWidth, 0, valueWidth, height());
-    m_label->setGeometry(kLabelX, 0, std::max(0, width() - valueWidth - kGap - kLabelX), height());
+    m_label->setGeometry(m_labelX, 0, std::max(0, width() - valueWidth - kGap - m_labelX), height());
 }
 
 void GraphLegendRow::resizeEvent(QResizeEvent*) {

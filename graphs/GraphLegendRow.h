@@ -7,7 +7,8 @@
 class NSLabel;
 
 // A legend row of a graph (in its hover panel, or under a live graph): a swatch, a name, and a value at the
-// right edge as wide as its text.
+// right edge as wide as its text. Without a swatch image the row is a plain text row: the name starts at
+// the row's left edge.
 class GraphLegendRow : public QWidget {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ private:
     void layoutLabels();
 
     KitImage m_legend;
+    int m_labelX;
     NSLabel* m_label;
     NSLabel* m_value;
 };

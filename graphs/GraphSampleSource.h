@@ -7,7 +7,7 @@
 #include <memory>
 
 // What a history graph reads of a collector or an item: whether a storage mode's ring is loaded, a sample
-// by identifier and the newest identifier of a mode.
+// by identifier, the newest identifier of a mode and the newest sample the ring holds.
 class GraphSampleSource {
 public:
     virtual ~GraphSampleSource() = default;
@@ -15,6 +15,8 @@ public:
     // The stored sample, or an empty one carrying the asked identifier.
     virtual StatSample sampleWithIdentifier(double identifier, qint64 mode) const = 0;
     virtual double idForInterval(qint64 mode) const = 0;
+    // The identifier of the newest sample held in the mode's ring; 0 when it holds none.
+    virtual double newestHeldIdentifier(qint64 mode) const = 0;
 };
 
 // A `StatCollector` or a `StatCollectorItem` seen as a source; the graph holds it for as long as it draws it.
@@ -27,6 +29,9 @@ public:
         return m_collector->sampleWithIdentifier(identifier, mode);
     }
     double idForInterval(qint64 mode) const override { return m_collector->idForInterval(mode); }
+    double newestHeldIdentifier(qint64 mode) const override {
+        return m_collector->lowestSampleForStorageType(mode);
+    }
 
     const std::shared_ptr<Collector>& collector() const { return m_collector; }
 

@@ -89,6 +89,8 @@ void HistoryGraph::drawGraph() {
 }
 
 void HistoryGraph::prepareToDraw() {
+    if (m_model.sourcesFilledIn())
+        clearCache(false);
     const std::optional<qint64> added = m_model.preparePoints();
     if (!added)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphs/GraphSampleSource.h"
+#include "graphs/StatInterfaceGraphItem.h"
 #include "kit/NSViewColored.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class StatInterfaceGraphItem;
 class VNKButton;
 
 // The dark box of a details page: one history graph under seven tabs, one per history storage mode from

@@ -81,6 +81,18 @@ void HistoryGraphModel::clear(bool all) {
     low = 0;
 }
 
+bool HistoryGraphModel::sourcesFilledIn() {
+    const double newestCached = double(cacheEntry(0).sampleid);
+    bool filledIn = false;
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        const double held = m_sources[i]->newestHeldIdentifier(m_storageMode);
+        if (held != m_heldNewest[i] && m_heldNewest[i] < newestCached)
+            filledIn = true;
+        m_heldNewest[i] = held;
+    }
+    return filledIn;
+}
+
 void HistoryGraphModel::sumSample(double identifier) {
     m_combined = CacheEntry{};
     std::ranges::fill(m_combinedValues, 0.0);

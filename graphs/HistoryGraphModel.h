@@ -48,6 +48,7 @@ public:
     const std::vector<std::shared_ptr<GraphSampleSource>>& sources() const { return m_sources; }
     void setSources(std::vector<std::shared_ptr<GraphSampleSource>> sources) {
         m_sources = std::move(sources);
+        m_heldNewest.assign(m_sources.size(), 0);
     }
 
     const HistoryGraphConfig& config() const { return m_config; }
@@ -61,6 +62,10 @@ public:
 
     // Empties the cache and the points; with `all`, the latest identifier too.
     void clear(bool all);
+    // Whether a source that was behind the newest cached identifier has taken samples since the last look:
+    // the cache may then hold as empty identifiers that the source now has (a history filled in under the
+    // newest), and only reading it all again shows them. Remembers what each source holds.
+    bool sourcesFilledIn();
     // Reads the identifiers above the newest cached one up to the latest; answers how many entries it added.
     qint64 updateCache();
     // updateCache, then a full rebuild of the points or a fold of the new entries into point 0. Nothing when
@@ -113,6 +118,8 @@ private:
     int m_valueCount;
     int m_visibleSamples;
     std::vector<std::shared_ptr<GraphSampleSource>> m_sources;
+    // Per source, its newest held identifier at the last look.
+    std::vector<double> m_heldNewest;
     HistoryGraphConfig m_config;
     qint64 m_storageMode = 0;
     double m_latestSampleID = 0;

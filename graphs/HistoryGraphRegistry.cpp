@@ -1,6 +1,12 @@
 #include "graphs/HistoryGraphRegistry.h"
 
 #include "graphs/CPUGraph.h"
+#include "graphs/DiskActivityGraph.h"
+#include "graphs/DiskGraph.h"
+#include "graphs/LoadAverageGraph.h"
+#include "graphs/MemoryGraph.h"
+#include "graphs/NetworkGraph.h"
+#include "graphs/SensorGraph.h"
 
 #include <functional>
 #include <map>
@@ -18,6 +24,12 @@ template <typename Graph> Factory factory() {
 const std::map<QString, Factory>& classes() {
     static const std::map<QString, Factory> table{
         {QStringLiteral("CPUGraph"), factory<CPUGraph>()},
+        {QStringLiteral("DiskActivityGraph"), factory<DiskActivityGraph>()},
+        {QStringLiteral("DiskGraph"), factory<DiskGraph>()},
+        {QStringLiteral("LoadAverageGraph"), factory<LoadAverageGraph>()},
+        {QStringLiteral("MemoryGraph"), factory<MemoryGraph>()},
+        {QStringLiteral("NetworkGraph"), factory<NetworkGraph>()},
+        {QStringLiteral("SensorGraph"), factory<SensorGraph>()},
     };
     return table;
 }

@@ -194,6 +194,20 @@ void toolTab(QPainter& painter, const QSizeF& size, bool left, int state) {
     painter.restore();
 }
 
+// The history button inside a host field: a small clock, lit while pressed.
+void historyButton(QPainter& painter, const QSizeF& size, bool down) {
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    if (down) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Palette::white(0.08));
+        painter.drawEllipse(centre, 11, 11);
+    }
+    painter.setPen(QPen(down ? Palette::accent() : Palette::grey(0.55), 1.4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, 6.5, 6.5);
+    painter.drawPolyline(QPolygonF({centre + QPointF(0, -4), centre, centre + QPointF(3, 2)}));
+}
+
 } // namespace
 
 void addControlImages(ImageRegistry& images) {
@@ -229,6 +243,10 @@ void addControlImages(ImageRegistry& images) {
     images.add("button-dark-down", {44, 32}, [](QPainter& p, const QSizeF& s) { darkButton(p, s, true); });
     images.add("button-dark22", {44, 32}, [](QPainter& p, const QSizeF& s) { darkCapsule(p, s, false); });
     images.add("button-dark22-down", {44, 32}, [](QPainter& p, const QSizeF& s) { darkCapsule(p, s, true); });
+
+    images.add("button-history", {24, 24}, [](QPainter& p, const QSizeF& s) { historyButton(p, s, false); });
+    images.add("button-history-down", {24, 24},
+               [](QPainter& p, const QSizeF& s) { historyButton(p, s, true); });
 
     images.add("popover-no-arrow", {320, 64}, popover);
 

@@ -89,6 +89,13 @@ void KitImage::drawAtPoint(QPainter& painter, const QPointF& point, qreal alpha)
     drawInRect(painter, QRectF(point, size()), alpha);
 }
 
+void KitImage::drawScaled(QPainter& painter, const QRectF& rect, qreal scale) const {
+    if (scale <= 0)
+        return;
+    const QSizeF size = rect.size() * scale;
+    drawInRect(painter, QRectF(rect.center() - QPointF(size.width(), size.height()) / 2, size));
+}
+
 bool KitImage::operator==(const KitImage& other) const {
     if (m_data == other.m_data)
         return true;

@@ -33,6 +33,8 @@ public:
     // The whole image, scaled into the rectangle or placed at its own size, source over.
     void drawInRect(QPainter& painter, const QRectF& rect, qreal alpha = 1.0) const;
     void drawAtPoint(QPainter& painter, const QPointF& point, qreal alpha = 1.0) const;
+    // Scaled about the rectangle's centre, as a layer with a scale transform shows it; nothing at scale 0.
+    void drawScaled(QPainter& painter, const QRectF& rect, qreal scale) const;
 
     // What a handle refers to; subclasses of KitImage bring their own.
     class Data {

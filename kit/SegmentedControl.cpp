@@ -14,16 +14,6 @@ constexpr qreal halfWidth = 62;
 constexpr qreal trackHeight = 42;
 constexpr qreal rightHalfX = 52;
 
-// A half drawn scaled about its own centre.
-void drawScaled(QPainter& painter, const char* image, const QRectF& rect, qreal scale) {
-    if (scale <= 0)
-        return;
-    const QPointF centre = rect.center();
-    KitImage::named(image).drawInRect(painter, QRectF(centre.x() - rect.width() * scale / 2,
-                                                      centre.y() - rect.height() * scale / 2,
-                                                      rect.width() * scale, rect.height() * scale));
-}
-
 } // namespace
 
 SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent) {
@@ -57,10 +47,11 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     KitImage::named("button-segmented")
         .drawInRect(painter, flippedRect(QRectF(0, 0, m_trackWidth, trackHeight), height()));
-    drawScaled(painter, "button-segmented-f", flippedRect(QRectF(0, 0, halfWidth, trackHeight), height()),
-               m_leftScale);
-    drawScaled(painter, "button-segmented-c",
-               flippedRect(QRectF(rightHalfX, 0, halfWidth, trackHeight), height()), m_rightScale);
+    KitImage::named("button-segmented-f")
+        .drawScaled(painter, flippedRect(QRectF(0, 0, halfWidth, trackHeight), height()), m_leftScale);
+    KitImage::named("button-segmented-c")
+        .drawScaled(painter, flippedRect(QRectF(rightHalfX, 0, halfWidth, trackHeight), height()),
+                    m_rightScale);
 }
 
 void SegmentedControl::mousePressEvent(QMouseEvent* event) {
@@ -81,5 +72,6 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
     UserDefaults& defaults = m_defaults ? *m_defaults : UserDefaults::standardUserDefaults();
     defaults.setObject(m_selectedIndex, m_key);
     if (!m_notification.isEmpty())
-        NotificationCenter::defaultCenter().postNotificationName(m_notification);
+        (m_notificationCenter ? *m_notificationCenter : NotificationCenter::defaultCenter())
+            .postNotificationName(m_notification);
 }

@@ -6,6 +6,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class NotificationCenter;
 class UserDefaults;
 
 // A two-position control: a track with a highlight for each half, of which only the selected one shows,
@@ -36,6 +37,8 @@ public:
     void setPreferenceKey(const QString& key) { m_preferenceKey = key; }
     // The defaults the key is written to; the standard ones unless set.
     void setUserDefaults(UserDefaults* defaults) { m_defaults = defaults; }
+    // The centre the notification is posted to; the default one unless set.
+    void setNotificationCenter(NotificationCenter* center) { m_notificationCenter = center; }
 
     const VNKTargetItem& tapaction() const { return m_tapaction; }
     void setTapaction(const VNKTargetItem& action) { m_tapaction = action; }
@@ -59,6 +62,7 @@ private:
     QString m_key;
     QString m_notification;
     UserDefaults* m_defaults = nullptr;
+    NotificationCenter* m_notificationCenter = nullptr;
     // The track is as wide as the control was when made.
     int m_trackWidth = 0;
     qreal m_leftScale = 1;

@@ -126,5 +126,6 @@ void Switch::mouseReleaseEvent(QMouseEvent* event) {
         return;
     defaults().setObject(on, m_key);
     if (!m_notification.isEmpty())
-        NotificationCenter::defaultCenter().postNotificationName(m_notification);
+        (m_notificationCenter ? *m_notificationCenter : NotificationCenter::defaultCenter())
+            .postNotificationName(m_notification);
 }

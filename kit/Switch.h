@@ -5,6 +5,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class NotificationCenter;
 class UserDefaults;
 
 // The on/off control: a track with a round handle that the user clicks or drags, optionally bound to a
@@ -44,6 +45,8 @@ public:
     void setNotification(const QString& name) { m_notification = name; }
     // The defaults the key is read from and written to; the standard ones unless set.
     void setUserDefaults(UserDefaults* defaults) { m_defaults = defaults; }
+    // The centre the notification is posted to; the default one unless set.
+    void setNotificationCenter(NotificationCenter* center) { m_notificationCenter = center; }
 
     bool alternate() const { return m_alternate; }
     // The handle then carries an arrow, and the track stays blue.
@@ -67,6 +70,7 @@ private:
     QString m_key;
     QString m_notification;
     UserDefaults* m_defaults = nullptr;
+    NotificationCenter* m_notificationCenter = nullptr;
     bool m_alternate = false;
     bool m_on = false;
     bool m_moved = false;

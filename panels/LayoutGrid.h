@@ -11,20 +11,20 @@
 // The options of layoutGrid; an option that is not given is absent, and some act by their mere presence.
 struct GridOptions {
     // Items per row, 1 to 4; absent: all items in one row.
-    std::optional<int> columns;
-    std::optional<int> vStart;
+    std::optional<int> columns{};
+    std::optional<int> vStart{};
     // Before every item but the first (one column only).
-    std::optional<int> vSpacing;
+    std::optional<int> vSpacing{};
     // One column: one point between items, its position recorded.
     bool hDividers = false;
     // Left inset; its presence pins the items horizontally.
-    std::optional<int> hStart;
+    std::optional<int> hStart{};
     // Right inset of a row of several items (default the left one).
-    std::optional<int> hEnd;
-    std::optional<int> hSpacing;
+    std::optional<int> hEnd{};
+    std::optional<int> hSpacing{};
     // Every item this far from the container's top, or bottom.
-    std::optional<int> top;
-    std::optional<int> bottom;
+    std::optional<int> top{};
+    std::optional<int> bottom{};
 };
 
 // Where layoutGrid puts items of these sizes: a rule per item, the recorded divider positions, and the

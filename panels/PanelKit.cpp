@@ -10,10 +10,10 @@
 #include "kit/InterfaceFonts.h"
 #include "kit/KitImage.h"
 #include "kit/NSLabel.h"
+#include "kit/ValueFormat.h"
 #include "panels/StatInterfaceBarGraphItem.h"
 #include "panels/StatInterfaceLegendTextItem.h"
 #include "panels/StatInterfaceTextItem.h"
-#include "panels/ValueFormat.h"
 #include "panels/ValueKind.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,13 @@
 #include "panels/Server.h"
 
+#include "collectors/DiskActivityStatCollector.h"
+#include "collectors/DiskInfoStatCollector.h"
+#include "collectors/DisksStatCollector.h"
 #include "collectors/MacModelDatabase.h"
+#include "collectors/SMARTStatCollector.h"
+#include "collectors/SoftRAIDStatCollector.h"
 #include "connection/DeviceLog.h"
+#include "connection/OVSVersionChecker.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "connection/ServerManagerCore.h"
 #include "kit/AnimatedImageView.h"
@@ -16,6 +22,7 @@
 #include "panels/StatInterface.h"
 #include "panels/StatInterfaceRegistry.h"
 #include "panels/StatInterfaceScrollView.h"
+#include "panels/StatInterfaceUpdater.h"
 #include "panels/StatsSectionsBackground.h"
 #include "platform/UserDefaults.h"
 
@@ -318,6 +325,9 @@ void Server::loadInterfaces() {
         panel->setMode(modeForKey(entry.key));
         m_statInterfaces.emplace(entry.key, std::move(panel));
     }
+    // The agent update notice, for every connection; it has no display mode.
+    if (!m_statInterfaces.contains("updater"))
+        m_statInterfaces.emplace("updater", std::make_unique<StatInterfaceUpdater>(this));
 }
 
 void Server::updateInterfaceModes() {
@@ -357,6 +367,16 @@ std::shared_ptr<StatCollector> Server::sharedCollectorForKey(const QString& key)
     return found != statCollectors().end() ? found->second : nullptr;
 }
 
+std::vector<DiskGroupEntry> Server::structuredDisks() {
+    DiskCollectors collectors;
+    collectors.disks = dynamic_cast<const DisksStatCollector*>(collectorForKey("disks"));
+    collectors.diskInfo = dynamic_cast<const DiskInfoStatCollector*>(collectorForKey("diskinfo"));
+    collectors.softRaid = dynamic_cast<const SoftRAIDStatCollector*>(collectorForKey("softraid"));
+    collectors.activity = dynamic_cast<const DiskActivityStatCollector*>(collectorForKey("diskactivity"));
+    collectors.smart = dynamic_cast<const SMARTStatCollector*>(collectorForKey("smart"));
+    return StructuredDisks::structuredDisks(collectors, platform);
+}
+
 // Updates
 
 void Server::fetchedData() {
@@ -393,6 +413,26 @@ void Server::forceInterfaceUpdate() {
         for (int mode = 0; mode < kStorageModes; ++mode)
             panel.collectorUpdatedForInterval(collector, mode);
     });
+}
+
+const OVSVersionChecker* Server::versionChecker() const {
+    return m_interface->versionChecker();
+}
+
+void Server::checkServerVersion() {
+    auto* updater = dynamic_cast<StatInterfaceUpdater*>(interfaceWithKey("updater"));
+    const OVSVersionChecker* checker = versionChecker();
+    if (!updater || !checker)
+        return;
+    const qint64 latest = checker->buildForPlatform(int(platform));
+    const bool wanted =
+        latest > serverSoftwareBuild && !preferenceForKey(QStringLiteral("update_%1").arg(latest)).isValid();
+    if (wanted)
+        updater->build = latest;
+    if (wanted != updater->hasUpdate) {
+        updater->hasUpdate = wanted;
+        rebuildInterface();
+    }
 }
 
 bool Server::isCollectorDisabled(const StatCollector* collector) const {
@@ -440,6 +480,16 @@ void Server::dataUpdateComplete() {
 
 void Server::rebuildInterfaceNow() {
     m_view->topMargin = 5;
+    auto* updater = dynamic_cast<StatInterfaceUpdater*>(interfaceWithKey("updater"));
+    if (StatsSectionsBackground* notice = updater && updater->hasUpdate ? updater->view() : nullptr) {
+        // Above the columns, as wide as they are.
+        if (notice->parentWidget() != m_view) {
+            pinTop(notice, m_view, 5);
+            addHeightConstraint(notice, m_view);
+            pinHorizontally(notice, m_view, 5);
+        }
+        m_view->topMargin = notice->height() + 5;
+    }
     m_view->bottomMargin = 5;
     m_view->removeAllItems();
     const auto [left, right] = columnOrder(platform);

@@ -3,6 +3,7 @@
 #include "connection/ServerCore.h"
 #include "panels/ServerColumnView.h"
 #include "panels/ServerListCell.h"
+#include "panels/StructuredDisks.h"
 #include "panels/VKViewController.h"
 
 #include <QPointer>
@@ -12,7 +13,9 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
+class OVSVersionChecker;
 class ServerManagerInterface;
 class StatInterface;
 
@@ -65,6 +68,8 @@ public:
     StatCollector* collectorForKey(const QString& key);
     // The same, for a graph that keeps drawing the collector.
     std::shared_ptr<StatCollector> sharedCollectorForKey(const QString& key);
+    // The volumes grouped by what they live on, from the collectors as they are now.
+    std::vector<DiskGroupEntry> structuredDisks();
     const std::map<QString, std::unique_ptr<StatInterface>>& statInterfaces() const {
         return m_statInterfaces;
     }
@@ -75,6 +80,10 @@ public:
     void updateInterface();
     void forceInterfaceUpdate();
     bool isCollectorDisabled(const StatCollector* collector) const override;
+    // Offers the agent update notice when a newer build than the agent's is published for its platform
+    // and the user has not hidden that build.
+    void checkServerVersion() override;
+    const OVSVersionChecker* versionChecker() const;
     void collectorChildrenChanged(StatCollector* collector) override;
     void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) override;
 

@@ -5,6 +5,7 @@
 #include "graphs/CPUGraph.h"
 #include "graphs/HistoryGraphContainer.h"
 #include "graphs/StatInterfaceGraphItem.h"
+#include "kit/ValueFormat.h"
 #include "panels/AgentVersion.h"
 #include "panels/LayoutGrid.h"
 #include "panels/PanelConstraints.h"
@@ -13,10 +14,8 @@
 #include "panels/Server.h"
 #include "panels/StatInterfaceHeaderView.h"
 #include "panels/StatInterfaceLegendTextItem.h"
-#include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
 #include "panels/StatsSectionsBackground.h"
-#include "panels/ValueFormat.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 
@@ -25,8 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kProcessRows = 20;
 
 struct LegendRow {
     const char* key;
@@ -97,12 +94,6 @@ std::array<double, 6> StatInterfaceCPU::shownValues(const StatCollector& collect
     return values;
 }
 
-std::vector<std::shared_ptr<GraphSampleSource>> StatInterfaceCPU::cpuSources() const {
-    if (std::shared_ptr<StatCollector> cpu = server()->sharedCollectorForKey("cpu"))
-        return {graphSource(cpu)};
-    return {};
-}
-
 void StatInterfaceCPU::configureLiveGraph(StatInterfaceGraphItem* row) const {
     auto* graph = qobject_cast<CPUGraph*>(row->graph());
     if (!graph)
@@ -110,11 +101,11 @@ void StatInterfaceCPU::configureLiveGraph(StatInterfaceGraphItem* row) const {
     graph->configureWithNice(m_hasNice);
     graph->setServerPlatform(server()->platform);
     graph->setStorageMode(0);
-    graph->setCollectors(cpuSources());
+    graph->setCollectors(graphSources("cpu"));
 }
 
 HistoryGraph* StatInterfaceCPU::historyGraph() const {
-    return m_histroyGraphItem && m_histroyGraphItem->graph() ? m_histroyGraphItem->graph()->graph() : nullptr;
+    return graphIn(m_histroyGraphItem);
 }
 
 QWidget* StatInterfaceCPU::row(const QString& key) {
@@ -186,46 +177,14 @@ void StatInterfaceCPU::loadInterface() {
     graph->setParent(tile);
     tile->setModule(true);
 
-    auto* header = new StatInterfaceHeaderView;
-    header->setGeometry(0, 6, 320, 29);
-    header->setLabel(translatedString("CPU"));
-    setHeader(header);
-    GridOptions headerOptions;
-    headerOptions.top = 6;
-    headerOptions.hSpacing = 0;
-    headerOptions.hStart = 0;
-    layoutGrid(QList<QWidget*>{header}, tile, headerOptions);
+    addTileHeader(translatedString("CPU"));
 
     layoutRows(tile, graph, "", false);
 }
 
-StatsSectionsBackground* StatInterfaceCPU::makeProcessSection() {
-    auto* section = new StatsSectionsBackground;
-    section->resize(320, 170);
-    QList<QWidget*> rows;
-    for (int index = 0; index < kProcessRows; ++index) {
-        StatInterfaceTextItem* item = makeTextItem(0, "");
-        m_processItems.append(item);
-        rows.append(item);
-    }
-    GridOptions options;
-    options.columns = 2;
-    options.vStart = 10;
-    options.hSpacing = 10;
-    options.hStart = 10;
-    layoutGrid(rows, section, options);
-    return section;
-}
-
 void StatInterfaceCPU::loadHistoryView() {
-    auto* page = new VKViewController;
-    page->setTitle(translatedString("CPU"));
-    interfaceObjects().insert("h-vc", page);
-    auto* scroll = new StatInterfaceScrollView;
-    interfaceObjects().insert("h-sv", scroll);
-    setupScrollView("h-sv", "h-svc");
-    page->setView(scroll);
-    page->setBackAction(VNKTargetItem::itemWithTarget(this, &StatInterfaceCPU::closedDetails));
+    makeDetailsPage(translatedString("CPU"),
+                    VNKTargetItem::itemWithTarget(this, &StatInterfaceCPU::closedDetails));
 
     StatInterfaceGraphItem* graph = makeSmallGraphItem("CPUGraph");
     interfaceObjects().insert("h-graph", graph);
@@ -251,12 +210,12 @@ void StatInterfaceCPU::loadHistoryView() {
         sections.append(counts);
     }
     if (server()->collectorForKey("processes"))
-        sections.append(makeProcessSection());
+        sections.append(makeProcessSection(0, m_processItems));
 
     const bool history =
         PlatformFamily::offersHistory(static_cast<int>(server()->platform), server()->historySupport());
     if (history) {
-        m_histroyGraphItem = makeHistoryGraphContainer("CPUGraph", 7, cpuSources());
+        m_histroyGraphItem = makeHistoryGraphContainer("CPUGraph", 7, graphSources("cpu"));
         if (auto* cpuGraph = qobject_cast<CPUGraph*>(historyGraph()))
             cpuGraph->configureWithNice(m_hasNice);
         sections.append(m_histroyGraphItem);
@@ -265,14 +224,8 @@ void StatInterfaceCPU::loadHistoryView() {
 }
 
 void StatInterfaceCPU::selectDetails() {
-    if (StatCollector* processes = server()->collectorForKey("processes")) {
-        processes->addSelectionKeyItem("cpu");
-        processes->needsUpdate = true;
-    }
-    if (StatCollector* cpu = server()->collectorForKey("cpu")) {
-        cpu->selected = true;
-        cpu->needsUpdate = true;
-    }
+    selectProcesses("cpu", true);
+    selectCollector("cpu", true);
     if (!interfaceObjects().contains("h-vc"))
         loadHistoryView();
     if (m_histroyGraphItem)
@@ -281,19 +234,10 @@ void StatInterfaceCPU::selectDetails() {
 }
 
 void StatInterfaceCPU::closedDetails() {
-    if (StatCollector* processes = server()->collectorForKey("processes"))
-        processes->removeSelectionKeyItem("cpu");
-    if (StatCollector* cpu = server()->collectorForKey("cpu"))
-        cpu->selected = false;
+    selectProcesses("cpu", false);
+    selectCollector("cpu", false);
     if (m_histroyGraphItem)
         clearCacheLater(historyGraph(), m_cacheClearDelay);
-}
-
-void StatInterfaceCPU::collectorUpdatedForInterval(StatCollector* collector, int mode) {
-    if (mode == 0)
-        updateWithStatCollector(collector);
-    else if (m_histroyGraphItem)
-        refreshHistory(historyGraph(), collector, mode);
 }
 
 void StatInterfaceCPU::updateWithStatCollector(StatCollector* collector) {
@@ -330,19 +274,9 @@ void StatInterfaceCPU::updateCPU(CPUStatCollector* collector) {
 void StatInterfaceCPU::updateProcesses(ProcessStatCollector* collector) {
     if (m_processItems.isEmpty())
         return;
-    std::vector<ProcessStatCollectorItem*> processes;
-    for (const auto& item : collector->items()) {
-        if (auto* process = dynamic_cast<ProcessStatCollectorItem*>(item.get()))
-            processes.push_back(process);
-    }
-    std::stable_sort(processes.begin(), processes.end(),
-                     [](const auto* left, const auto* right) { return left->sortCPU(*right) < 0; });
-    const auto count = std::min<qsizetype>(m_processItems.size(), static_cast<qsizetype>(processes.size()));
-    for (qsizetype index = 0; index < count; ++index) {
-        StatInterfaceTextItem* item = m_processItems[index];
-        item->label()->setText(processes[index]->name);
-        item->value()->setText(formatProcessPercent(processes[index]->cpu));
-    }
+    fillProcessRows(
+        m_processItems, *collector, &ProcessStatCollectorItem::sortCPU,
+        [](const ProcessStatCollectorItem& process) { return formatProcessPercent(process.cpu); });
 }
 
 void StatInterfaceCPU::cleanup() {

@@ -39,7 +39,7 @@ public:
     QStringList observedCollectors() const override { return {"cpu", "processes"}; }
     QString statType() const override { return "cpu"; }
 
-    void collectorUpdatedForInterval(StatCollector* collector, int mode) override;
+    HistoryGraph* historyGraph() const override;
     void updateWithStatCollector(StatCollector* collector) override;
     void cleanup() override;
 
@@ -61,10 +61,7 @@ private:
     void addLegendRows(const QString& prefix);
     void layoutRows(StatsSectionsBackground* section, QWidget* graph, const QString& prefix, bool details);
     QWidget* row(const QString& key);
-    std::vector<std::shared_ptr<GraphSampleSource>> cpuSources() const;
     void configureLiveGraph(StatInterfaceGraphItem* row) const;
-    HistoryGraph* historyGraph() const;
-    StatsSectionsBackground* makeProcessSection();
 
     bool m_hasNice = false;
     QList<StatInterfaceTextItem*> m_processItems;

@@ -1,6 +1,13 @@
 #include "panels/StatInterfaceRegistry.h"
 
 #include "panels/StatInterfaceCPU.h"
+#include "panels/StatInterfaceDiskActivity.h"
+#include "panels/StatInterfaceDisks.h"
+#include "panels/StatInterfaceLoad.h"
+#include "panels/StatInterfaceMemory.h"
+#include "panels/StatInterfaceNetwork.h"
+#include "panels/StatInterfaceSensors.h"
+#include "panels/StatInterfaceUptime.h"
 
 namespace StatInterfaceRegistry {
 
@@ -15,6 +22,13 @@ template <class Panel> Entry entry(const QString& key, const QString& collectorT
 const QList<Entry>& standard() {
     static const QList<Entry> entries{
         entry<StatInterfaceCPU>("cpu", "cpu"),
+        entry<StatInterfaceMemory>("memory", "memory"),
+        entry<StatInterfaceDisks>("disks", "disks"),
+        entry<StatInterfaceDiskActivity>("activity", "diskactivity"),
+        entry<StatInterfaceNetwork>("network", "network"),
+        entry<StatInterfaceLoad>("load", "load"),
+        entry<StatInterfaceSensors>("sensors", "sensors"),
+        entry<StatInterfaceUptime>("uptime", "uptime"),
     };
     return entries;
 }

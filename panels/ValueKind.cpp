@@ -1,6 +1,6 @@
 #include "panels/ValueKind.h"
 
-#include "panels/ValueFormat.h"
+#include "kit/ValueFormat.h"
 
 namespace {
 

@@ -86,6 +86,14 @@ QString formattedAddress(const QString& text) {
                    bytes[5]);
 }
 
+std::optional<int> readSmallNumber(const QString& root, const QString& path) {
+    bool ok = false;
+    const int value = readSmallFile(root, path).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 QString computerName(const QString& root) {
@@ -114,6 +122,14 @@ QString hardwareAddress(const QString& root) {
             return address;
     }
     return {};
+}
+
+std::optional<int> defaultTimeToLive(const QString& root) {
+    return readSmallNumber(root, "proc/sys/net/ipv4/ip_default_ttl");
+}
+
+std::optional<int> defaultHopLimit(const QString& root) {
+    return readSmallNumber(root, "proc/sys/net/ipv6/conf/default/hop_limit");
 }
 
 } // namespace SystemInfo

@@ -29,14 +29,7 @@ void buildConnectingErrorInterface(ConnectingErrorViewController& owner) {
     column->addWidget(line1);
     column->addSpacing(22);
 
-    auto* button = new VNKButton;
-    button->setImage(KitImage::named(QStringLiteral("button-dark")));
-    button->setAlternateImage(KitImage::named(QStringLiteral("button-dark-down")));
-    button->setStretchable(true);
-    button->setLeftSize(20);
-    button->setFont(systemFontOfSize(13));
-    button->setTextColor(Qt::white);
-    button->setFixedSize(110, 32);
+    VNKButton* button = darkButton(QString(), 110);
     column->addWidget(button, 0, Qt::AlignHCenter);
     finishColumn(column);
 

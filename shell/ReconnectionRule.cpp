@@ -2,7 +2,6 @@
 
 ReconnectionRule::Decision ReconnectionRule::decide(const LostConnection& lost) {
     Decision decision;
-    decision.closePrompt = lost.active;
     const QString server = QStringLiteral("Server '%1' ").arg(lost.name);
     switch (lost.state) {
     case 2:

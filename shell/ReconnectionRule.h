@@ -18,8 +18,6 @@ public:
         qint64 reconnectAttempts = 0;
         // Whether the agent reported its identity.
         bool identified = false;
-        // Whether it is the server the window shows.
-        bool active = false;
         QString statusDescription;
         std::optional<QString> errorDescription;
     };
@@ -38,8 +36,6 @@ public:
 
     struct Decision {
         Action action = Nothing;
-        // An open passcode or password prompt of the active server goes at once.
-        bool closePrompt = false;
         QStringList logLines;
     };
 

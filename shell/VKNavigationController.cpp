@@ -3,9 +3,9 @@
 #include "kit/NSLabel.h"
 #include "kit/NSViewColored.h"
 #include "kit/VNKButton.h"
+#include "kit/ViewAnimation.h"
 #include "panels/VKViewController.h"
 #include "shell/VKNavigationControllerDelegate.h"
-#include "shell/ViewAnimation.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -3,10 +3,10 @@
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
 #include "kit/NSViewColored.h"
+#include "kit/ViewAnimation.h"
 #include "platform/Translations.h"
 #include "shell/InterfaceBuilders.h"
 #include "shell/PageLayout.h"
-#include "shell/ViewAnimation.h"
 #include "shell/WelcomeViewController.h"
 
 #include <QVBoxLayout>
@@ -28,12 +28,12 @@ void buildWelcomeInterface(WelcomeViewController& owner) {
                                     systemFontOfSize(28, QFont::Light), 0.86);
     column->addWidget(welcome);
     column->addSpacing(14);
-    NSLabel* line1 = centredLabel(translatedString(QStringLiteral("Add a server with the + button above,")),
+    NSLabel* line1 = centredLabel(translatedString(QStringLiteral("No servers in the list yet.")),
                                   systemFontOfSize(14), 0.52);
     column->addWidget(line1);
     column->addSpacing(4);
     NSLabel* line2 = centredLabel(
-        translatedString(QStringLiteral("or start an agent on this network: it shows up here by itself.")),
+        translatedString(QStringLiteral("Agents on this network show up at the left by themselves.")),
         systemFontOfSize(14), 0.52);
     column->addWidget(line2);
     finishColumn(column);

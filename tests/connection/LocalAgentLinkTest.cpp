@@ -24,6 +24,7 @@ public:
         registered = m_bus.registerService(service);
     }
     void goAway() { m_bus.unregisterService(OVSXPCConnection::agentServiceName); }
+    void comeBack() { registered = m_bus.registerService(OVSXPCConnection::agentServiceName); }
 
     bool registered = false;
 
@@ -76,7 +77,7 @@ TEST(LocalAgentLink, ReportsTheLinkUpAtOnceAndAsksTheAgentForItsVersion) {
     EXPECT_EQ(delegate.connectedCount, 1) << "a link that works is not reconnected";
 }
 
-TEST(LocalAgentLink, AnAgentThatGoesAwayIsAskedAgainOnceAfterTheDelay) {
+TEST(LocalAgentLink, AnAgentThatGoesAwayAndComesBackIsAskedAgainOnceAfterTheDelay) {
     BusFixture fixture("agent-link-away");
     TestAgent agent(fixture.bus.connect("agent"));
     OVSXPCConnection link(fixture.bus.connect("link"), OVSXPCConnection::agentServiceName, 300ms);
@@ -88,7 +89,11 @@ TEST(LocalAgentLink, AnAgentThatGoesAwayIsAskedAgainOnceAfterTheDelay) {
     ASSERT_TRUE(waitUntil([&] { return !link.isConnected(); }));
     EXPECT_EQ(link.connection(), nullptr);
     EXPECT_EQ(delegate.connectedCount, 1) << "not before the delay";
-    ASSERT_TRUE(waitUntil([&] { return delegate.connectedCount == 2; }));
+
+    agent.comeBack();
+    ASSERT_TRUE(agent.registered);
+    ASSERT_TRUE(waitUntil([&] { return delegate.replies.size() == 2; }));
+    EXPECT_EQ(delegate.connectedCount, 2);
     EXPECT_TRUE(link.isConnected());
 }
 

@@ -272,4 +272,46 @@ TEST(HistoryGraph, SettingTheSameIdentifierAddsNothing) {
     EXPECT_DOUBLE_EQ(scene.graph->model().normalized(0)[0], 0.8);
 }
 
+// A history that arrives under identifiers the graph has already drawn as empty: announced before its
+// samples, or filling a ring that lagged behind the newest identifier. The graph ends as one that saw
+// every sample at once.
+TEST(HistoryGraph, SamplesThatArriveUnderTheDrawnNewestAreDrawnInFull) {
+    const auto wave = [](qint64 id) {
+        return std::make_tuple(double(id * 37 % 60 + 5), double(id * 11 % 9), 0.0);
+    };
+    const auto feed = [&](CpuScene& scene, qint64 last, int count) {
+        const double seconds = double(StorageModes::kSecondsPerSlot[1]);
+        const double firstTime = kStart + double(last - count + 1) * seconds;
+        ASSERT_TRUE(feedReply(*scene.cpu, cpuHistory(1, last, count, firstTime, seconds, wave)));
+    };
+    struct Case {
+        const char* name;
+        int heldBefore; // samples up to 400 the ring holds when the newest identifier 700 is announced
+        qint64 last;
+        int count;
+    };
+    for (const Case& c : {Case{"announced before its samples", 0, 700, 600},
+                          Case{"a lagging ring filled up to one past the announced", 300, 701, 301}}) {
+        SCOPED_TRACE(c.name);
+        CpuScene scene(false, 1);
+        if (c.heldBefore > 0)
+            feed(scene, 400, c.heldBefore);
+        ASSERT_TRUE(feedReply(*scene.cpu, R"(<ovk><stat type="cpu" interval="1" id="700"/></ovk>)"));
+        scene.graph->setLatestSampleID(scene.cpu->idForInterval(1));
+        scene.render();
+        ASSERT_EQ(scene.graph->model().cacheEntry(0).sampleid, 700);
+        ASSERT_TRUE(scene.graph->model().cacheEntry(1).empty);
+
+        feed(scene, c.last, c.count);
+        scene.graph->setLatestSampleID(scene.cpu->idForInterval(1));
+        const QImage filled = scene.render();
+        EXPECT_FALSE(scene.graph->model().cacheEntry(1).empty);
+
+        CpuScene fresh(false, 1);
+        feed(fresh, c.last, c.heldBefore + c.count);
+        fresh.graph->setLatestSampleID(fresh.cpu->idForInterval(1));
+        EXPECT_EQ(filled, fresh.render());
+    }
+}
+
 } // namespace

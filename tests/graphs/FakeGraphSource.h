@@ -27,6 +27,9 @@ public:
 
     bool valuesLoaded(qint64) const override { return loaded; }
     double idForInterval(qint64) const override { return newest; }
+    double newestHeldIdentifier(qint64) const override {
+        return loaded && !samples.empty() ? double(samples.rbegin()->first) : 0;
+    }
     StatSample sampleWithIdentifier(double identifier, qint64) const override {
         asked.push_back(identifier);
         StatSample sample;

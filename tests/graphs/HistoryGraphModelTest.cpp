@@ -276,6 +276,32 @@ TEST(HistoryGraphModel, SeriesOutsideTheValueArraysAreDropped) {
     EXPECT_EQ(model.config().graphs[0].index, 2);
 }
 
+// Only a source that was behind the newest cached identifier and has moved since can have filled in
+// identifiers the cache holds; an up-to-date source, or one that stays behind, never makes the graph
+// read everything again.
+TEST(HistoryGraphModel, SourcesFillInOnlyWhenALaggingOneMoves) {
+    struct Case {
+        const char* name;
+        qint64 heldBefore; // newest sample of the source when the cache reaches 700; 0 for none
+        qint64 heldAfter;
+        bool filledIn;
+    };
+    for (const Case& c :
+         {Case{"up to date and moving on", 700, 703, false}, Case{"lagging and staying", 400, 400, false},
+          Case{"lagging and moving", 400, 401, true}, Case{"empty and filled", 0, 700, true}}) {
+        SCOPED_TRACE(c.name);
+        ModelWithSource m(600, {series(0, {0})});
+        if (c.heldBefore > 0)
+            m.source->fill(1, c.heldBefore, {1, 0, 0});
+        EXPECT_FALSE(m.model.sourcesFilledIn());
+        m.advanceTo(700);
+        if (c.heldAfter > c.heldBefore)
+            m.source->fill(c.heldBefore + 1, c.heldAfter, {1, 0, 0});
+        EXPECT_EQ(m.model.sourcesFilledIn(), c.filledIn);
+        EXPECT_FALSE(m.model.sourcesFilledIn()) << "told once";
+    }
+}
+
 // The CPU collector, filled by real replies, seen through the graph's narrow view.
 TEST(HistoryGraphModel, ReadsACollectorFilledByReplies) {
     auto cpu = std::make_shared<CPUStatCollector>();

@@ -15,10 +15,12 @@ public:
     QList<VKViewController*> pushed;
     QList<Server*> edited;
     QList<Server*> deletionRequests;
+    const OVSVersionChecker* checker = nullptr;
 
     void pushViewController(VKViewController* page) override { pushed.append(page); }
     void editServer(Server* server) override { edited.append(server); }
     void requestServerDeletion(Server* server) override { deletionRequests.append(server); }
+    const OVSVersionChecker* versionChecker() const override { return checker; }
 };
 
 // A server entered by hand with fresh user defaults, and replies filed into its collectors as the protocol

@@ -15,15 +15,18 @@ class ServerPanels : public ServerFixture {};
 TEST_F(ServerPanels, MadeOnceForTheCollectorsTheAgentReported) {
     connectAs(2, cpuSample(100, 10, 5, 1));
     ASSERT_NE(server->interfaceWithKey("cpu"), nullptr);
-    EXPECT_EQ(server->statInterfaces().size(), 1u);
+    // The agent update notice comes with every connection.
+    EXPECT_EQ(server->statInterfaces().size(), 2u);
+    EXPECT_NE(server->interfaceWithKey("updater"), nullptr);
     StatInterface* first = server->interfaceWithKey("cpu");
     server->loadInterfaces();
     EXPECT_EQ(server->interfaceWithKey("cpu"), first);
 
+    // No panel stands for the processes alone.
     auto other = makeServer(manualSettings("Beta"));
-    other->statCollectors()["load"] = std::make_shared<CPUStatCollector>();
+    other->statCollectors()["processes"] = std::make_shared<CPUStatCollector>();
     other->loadInterfaces();
-    EXPECT_TRUE(other->statInterfaces().empty());
+    EXPECT_EQ(other->statInterfaces().size(), 1u);
 }
 
 TEST_F(ServerPanels, ModeComesFromTheServerThenTheUserThenTheDefaults) {
@@ -89,7 +92,9 @@ TEST_F(ServerPanels, FetchesOnlyWhatEnabledPanelsObserveExceptWhileTheFirstDataI
     server->connectionStatus = 7;
     EXPECT_FALSE(server->isCollectorDisabled(load));
 
-    connectAs(2, cpuSample(101, 10, 5, 1));
+    // The load panel is made but stands in no column of this platform.
+    connectAs(5, cpuSample(101, 10, 5, 1));
+    ASSERT_NE(server->interfaceWithKey("load"), nullptr);
     EXPECT_FALSE(server->isCollectorDisabled(cpu));
     EXPECT_TRUE(server->isCollectorDisabled(load));
 }

@@ -1,41 +1,27 @@
 // A server connected over TLS on loopback to the simulated agent: its CPU panel shows the agent's figures,
-// two quick taps open one details page with one history fetch, and the page is drawn into PNG files of
-// the build tree to be looked at.
-#include "ServerFixture.h"
+// two quick taps open one details page with one history fetch, every range tab draws the agent's history,
+// and the page and the tabs are drawn into PNG files of the build tree to be looked at.
+#include "SimulatedServerFixture.h"
 #include "TestSupport.h"
 #include "collectors/CPUStatCollector.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "graphs/HistoryGraph.h"
+#include "graphs/HistoryGraphContainer.h"
+#include "kit/ValueFormat.h"
 #include "panels/StatInterfaceCPU.h"
 #include "panels/StatInterfaceLegendTextItem.h"
+#include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
-#include "panels/ValueFormat.h"
 #include "platform/CFormat.h"
-#include "simulator/SimulatedAgent.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 
 namespace {
 
-class SimulatedServer : public ServerFixture {
+class SimulatedServer : public SimulatedServerFixture {
 protected:
-    SimulatedAgent agent;
-
-    void connectToAgent() {
-        ASSERT_TRUE(agent.start());
-        QVariantMap settings = manualSettings("Simulated");
-        settings["port"] = agent.port();
-        server = makeServer(settings);
-        server->didSelect();
-        server->state = ServerCore::Connecting;
-        server->connect();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 15000));
-        server->forceInterfaceUpdate();
-        server->viewController()->view()->resize(660, 480);
-        server->viewController()->view()->show();
-    }
-
     StatInterfaceCPU* panel() { return qobject_cast<StatInterfaceCPU*>(server->interfaceWithKey("cpu")); }
 };
 
@@ -71,10 +57,36 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
     TestSupport::spin(200);
     const QImage page = server->viewController()->view()->grab().toImage();
     EXPECT_TRUE(page.save(QDir::current().filePath("panels-simulated-server.png")));
+    // The history section is as tall as the visible area and stands below the others: the picture is of
+    // the whole scrolled document, so that the graph is in it.
     QWidget* details = interface.pushed.first()->view();
-    details->resize(320, 760);
+    details->resize(320, 460);
     details->show();
-    EXPECT_TRUE(details->grab().toImage().save(QDir::current().filePath("panels-simulated-cpu-details.png")));
+    // The document is clear: the page colour behind it is the scroll view's.
+    QWidget* document = panel()->object<StatInterfaceScrollView>("h-sv")->widget();
+    QImage whole(document->size(), QImage::Format_RGB32);
+    whole.fill(StatInterfaceScrollView::pageColor());
+    document->render(&whole);
+    EXPECT_TRUE(whole.save(QDir::current().filePath("panels-simulated-cpu-details.png")));
+
+    // Every range tab draws the agent's history of its storage mode, newest point up to oldest.
+    HistoryGraphContainer* container = panel()->histroyGraphItem();
+    // The tabs' pictures side by side, four to a row.
+    QImage tabs(container->width() * 4, container->height() * 2, QImage::Format_RGB32);
+    tabs.fill(StatInterfaceScrollView::pageColor());
+    QPainter painter(&tabs);
+    for (int tab = 0; tab < HistoryGraphContainer::kTabs; ++tab) {
+        SCOPED_TRACE(tab);
+        container->selectGraph(tab);
+        painter.drawImage(container->width() * (tab % 4), container->height() * (tab / 4),
+                          container->grab().toImage());
+        const HistoryGraphModel& model = history->model();
+        EXPECT_EQ(model.cacheEntry(0).sampleid, qint64(cpu->idForInterval(tab + 1)));
+        EXPECT_FALSE(model.point(0).empty);
+        EXPECT_FALSE(model.point(HistoryGraphModel::kDrawnSamples - 1).empty);
+    }
+    painter.end();
+    EXPECT_TRUE(tabs.save(QDir::current().filePath("panels-simulated-cpu-history-tabs.png")));
     server->cleanupFinal();
 }
 

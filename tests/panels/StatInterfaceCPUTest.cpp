@@ -196,6 +196,27 @@ TEST_F(CPUPanel, OpeningMarksTheCollectorsAndClosingLetsTheGraphGoLater) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }, 2000));
 }
 
+// The agent announces the newest history sample before it sends the history: the open page's graph has
+// drawn that range empty, and the history under the same newest identifier is drawn when it comes.
+TEST_F(CPUPanel, AHistoryUnderTheAnnouncedNewestIsDrawnWhenItComes) {
+    connectWith(7, "10.9.0");
+    reply(R"(<stat type="cpu" interval="1" id="700"/>)");
+    panel()->selectDetails();
+    QWidget* page = interface.pushed.first()->view();
+    page->resize(320, 1000);
+    page->show();
+    const HistoryGraphModel& model = panel()->histroyGraphItem()->graph()->graph()->model();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model.cacheEntry(0).sampleid == 700; }, 2000));
+    ASSERT_TRUE(model.cacheEntry(1).empty);
+
+    std::string history = R"(<stat type="cpu" interval="1" id="700" samples="600">)";
+    for (int id = 101; id <= 700; ++id)
+        history +=
+            "<s id=\"" + std::to_string(id) + "\" time=\"" + std::to_string(id * 6) + "\" u=\"20\" s=\"5\"/>";
+    reply(history + "</stat>");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !model.cacheEntry(599).empty; }, 2000));
+}
+
 TEST_F(CPUPanel, APageOpenedWithoutItsCollectorStartsFromNothing) {
     connectWith(7, "10.9.0");
     server->statCollectors().erase("cpu");

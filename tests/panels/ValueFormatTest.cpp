@@ -1,5 +1,5 @@
 // Value texts of the panels: units, boundaries between units, decimals and the value kinds.
-#include "panels/ValueFormat.h"
+#include "kit/ValueFormat.h"
 
 #include "panels/AgentVersion.h"
 #include "panels/ValueKind.h"

@@ -97,4 +97,14 @@ TEST(SystemInfo, HardwareAddressOfTheFirstPhysicalInterface) {
     }
 }
 
+TEST(SystemInfo, DefaultHopLimits) {
+    const QString root = fakeRoot({{"proc/sys/net/ipv4/ip_default_ttl", "64\n"},
+                                   {"proc/sys/net/ipv6/conf/default/hop_limit", "255\n"}});
+    EXPECT_EQ(SystemInfo::defaultTimeToLive(root), 64);
+    EXPECT_EQ(SystemInfo::defaultHopLimit(root), 255);
+    const QString broken = fakeRoot({{"proc/sys/net/ipv4/ip_default_ttl", "sixty\n"}});
+    EXPECT_EQ(SystemInfo::defaultTimeToLive(broken), std::nullopt);
+    EXPECT_EQ(SystemInfo::defaultHopLimit(broken), std::nullopt);
+}
+
 } // namespace

@@ -1,10 +1,12 @@
-// Defaults for the sanitizers of the test programs: leaks inside the system's font and graphics
-// libraries are not ours to fix and would hide the ones that are.
+// Defaults for the sanitizers of the test programs: leaks inside the system's font, graphics and TLS
+// libraries are not ours to fix and would hide the ones that are (the TLS library keeps state per thread
+// that a web request's worker thread may still hold when a test program ends).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libfreetype.so\n"
            "leak:libdbus-1.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:libcrypto.so\n";
 }
 
 extern "C" const char* __asan_default_options() {

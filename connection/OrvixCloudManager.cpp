@@ -1,0 +1,188 @@
+#include "connection/OrvixCloudManager.h"
+
+#include "connection/DeviceLog.h"
+#include "connection/ServerManagerCore.h"
+#include "connection/SettingsValue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QDateTime>
+
+const QString OrvixCloudManager::accountChangedNotification = QStringLiteral("CKAccountChangedNotification");
+const QString OrvixCloudManager::settingsChangedNotification = QStringLiteral("Settings-iCloudChanged");
+
+namespace {
+
+const QString recordType = QStringLiteral("Server");
+const QString subscriptionID = QStringLiteral("Server-changes");
+
+// The record's fields from a server's settings, in the types the record keeps.
+void writeSettings(CloudRecord& record, const QVariantMap& settings) {
+    record.setObject(settings.value("name").toString(), "name");
+    record.setObject(settings.value("address").toString(), "address");
+    record.setObject(SettingsValue::toInteger(settings.value("port")), "port");
+    record.setObject(SettingsValue::toDouble(settings.value("lastupdate")), "lastupdate");
+    record.setObject(SettingsValue::toBool(settings.value("ssl_bypass")), "ssl_bypass");
+}
+
+// The settings that a record hands to the server list: the fields it has, as stored.
+QVariantMap mergedSettings(const CloudRecord& record, const QString& uuid) {
+    QVariantMap settings{{"uuid", uuid}, {"synced", 1}};
+    for (const char* key : {"name", "address", "port", "lastupdate", "ssl_bypass"}) {
+        const QVariant value = record.objectForKey(key);
+        if (value.isValid())
+            settings.insert(key, value);
+    }
+    return settings;
+}
+
+qint64 deletedMark(const CloudRecord& record) {
+    return SettingsValue::toInteger(record.objectForKey("deleted"));
+}
+
+} // namespace
+
+OrvixCloudManager& OrvixCloudManager::sharedCloudManager(ServerManagerCore& servers) {
+    static OrvixCloudManager manager(servers, UserDefaults::standardUserDefaults(),
+                                     CloudDatabase::privateCloudDatabase(),
+                                     NotificationCenter::defaultCenter());
+    return manager;
+}
+
+OrvixCloudManager::OrvixCloudManager(ServerManagerCore& servers, UserDefaults& defaults,
+                                     CloudDatabase& database, NotificationCenter& notifications)
+    : m_servers(servers)
+    , m_defaults(defaults)
+    , m_database(database) {
+    notifications.addObserver(this, accountChangedNotification, [this] { checkCredentials(); });
+    // Switching the mirror on takes effect at once rather than at the next launch.
+    notifications.addObserver(this, settingsChangedNotification, [this] { checkCredentials(); });
+}
+
+bool OrvixCloudManager::syncEnabled() const {
+    return m_defaults.boolForKey("iCloud Sync");
+}
+
+void OrvixCloudManager::checkCredentials() {
+    if (!syncEnabled())
+        return;
+    m_database.accountStatus([this](CloudAccountStatus status, const CloudError&) {
+        if (status != CloudAccountStatus::Available)
+            return;
+        const int everyChange = CloudQuerySubscription::FiresOnRecordCreation |
+                                CloudQuerySubscription::FiresOnRecordUpdate |
+                                CloudQuerySubscription::FiresOnRecordDeletion;
+        m_database.saveSubscription({subscriptionID, CloudQuery::all(recordType), everyChange}, nullptr);
+        m_database.performQuery(CloudQuery::all(recordType),
+                                [this](const QList<CloudRecord>& records, const CloudError& error) {
+                                    if (error)
+                                        return;
+                                    processExistingRecords(records);
+                                    performInitialSync(records);
+                                });
+    });
+}
+
+void OrvixCloudManager::processNotification(const CloudNotification& notification,
+                                            std::function<void()> completion) {
+    if (!syncEnabled() || notification.notificationType != CloudNotification::Query)
+        return;
+    m_database.fetchRecord(notification.recordName,
+                           [this, completion](const CloudRecord& record, const CloudError& error) {
+                               if (error)
+                                   VNKConsoleLog("error " + error.description);
+                               else
+                                   processExistingRecords({record});
+                               if (completion)
+                                   completion();
+                           });
+}
+
+void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records) {
+    if (!syncEnabled())
+        return;
+    const QStringList deletedHere = m_defaults.objectForKey("deletedServers").toStringList();
+    QStringList toMark;
+    for (const CloudRecord& record : records) {
+        const QString uuid = record.objectForKey("uuid").toString();
+        if (record.isNull() || uuid.isEmpty())
+            continue;
+        if (deletedHere.contains(uuid)) {
+            if (deletedMark(record) == 0 && !toMark.contains(uuid))
+                toMark.append(uuid);
+            continue;
+        }
+        const bool exists = m_servers.serverWithUUID(uuid) != nullptr;
+        if (deletedMark(record) == 1) {
+            if (exists)
+                m_servers.removeServerWithUUID(uuid);
+        } else if (exists) {
+            m_servers.updateServerWithSettings(mergedSettings(record, uuid));
+        } else {
+            m_servers.addServerWithSettings(mergedSettings(record, uuid));
+        }
+    }
+    // A server deleted here while the cloud still had it: the deletion reaches the cloud now.
+    for (const QString& uuid : toMark)
+        delteServerWithUUID(uuid);
+}
+
+void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {
+    if (!syncEnabled())
+        return;
+    QSet<QString> inCloud;
+    for (const CloudRecord& record : records)
+        inCloud.insert(record.objectForKey("uuid").toString());
+    for (const QVariant& entry : m_defaults.arrayForKey("servers")) {
+        const QVariantMap settings = entry.toMap();
+        const QString uuid = settings.value("uuid").toString();
+        if (!uuid.isEmpty() && !inCloud.contains(uuid))
+            addServerWithSettings(settings);
+    }
+}
+
+void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
+    if (!syncEnabled())
+        return;
+    CloudRecord record(recordType);
+    record.setObject(settings.value("uuid").toString(), "uuid");
+    writeSettings(record, settings);
+    m_database.saveRecord(record, [](const CloudRecord&, const CloudError& error) {
+        if (error)
+            VNKConsoleLog("error " + error.description);
+    });
+}
+
+void OrvixCloudManager::queryRecordsOfServer(const QString& uuid,
+                                             std::function<void(QList<CloudRecord>)> found) {
+    m_database.performQuery(CloudQuery::matching(recordType, "uuid", uuid),
+                            [found](const QList<CloudRecord>& records, const CloudError& error) {
+                                if (!error)
+                                    found(records);
+                            });
+}
+
+void OrvixCloudManager::updateServerWithSettings(const QVariantMap& settings) {
+    if (!syncEnabled())
+        return;
+    queryRecordsOfServer(settings.value("uuid").toString(), [this, settings](QList<CloudRecord> records) {
+        if (records.isEmpty())
+            return;
+        writeSettings(records.first(), settings);
+        m_database.saveRecord(records.first(), nullptr);
+    });
+}
+
+void OrvixCloudManager::delteServerWithUUID(const QString& uuid) {
+    if (!syncEnabled())
+        return;
+    // Every record of the server, should two computers have uploaded it: one left unmarked would bring the
+    // server back wherever it is merged.
+    queryRecordsOfServer(uuid, [this](QList<CloudRecord> records) {
+        for (CloudRecord& record : records) {
+            record.setObject(1, "deleted");
+            record.setObject(double(QDateTime::currentMSecsSinceEpoch()) / 1000, "lastupdate");
+            m_database.saveRecord(record, nullptr);
+        }
+    });
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/CloudDatabase.h"
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <functional>
+
+class NotificationCenter;
+class ServerManagerCore;
+class UserDefaults;
+
+// Mirrors the hand-entered servers into the user's private cloud database, one "Server" record per server:
+// uploads servers that exist only here, applies records changed elsewhere to the server list, and marks
+// servers deleted here as deleted in the cloud (records are never removed). Every operation does nothing
+// while the setting "iCloud Sync" is off.
+class OrvixCloudManager : public QObject {
+public:
+    static const QString accountChangedNotification;
+    static const QString settingsChangedNotification;
+
+    // The mirror of the given server list, made on first use.
+    static OrvixCloudManager& sharedCloudManager(ServerManagerCore& servers);
+
+    OrvixCloudManager(ServerManagerCore& servers, UserDefaults& defaults, CloudDatabase& database,
+                      NotificationCenter& notifications);
+
+    // Account check, subscription to changes, and the first merge and upload.
+    void checkCredentials();
+    // A push: fetches and merges the record it names, then calls the completion. Pushes of other kinds
+    // leave the completion uncalled.
+    void processNotification(const CloudNotification& notification, std::function<void()> completion);
+
+    void addServerWithSettings(const QVariantMap& settings);
+    // Changes the record of the settings' server; creates none when there is none.
+    void updateServerWithSettings(const QVariantMap& settings);
+    // Marks the server's records deleted.
+    void delteServerWithUUID(const QString& uuid);
+
+    // Applies fetched records to the server list.
+    void processExistingRecords(const QList<CloudRecord>& records);
+    // Uploads the stored servers that none of the fetched records holds.
+    void performInitialSync(const QList<CloudRecord>& records);
+
+private:
+    bool syncEnabled() const;
+    void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
+
+    ServerManagerCore& m_servers;
+    UserDefaults& m_defaults;
+    CloudDatabase& m_database;
+};

@@ -1,0 +1,21 @@
+#include "nettools/SocketHandle.h"
+
+#include <unistd.h>
+
+SocketHandle& SocketHandle::operator=(SocketHandle&& other) noexcept {
+    if (this != &other)
+        reset(other.release());
+    return *this;
+}
+
+void SocketHandle::reset(int descriptor) {
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+    m_descriptor = descriptor;
+}
+
+int SocketHandle::release() {
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    return descriptor;
+}

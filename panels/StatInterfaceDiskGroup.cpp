@@ -1,0 +1,99 @@
+#include "panels/StatInterfaceDiskGroup.h"
+
+#include "collectors/DisksStatCollector.h"
+#include "collectors/RaidStatCollector.h"
+#include "collectors/SMARTStatCollector.h"
+#include "panels/Server.h"
+#include "panels/StatInterfaceDisks.h"
+#include "panels/StatInterfaceDriveItem.h"
+#include "panels/StructuredDisks.h"
+
+#include <algorithm>
+
+namespace {
+
+// The RAID sets whose device is the volume's.
+QStringList raidSetsOf(Server* server, const QString& bsd) {
+    QStringList keys;
+    StatCollector* raid = server && !bsd.isEmpty() ? server->collectorForKey("raid") : nullptr;
+    if (!raid)
+        return keys;
+    for (const auto& item : raid->items()) {
+        const auto& set = static_cast<const RaidStatCollectorItem&>(*item);
+        if (set.bsd == bsd)
+            keys.append(set.key);
+    }
+    return keys;
+}
+
+} // namespace
+
+StatInterfaceDiskGroup::~StatInterfaceDiskGroup() = default;
+
+void StatInterfaceDiskGroup::cleanup() {
+    for (const auto& tile : partitions)
+        tile->cleanup();
+    partitions.clear();
+    bsd.clear();
+}
+
+void StatInterfaceDiskGroup::sortItems() {
+    std::stable_sort(partitions.begin(), partitions.end(),
+                     [](const auto& left, const auto& right) { return left->sort(*right) < 0; });
+}
+
+void StatInterfaceDiskGroup::resetItems() {
+    for (const auto& tile : partitions)
+        tile->exists = false;
+}
+
+bool StatInterfaceDiskGroup::removeOldItems() {
+    const auto gone = std::stable_partition(partitions.begin(), partitions.end(),
+                                            [](const auto& tile) { return tile->exists; });
+    const bool removed = gone != partitions.end();
+    for (auto tile = gone; tile != partitions.end(); ++tile) {
+        if (QWidget* row = (*tile)->view())
+            row->setParent(nullptr);
+    }
+    partitions.erase(gone, partitions.end());
+    return removed;
+}
+
+void StatInterfaceDiskGroup::updateActivity() {
+    for (const auto& tile : partitions)
+        tile->updateActivity();
+}
+
+void StatInterfaceDiskGroup::update() {
+    for (const auto& tile : partitions)
+        tile->update();
+}
+
+StatInterfaceDriveItem* StatInterfaceDiskGroup::partitionWithKey(const QString& key) const {
+    const auto found = std::find_if(partitions.begin(), partitions.end(),
+                                    [&key](const auto& tile) { return tile->key == key; });
+    return found != partitions.end() ? found->get() : nullptr;
+}
+
+bool StatInterfaceDiskGroup::addPartition(const DiskPartitionEntry& partition) {
+    StatInterfaceDriveItem* tile = partitionWithKey(partition.key);
+    const bool made = !tile;
+    if (made) {
+        auto newTile = std::make_shared<StatInterfaceDriveItem>();
+        newTile->parent = parent;
+        newTile->loadInterface(partition);
+        newTile->key = partition.key;
+        tile = newTile.get();
+        partitions.push_back(std::move(newTile));
+    }
+    tile->exists = true;
+    tile->diskCollector = partition.collector;
+    tile->updateStaticItems();
+    // The health of the disks under the volume marks its row.
+    tile->smartCollectors.clear();
+    for (const auto& drive : partition.smartCollectors)
+        tile->smartCollectors.append(drive->key);
+    tile->raidCollectors = raidSetsOf(parent ? parent->server() : nullptr, partition.bsd);
+    tile->updateStatus();
+    return made;
+}

@@ -1,0 +1,460 @@
+#include "panels/StatInterfaceDisks.h"
+
+#include "collectors/DisksStatCollector.h"
+#include "collectors/ProcessStatCollector.h"
+#include "collectors/StatCollector.h"
+#include "graphs/HistoryGraph.h"
+#include "graphs/HistoryGraphContainer.h"
+#include "graphs/StatInterfaceGraphItem.h"
+#include "kit/NSLabel.h"
+#include "panels/CapitalizedWords.h"
+#include "panels/LayoutGrid.h"
+#include "panels/PanelKit.h"
+#include "panels/PlatformFamily.h"
+#include "panels/Server.h"
+#include "panels/StatInterfaceDiskGroup.h"
+#include "panels/StatInterfaceDriveItem.h"
+#include "panels/StatInterfaceGridView.h"
+#include "panels/StatInterfaceHeaderView.h"
+#include "panels/StatInterfaceScrollView.h"
+#include "panels/StatInterfaceTextItem.h"
+#include "panels/StructuredDisks.h"
+#include "panels/VKViewController.h"
+#include "platform/Translations.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAttributedRateKind = 6;
+
+// Every view the container holds goes, last first.
+void emptyContainer(QWidget* container) {
+    if (!container)
+        return;
+    const QList<QWidget*> views = container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto view = views.rbegin(); view != views.rend(); ++view)
+        (*view)->setParent(nullptr);
+}
+
+} // namespace
+
+StatInterfaceDisks::StatInterfaceDisks(Server* server) : StatInterface(server) {
+    loadInterface();
+    rebuildInterface();
+}
+
+StatInterfaceDisks::~StatInterfaceDisks() = default;
+
+QStringList StatInterfaceDisks::observedCollectors() const {
+    return {"disks", "diskactivity", "smart", "softraid", "raid", "diskinfo", "processes"};
+}
+
+bool StatInterfaceDisks::offersHistory() const {
+    return PlatformFamily::offersHistory(int(server()->platform), server()->historySupport());
+}
+
+// Tile
+
+void StatInterfaceDisks::loadInterface() {
+    // Each volume row has its own tap action; the tile has none.
+    StatsSectionsBackground* tile = makeModuleTile(0);
+    tile->resize(644, 0);
+    tile->columns = 2;
+    tile->rowHeight = 35;
+    addTileHeader(translatedString("DISKS"));
+}
+
+void StatInterfaceDisks::rebuildInterface() {
+    const std::vector<DiskGroupEntry> structure = server()->structuredDisks();
+    for (const auto& group : m_items) {
+        group->resetItems();
+        group->exists = false;
+    }
+    for (const DiskGroupEntry& entry : structure) {
+        StatInterfaceDiskGroup* group = itemWithKey(entry.groupKey);
+        if (!group) {
+            auto made = std::make_unique<StatInterfaceDiskGroup>();
+            made->bsd = entry.groupKey;
+            made->parent = this;
+            group = m_items.emplace_back(std::move(made)).get();
+        }
+        group->exists = true;
+        for (const DiskPartitionEntry& partition : entry.partitions)
+            group->addPartition(partition);
+        for (const auto& tile : group->partitions)
+            tile->updateActivtyCollectors(entry.activityCollectors);
+        group->sortItems();
+    }
+    removeGroupsNotMet();
+    layoutRows();
+    for (const auto& group : m_items)
+        group->update();
+    hasItems = !m_items.empty();
+    view()->update();
+    server()->rebuildInterface();
+}
+
+void StatInterfaceDisks::removeGroupsNotMet() {
+    for (const auto& group : m_items) {
+        group->removeOldItems();
+        if (group->exists && !group->partitions.empty())
+            continue;
+        for (const auto& tile : group->partitions) {
+            tile->parent = nullptr;
+            if (QWidget* row = tile->view())
+                row->setParent(nullptr);
+        }
+    }
+    std::erase_if(m_items, [](const auto& group) { return !group->exists || group->partitions.empty(); });
+}
+
+void StatInterfaceDisks::layoutRows() {
+    const std::vector<StatInterfaceDriveItem*> tiles = sortedPartitions();
+    QList<QWidget*> rows;
+    for (size_t index = 0; index < tiles.size(); ++index) {
+        StatInterfaceDriveItem* tile = tiles[index];
+        tile->parent = this;
+        StatsSectionsBackground* row = tile->view();
+        if (!row)
+            continue;
+        row->setParent(nullptr);
+        if (index >= size_t(kShownRows))
+            continue;
+        rows.append(row);
+        row->setTapaction(
+            tiles.size() <= size_t(kShownRows)
+                ? VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::selectDetails, QVariant(tile->key))
+                : VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::selectDiskList));
+    }
+    for (const QPointer<QWidget>& filler : std::as_const(m_rowFillers))
+        delete filler.data();
+    const qsizetype shown = rows.size();
+    GridOptions options;
+    options.columns = 2;
+    options.vStart = 34;
+    options.hSpacing = 10;
+    options.hStart = 15;
+    const int height = layoutGrid(rows, view(), options);
+    m_rowFillers.clear();
+    for (qsizetype index = shown; index < rows.size(); ++index)
+        m_rowFillers.append(rows[index]);
+    view()->setGeometry(view()->x(), view()->y(), view()->width(), height + 15);
+}
+
+StatInterfaceDiskGroup* StatInterfaceDisks::itemWithKey(const QString& groupKey) const {
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [&groupKey](const auto& group) { return group->bsd == groupKey; });
+    return found != m_items.end() ? found->get() : nullptr;
+}
+
+StatInterfaceDriveItem* StatInterfaceDisks::partitionItemWithKey(const QString& key) const {
+    for (const auto& group : m_items) {
+        if (StatInterfaceDriveItem* tile = group->partitionWithKey(key))
+            return tile;
+    }
+    return nullptr;
+}
+
+std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::sortedPartitions() const {
+    std::vector<StatInterfaceDriveItem*> tiles;
+    for (const auto& group : m_items) {
+        for (const auto& tile : group->partitions)
+            tiles.push_back(tile.get());
+    }
+    std::stable_sort(tiles.begin(), tiles.end(),
+                     [](const auto* left, const auto* right) { return left->sort(*right) < 0; });
+    return tiles;
+}
+
+// Updates
+
+void StatInterfaceDisks::collectorChildrenChanged(StatCollector* collector) {
+    static const QStringList structural{"disks", "diskactivity", "smart", "softraid", "raid", "diskinfo"};
+    if (collector && structural.contains(collector->statType()))
+        rebuildInterface();
+}
+
+void StatInterfaceDisks::collectorUpdatedForInterval(StatCollector* collector, int mode) {
+    if (mode == 0)
+        updateWithStatCollector(collector);
+    else
+        updateHistoryWithStatCollector(collector, mode);
+}
+
+void StatInterfaceDisks::updateWithStatCollector(StatCollector* collector) {
+    if (!collector)
+        return;
+    const QString type = collector->statType();
+    if (type == "diskactivity") {
+        for (const auto& group : m_items)
+            group->updateActivity();
+    } else if (type == "disks") {
+        for (const auto& group : m_items)
+            group->update();
+    } else if (type == "smart" || type == "raid") {
+        for (const auto& group : m_items) {
+            for (const auto& tile : group->partitions)
+                tile->updateStatus();
+        }
+    } else if (auto* processes = dynamic_cast<ProcessStatCollector*>(collector)) {
+        updateProcesses(processes);
+    }
+}
+
+void StatInterfaceDisks::updateProcesses(ProcessStatCollector* collector) {
+    const qint64 platform = server()->platform;
+    if (protocol() < 3 || platform < 2 || platform > 13 || m_processItemsRead.isEmpty() ||
+        m_processItemsWrite.isEmpty())
+        return;
+    fillProcessRows(
+        m_processItemsRead, *collector, &ProcessStatCollectorItem::sortDiskRead,
+        +[](const ProcessStatCollectorItem& process) { return formatRateAttributed(process.diskRead); });
+    fillProcessRows(
+        m_processItemsWrite, *collector, &ProcessStatCollectorItem::sortDiskWrite,
+        +[](const ProcessStatCollectorItem& process) { return formatRateAttributed(process.diskWrite); });
+}
+
+void StatInterfaceDisks::updateHistoryWithStatCollector(StatCollector* collector, int mode) {
+    if (!collector)
+        return;
+    if (collector->statType() == "disks")
+        refreshHistory(graphIn(m_histroyGraphItemSpace), collector, mode);
+    else if (collector->statType() == "diskactivity")
+        refreshHistory(graphIn(m_histroyGraphItemActivity), collector, mode);
+}
+
+// Pages
+
+void StatInterfaceDisks::loadHistoryPage() {
+    auto* scroll = new StatInterfaceScrollView;
+    interfaceObjects().insert("det-sv", scroll);
+    auto* page = new VKViewController;
+    page->setView(scroll);
+    page->setTitle(capitalizedWords(translatedString("DISKS")));
+    page->setBackAction(VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::closedDetails));
+    interfaceObjects().insert("det-vc", page);
+    setupScrollView("det-sv", "det-svc");
+    if (protocol() < 3 || server()->platform != 7)
+        return;
+
+    auto* processes = new StatsSectionsBackground;
+    processes->resize(320, 170);
+    interfaceObjects().insert("det-processview", processes);
+    auto* reads = new QWidget;
+    reads->resize(320, 150);
+    auto* writes = new QWidget;
+    writes->resize(320, 150);
+    m_processItemsRead = makeProcessRows(reads);
+    m_processItemsWrite = makeProcessRows(writes);
+    GridOptions options;
+    options.vStart = 10;
+    options.hSpacing = 10;
+    options.hStart = 10;
+    layoutGrid(QList<QWidget*>{reads, writes}, processes, options);
+}
+
+QList<StatInterfaceTextItem*> StatInterfaceDisks::makeProcessRows(QWidget* column) {
+    QList<StatInterfaceTextItem*> rows;
+    QList<QWidget*> views;
+    for (int index = 0; index < kProcessRows; ++index) {
+        StatInterfaceTextItem* row = makeTextItem(kAttributedRateKind, "");
+        rows.append(row);
+        views.append(row);
+    }
+    GridOptions options;
+    options.columns = 1;
+    options.vStart = 0;
+    options.hSpacing = 0;
+    options.hStart = 0;
+    layoutGrid(views, column, options);
+    return rows;
+}
+
+HistoryGraphContainer* StatInterfaceDisks::makeHistoryPage(const QString& prefix, const QString& title,
+                                                           const QString& graphClass,
+                                                           void (StatInterfaceDisks::*closed)()) {
+    auto* scroll = new StatInterfaceScrollView;
+    interfaceObjects().insert(prefix + "-sv", scroll);
+    auto* page = new VKViewController;
+    page->setView(scroll);
+    page->setTitle(title);
+    page->setBackAction(VNKTargetItem::itemWithTarget(this, closed));
+    interfaceObjects().insert(prefix + "-vc", page);
+    setupScrollView(prefix + "-sv", prefix + "-svc");
+    HistoryGraphContainer* container = makeHistoryGraphContainer(graphClass, 7, {});
+    addViewsToScrollView({container}, prefix + "-sv", true);
+    return container;
+}
+
+void StatInterfaceDisks::loadSpaceHistoryPage() {
+    if (!offersHistory())
+        return;
+    m_histroyGraphItemSpace = makeHistoryPage("h-space", translatedString("Space"), "DiskGraph",
+                                              &StatInterfaceDisks::closedSpaceHistory);
+}
+
+void StatInterfaceDisks::loadActivityHistoryPage() {
+    if (!offersHistory())
+        return;
+    m_histroyGraphItemActivity =
+        makeHistoryPage("h-activity", capitalizedWords(translatedString("DISK ACTIVITY")),
+                        "DiskActivityGraph", &StatInterfaceDisks::closedActivityHistory);
+}
+
+void StatInterfaceDisks::loadIntermediatePage() {
+    auto* scroll = new StatInterfaceScrollView;
+    interfaceObjects().insert("int-sv", scroll);
+    auto* page = new VKViewController;
+    page->setView(scroll);
+    page->setTitle(capitalizedWords(translatedString("DISKS")));
+    interfaceObjects().insert("int-vc", page);
+    setupScrollViewWithGrid("int-sv", "int-svc");
+    if (auto* grid = object<StatInterfaceGridView>("int-svc"))
+        grid->setColumns(0);
+}
+
+void StatInterfaceDisks::selectDiskList() {
+    if (!interfaceObjects().contains("int-vc"))
+        loadIntermediatePage();
+    auto* grid = object<StatInterfaceGridView>("int-svc");
+    emptyContainer(grid);
+    QList<QWidget*> cards;
+    for (StatInterfaceDriveItem* tile : sortedPartitions()) {
+        if (!tile->isBuilt("int-view")) {
+            tile->loadIntermediateView();
+            tile->update();
+        }
+        auto* card = tile->object<StatsSectionsBackground>("int-view");
+        card->setParent(nullptr);
+        card->setTapaction(
+            VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::selectDetails, QVariant(tile->key)));
+        cards.append(card);
+    }
+    grid->removeAllItems();
+    grid->addGroup();
+    grid->addItems(cards);
+    grid->layoutItems();
+    object<StatInterfaceScrollView>("int-sv")->fitDocument();
+    server()->showPage(object<VKViewController>("int-vc"));
+}
+
+void StatInterfaceDisks::selectDetails(const QString& key) {
+    if (!interfaceObjects().contains("det-vc"))
+        loadHistoryPage();
+    StatInterfaceDriveItem* tile = partitionItemWithKey(key);
+    if (!tile)
+        return;
+    emptyContainer(object<QWidget>("det-svc"));
+    if (!tile->isBuilt("det-view-space")) {
+        tile->loadDetailsView();
+        tile->update();
+        tile->updateActivity();
+    }
+    const bool tappable = tile->diskCollector && tile->diskCollector->type == 0;
+    const auto sectionAction = [&](void (StatInterfaceDisks::*select)(const QString&)) {
+        return tappable ? VNKTargetItem::itemWithTarget(this, select, QVariant(key)) : VNKTargetItem();
+    };
+    QList<QWidget*> sections;
+    if (auto* space = tile->object<StatsSectionsBackground>("det-view-space")) {
+        space->setTapaction(sectionAction(&StatInterfaceDisks::selectSpaceHistory));
+        sections.append(space);
+    }
+    if (auto* sizes = tile->object<QWidget>("det-view-sizes"); sizes && tile->hasSizes)
+        sections.append(sizes);
+    if (auto* activity = tile->object<StatsSectionsBackground>("det-activity-view")) {
+        activity->setTapaction(sectionAction(&StatInterfaceDisks::selectActivityHistory));
+        sections.append(activity);
+    }
+    if (auto* processes = object<QWidget>("det-processview"))
+        sections.append(processes);
+    addViewsToScrollView(sections, "det-sv", false);
+    // The page keeps its volume's views, and so the volume, while it shows them.
+    for (const auto& group : m_items) {
+        for (const auto& member : group->partitions) {
+            if (member.get() == tile)
+                m_detailsTile = member;
+        }
+    }
+    auto* page = object<VKViewController>("det-vc");
+    if (auto* name = tile->object<NSLabel>("name"))
+        page->setTitle(name->text());
+    server()->showPage(page);
+    selectProcesses("disks", true);
+}
+
+StatInterfaceDriveItem* StatInterfaceDisks::historyTile(const QString& pageKey,
+                                                        void (StatInterfaceDisks::*load)(),
+                                                        const QString& key) {
+    if (!offersHistory())
+        return nullptr;
+    if (!interfaceObjects().contains(pageKey))
+        (this->*load)();
+    return partitionItemWithKey(key);
+}
+
+void StatInterfaceDisks::selectSpaceHistory(const QString& key) {
+    StatInterfaceDriveItem* tile = historyTile("h-space-vc", &StatInterfaceDisks::loadSpaceHistoryPage, key);
+    if (!tile)
+        return;
+    auto* page = object<VKViewController>("h-space-vc");
+    std::vector<std::shared_ptr<GraphSampleSource>> sources;
+    if (tile->diskCollector) {
+        tile->diskCollector->selected = true;
+        sources.push_back(graphSource(tile->diskCollector));
+        page->setTitle(tile->diskCollector->name);
+    }
+    if (StatCollector* disks = server()->collectorForKey("disks")) {
+        disks->needsUpdate = true;
+        disks->selected = true;
+        disks->setSelectionKey(tile->diskCollector ? tile->diskCollector->key : QString());
+    }
+    server()->showPage(page);
+    showItemHistoryFromStart(graphIn(m_histroyGraphItemSpace), std::move(sources));
+}
+
+void StatInterfaceDisks::selectActivityHistory(const QString& key) {
+    StatInterfaceDriveItem* tile =
+        historyTile("h-activity-vc", &StatInterfaceDisks::loadActivityHistoryPage, key);
+    if (!tile)
+        return;
+    std::vector<std::shared_ptr<GraphSampleSource>> sources;
+    if (StatCollector* activity = server()->collectorForKey("diskactivity")) {
+        for (const QString& diskKey : tile->activityCollectors) {
+            if (const auto disk = activity->itemWithKey(diskKey)) {
+                disk->selected = true;
+                sources.push_back(graphSource(disk));
+            }
+        }
+        activity->needsUpdate = true;
+        activity->selected = true;
+        activity->setSelectionKey(tile->activityCollectors.join(","));
+    }
+    server()->showPage(object<VKViewController>("h-activity-vc"));
+    showItemHistoryFromStart(graphIn(m_histroyGraphItemActivity), std::move(sources));
+}
+
+void StatInterfaceDisks::closedDetails() {
+    selectProcesses("disks", false);
+    m_detailsTile.reset();
+}
+
+void StatInterfaceDisks::closedSpaceHistory() {
+    closeItemHistory("disks", graphIn(m_histroyGraphItemSpace), m_cacheClearDelay);
+}
+
+void StatInterfaceDisks::closedActivityHistory() {
+    closeItemHistory("diskactivity", graphIn(m_histroyGraphItemActivity), m_cacheClearDelay);
+}
+
+void StatInterfaceDisks::cleanup() {
+    m_histroyGraphItemSpace = nullptr;
+    m_histroyGraphItemActivity = nullptr;
+    m_detailsTile.reset();
+    for (const auto& group : m_items)
+        group->cleanup();
+    m_items.clear();
+    m_processItemsRead.clear();
+    m_processItemsWrite.clear();
+    StatInterface::cleanup();
+}

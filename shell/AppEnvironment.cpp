@@ -1,0 +1,20 @@
+#include "shell/AppEnvironment.h"
+
+#include "connection/AgentBusConnection.h"
+#include "connection/OVSVersionChecker.h"
+#include "connection/OVSXPCConnection.h"
+#include "platform/CloudDatabase.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+AppEnvironment AppEnvironment::machine() {
+    AppEnvironment environment;
+    environment.defaults = &UserDefaults::standardUserDefaults();
+    environment.systemBus = QDBusConnection::systemBus();
+    environment.sessionBus = QDBusConnection::sessionBus();
+    environment.versionChecker = &OVSVersionChecker::sharedVersionChecker();
+    environment.agentLink = &OVSXPCConnection::sharedXPCConnection();
+    environment.cloudDatabase = &CloudDatabase::privateCloudDatabase();
+    environment.notifications = &NotificationCenter::defaultCenter();
+    return environment;
+}

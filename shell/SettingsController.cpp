@@ -1,0 +1,46 @@
+#include "shell/SettingsController.h"
+
+#include "connection/OrvixCloudManager.h"
+#include "platform/UserDefaults.h"
+#include "shell/InterfaceFiles.h"
+#include "shell/OverlayFade.h"
+
+const QString SettingsController::temperatureTypeKey = QStringLiteral("Temperature Type");
+const QString SettingsController::temperatureChangedNotification =
+    QStringLiteral("Settings-TemperatureChanged");
+const QString SettingsController::iCloudSyncKey = QStringLiteral("iCloud Sync");
+
+SettingsController::SettingsController(UserDefaults& defaults, NotificationCenter& notifications) {
+    InterfaceFiles::load(QStringLiteral("Settings"), *this);
+    m_temperatureSwitch->setUserDefaults(&defaults);
+    m_temperatureSwitch->setNotificationCenter(&notifications);
+    m_temperatureSwitch->setKey(temperatureTypeKey);
+    m_temperatureSwitch->setNotification(temperatureChangedNotification);
+    m_icloudSwitch->setUserDefaults(&defaults);
+    m_icloudSwitch->setNotificationCenter(&notifications);
+    m_icloudSwitch->setKey(iCloudSyncKey);
+    m_icloudSwitch->setNotification(OrvixCloudManager::settingsChangedNotification);
+    m_temperatureSwitch->setSelectedIndex(int(defaults.integerForKey(temperatureTypeKey)));
+    m_temperatureSwitch->updateState();
+    m_view->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.85));
+    m_view->setBlockClicks(true);
+    m_doneButton->setTapaction(VNKTargetItem::itemWithTarget(this, &SettingsController::close));
+}
+
+SettingsController::~SettingsController() {
+    delete m_view;
+}
+
+void SettingsController::setOutlets(NSViewColored* view, QWidget* content,
+                                    SegmentedControl* temperatureSwitch, Switch* icloudSwitch,
+                                    VNKButton* doneButton) {
+    m_view = view;
+    m_content = content;
+    m_temperatureSwitch = temperatureSwitch;
+    m_icloudSwitch = icloudSwitch;
+    m_doneButton = doneButton;
+}
+
+void SettingsController::close() {
+    OverlayFade::dismiss(m_view, QEasingCurve::InOutQuad);
+}

@@ -1,0 +1,258 @@
+#include "TestSupport.h"
+#include "connection/OrvixCloudManager.h"
+#include "connection/ServerCore.h"
+#include "connection/ServerManagerCore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using TestSupport::waitUntil;
+
+namespace {
+
+QVariantMap serverSettings(const QString& uuid, const QString& name, double lastupdate = 1700000000) {
+    return {{"uuid", uuid},   {"name", name},        {"address", name.toLower() + ".example"},
+            {"port", "5109"}, {"ssl_bypass", false}, {"lastupdate", QString::number(lastupdate, 'f', 3)}};
+}
+
+// One computer: its settings, its server list and its mirror, over the cloud folder that all share.
+struct Computer {
+    Computer(const QString& name, const QString& cloudFolder, CloudDatabase* database = nullptr)
+        : defaults(TestSupport::freshFolder(name) + "/defaults.json")
+        , servers(defaults)
+        , ownDatabase(cloudFolder, 20ms)
+        , database(database ? *database : ownDatabase)
+        , cloud(servers, defaults, this->database, notifications) {
+        defaults.setObject(true, "iCloud Sync");
+        // What the application does with every push.
+        QObject::connect(&this->database, &CloudDatabase::notificationReceived,
+                         [this](const CloudNotification& push) { cloud.processNotification(push, nullptr); });
+    }
+
+    // What the server editor does.
+    void add(const QVariantMap& settings) {
+        servers.addServerWithSettings(settings);
+        cloud.addServerWithSettings(settings);
+    }
+    void edit(const QVariantMap& settings) {
+        servers.updateServerWithSettings(settings);
+        cloud.updateServerWithSettings(settings);
+    }
+    void remove(const QString& uuid) {
+        servers.removeServerWithUUID(uuid);
+        cloud.delteServerWithUUID(uuid);
+    }
+
+    QStringList names() const {
+        QStringList names;
+        for (const ServerCore* server : servers.connections())
+            names.append(server->name());
+        return names;
+    }
+    bool lists(const QStringList& expected) const {
+        return waitUntil([&] { return names() == expected; });
+    }
+
+    UserDefaults defaults;
+    NotificationCenter notifications;
+    ServerManagerCore servers;
+    CloudDatabase ownDatabase;
+    CloudDatabase& database;
+    OrvixCloudManager cloud;
+};
+
+QList<CloudRecord> recordsIn(const QString& folder) {
+    CloudDatabase reader(folder);
+    std::optional<QList<CloudRecord>> records;
+    reader.performQuery(CloudQuery::all("Server"),
+                        [&](const QList<CloudRecord>& found, const CloudError&) { records = found; });
+    EXPECT_TRUE(waitUntil([&] { return records.has_value(); }));
+    return records.value_or(QList<CloudRecord>());
+}
+
+QList<CloudRecord> recordsOf(const QString& folder, const QString& uuid) {
+    QList<CloudRecord> records = recordsIn(folder);
+    records.removeIf(
+        [&](const CloudRecord& record) { return record.objectForKey("uuid").toString() != uuid; });
+    return records;
+}
+
+TEST(CloudMirror, AddsEditsAndDeletesOnOneComputerAppearOnTheOther) {
+    const QString folder = TestSupport::freshFolder("mirror-shared");
+    TestSupport::writeFiles(folder, {{"DAMAGED.json", "{\"recordType\": \"Server\""}});
+    Computer first("mirror-first", folder);
+    Computer second("mirror-second", folder);
+    first.servers.addServerWithSettings(serverSettings("S1", "Alpha"));
+    second.servers.addServerWithSettings(serverSettings("S2", "Beta"));
+
+    first.cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] { return recordsIn(folder).size() == 1; }));
+    second.cloud.checkCredentials();
+    ASSERT_TRUE(second.lists({"Alpha", "Beta"}));
+    ASSERT_TRUE(first.lists({"Alpha", "Beta"})) << "the upload of the second reaches the first by a push";
+    EXPECT_EQ(recordsOf(folder, "S1").size(), 1) << "a server merged from the cloud is not uploaded again";
+    EXPECT_EQ(second.servers.serverWithUUID("S1")->address(), "alpha.example");
+
+    first.add(serverSettings("S3", "Gamma"));
+    EXPECT_TRUE(second.lists({"Alpha", "Beta", "Gamma"}));
+
+    first.edit(serverSettings("S1", "Aleph", 1700000100));
+    EXPECT_TRUE(second.lists({"Aleph", "Beta", "Gamma"}));
+    QStringList storedNames;
+    for (const QVariant& stored : second.defaults.arrayForKey("servers"))
+        storedNames.append(stored.toMap().value("name").toString());
+    EXPECT_EQ(storedNames, QStringList({"Beta", "Aleph", "Gamma"}))
+        << "changes are saved with the server list";
+
+    second.remove("S2");
+    EXPECT_TRUE(first.lists({"Aleph", "Gamma"}));
+    const QList<CloudRecord> deleted = recordsOf(folder, "S2");
+    ASSERT_EQ(deleted.size(), 1) << "records are marked, never removed";
+    EXPECT_EQ(deleted[0].objectForKey("deleted").toInt(), 1);
+    EXPECT_GT(deleted[0].objectForKey("lastupdate").toDouble(), QDateTime::currentSecsSinceEpoch() - 60);
+    EXPECT_TRUE(QFile::exists(folder + "/DAMAGED.json"));
+}
+
+TEST(CloudMirror, AServerDeletedHereIsMarkedInTheCloudAndNotAddedBack) {
+    const QString folder = TestSupport::freshFolder("mirror-deleted-here");
+    Computer first("mirror-deleted-first", folder);
+    Computer second("mirror-deleted-second", folder);
+    first.add(serverSettings("S1", "Alpha"));
+    first.add(serverSettings("S2", "Beta"));
+    first.cloud.checkCredentials();
+    second.cloud.checkCredentials();
+    ASSERT_TRUE(second.lists({"Alpha", "Beta"}));
+
+    // Deleted while the mirror was off: the cloud still has it.
+    second.defaults.setObject(false, "iCloud Sync");
+    second.remove("S1");
+    ASSERT_EQ(recordsOf(folder, "S1").value(0).objectForKey("deleted").toInt(), 0);
+
+    // Switching the mirror on takes effect at once.
+    second.defaults.setObject(true, "iCloud Sync");
+    second.notifications.postNotificationName(OrvixCloudManager::settingsChangedNotification);
+    ASSERT_TRUE(
+        waitUntil([&] { return recordsOf(folder, "S1").value(0).objectForKey("deleted").toInt() == 1; }));
+    EXPECT_TRUE(first.lists({"Beta"}));
+    TestSupport::spin(100);
+    EXPECT_EQ(second.names(), QStringList{"Beta"});
+}
+
+TEST(CloudMirror, EveryRecordOfADeletedServerIsMarked) {
+    const QString folder = TestSupport::freshFolder("mirror-duplicates");
+    Computer first("mirror-duplicates-first", folder);
+    Computer second("mirror-duplicates-second", folder);
+    // Two computers uploaded the same server before either saw the other's record.
+    first.cloud.addServerWithSettings(serverSettings("S1", "Alpha"));
+    first.cloud.addServerWithSettings(serverSettings("S1", "Alpha"));
+    first.cloud.checkCredentials();
+    second.cloud.checkCredentials();
+    ASSERT_TRUE(second.lists({"Alpha"}));
+    ASSERT_TRUE(first.lists({"Alpha"}));
+
+    first.remove("S1");
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<CloudRecord> records = recordsOf(folder, "S1");
+        return records.size() == 2 &&
+               std::all_of(records.begin(), records.end(), [](const CloudRecord& record) {
+                   return record.objectForKey("deleted").toInt() == 1;
+               });
+    }));
+    EXPECT_TRUE(second.lists({}));
+    second.cloud.checkCredentials();
+    TestSupport::spin(100);
+    EXPECT_TRUE(second.names().isEmpty()) << "no unmarked record brings the server back";
+}
+
+TEST(CloudMirror, RecordsAndCallsThatChangeNothing) {
+    const QString folder = TestSupport::freshFolder("mirror-nothing");
+    Computer computer("mirror-nothing-computer", folder);
+    computer.servers.addServerWithSettings(serverSettings("S1", "Alpha"));
+
+    CloudRecord gone("Server");
+    gone.setObject("S9", "uuid");
+    gone.setObject("Gone", "name");
+    gone.setObject(1, "deleted");
+    CloudRecord anonymous("Server");
+    anonymous.setObject("Nameless", "name");
+    computer.cloud.processExistingRecords({gone, anonymous});
+    EXPECT_EQ(computer.names(), QStringList{"Alpha"});
+    EXPECT_EQ(computer.defaults.arrayForKey("servers").size(), 1);
+    EXPECT_TRUE(computer.defaults.arrayForKey("deletedServers").isEmpty());
+
+    // An edit of a server that has no record yet creates none.
+    computer.edit(serverSettings("S1", "Aleph", 1700000100));
+    TestSupport::spin(100);
+    EXPECT_TRUE(recordsIn(folder).isEmpty());
+
+    bool completed = false;
+    CloudNotification databasePush;
+    databasePush.notificationType = CloudNotification::Database;
+    computer.cloud.processNotification(databasePush, [&] { completed = true; });
+    TestSupport::spin(100);
+    EXPECT_FALSE(completed) << "a push of another kind is not a query push";
+}
+
+// Counts every call that reaches the database.
+class CountingDatabase : public CloudDatabase {
+public:
+    using CloudDatabase::CloudDatabase;
+    void accountStatus(AccountStatusCompletion completion) override {
+        ++calls;
+        CloudDatabase::accountStatus(std::move(completion));
+    }
+    void saveSubscription(const CloudQuerySubscription& subscription, ErrorCompletion completion) override {
+        ++calls;
+        CloudDatabase::saveSubscription(subscription, std::move(completion));
+    }
+    void performQuery(const CloudQuery& query, QueryCompletion completion) override {
+        ++calls;
+        CloudDatabase::performQuery(query, std::move(completion));
+    }
+    void saveRecord(const CloudRecord& record, RecordCompletion completion) override {
+        ++calls;
+        CloudDatabase::saveRecord(record, std::move(completion));
+    }
+    void fetchRecord(const QString& recordName, RecordCompletion completion) override {
+        ++calls;
+        CloudDatabase::fetchRecord(recordName, std::move(completion));
+    }
+    int calls = 0;
+};
+
+TEST(CloudMirror, WithSyncOffNoOperationCallsTheDatabase) {
+    const QString folder = TestSupport::freshFolder("mirror-off");
+    Computer first("mirror-off-first", folder);
+    first.add(serverSettings("S1", "Alpha"));
+    first.cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] { return recordsIn(folder).size() == 1; }));
+    const QList<CloudRecord> records = recordsIn(folder);
+
+    CountingDatabase database(folder, 20ms);
+    Computer second("mirror-off-second", folder, &database);
+    second.servers.addServerWithSettings(serverSettings("S2", "Beta"));
+    second.defaults.setObject(false, "iCloud Sync");
+    bool completed = false;
+    second.cloud.checkCredentials();
+    second.notifications.postNotificationName(OrvixCloudManager::accountChangedNotification);
+    second.cloud.processNotification({CloudNotification::Query, CloudNotification::RecordCreated,
+                                      "Server-changes", records[0].recordName()},
+                                     [&] { completed = true; });
+    second.add(serverSettings("S3", "Gamma"));
+    second.edit(serverSettings("S2", "Bet", 1700000100));
+    second.remove("S2");
+    second.cloud.processExistingRecords(records);
+    second.cloud.performInitialSync(records);
+    TestSupport::spin(100);
+    EXPECT_EQ(database.calls, 0);
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(second.names(), QStringList{"Gamma"});
+    EXPECT_EQ(recordsIn(folder).size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// The volumes of a server grouped by what they live on: tables of what the collectors hold and the groups
+// that come of it, the agent's odd structures included.
+#include "panels/StructuredDisks.h"
+
+#include "ServerFixture.h"
+#include "collectors/DisksStatCollector.h"
+#include "collectors/SMARTStatCollector.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string stat(const std::string& type, const std::string& items, const std::string& extra = "") {
+    return "<stat type=\"" + type + "\" interval=\"0\"" + extra + ">" + items + "</stat>";
+}
+std::string volumes(const std::string& items) {
+    return stat("disks", items);
+}
+// Disk descriptions are read at a change of the agent's session.
+std::string diskInfo(const std::string& items) {
+    return stat("diskinfo", items, " session=\"9\"");
+}
+std::string softRaid(const std::string& items) {
+    return stat("softraid", items);
+}
+std::string activity(const std::string& items) {
+    return stat("diskactivity", items);
+}
+std::string smart(const std::string& items) {
+    return stat("smart", items);
+}
+
+QString list(const QStringList& texts) {
+    return "[" + texts.join(",") + "]";
+}
+
+// A group as one line: key and kind, volume names, activity keys, drive keys, identifier and disk name.
+QString describe(const DiskGroupEntry& group) {
+    QStringList names;
+    for (const DiskPartitionEntry& partition : group.partitions)
+        names << partition.name;
+    QStringList drives;
+    for (const auto& drive : group.smartCollectors)
+        drives << drive->key;
+    QString line = group.groupKey + "(" + QString::number(group.type) + ")" + list(names);
+    if (!group.activityCollectors.isEmpty())
+        line += " a" + list(group.activityCollectors);
+    if (!drives.isEmpty())
+        line += " s" + list(drives);
+    if (!group.groupIdentifier.isNull())
+        line += " id:" + group.groupIdentifier;
+    if (!group.physicalDiskName.isNull())
+        line += " pd:" + group.physicalDiskName;
+    return line;
+}
+
+// A boot volume and a data volume on one disk, its recovery volume, a volume on a software RAID set over
+// two disks, and a network share: what an agent on a Mac reports.
+const std::string macVolumes =
+    volumes(R"(<item uuid="v-data" n="Data" bsd="disk0s4" type="0"/>)"
+            R"(<item uuid="v-boot" n="Macintosh HD" bsd="disk0s2" type="0" boot="1"/>)"
+            R"(<item uuid="v-rec" n="Recovery HD" bsd="disk0s3" type="0"/>)"
+            R"(<item uuid="v-arch" n="Archive" bsd="disk4" type="0"/>)"
+            R"(<item uuid="v-net" n="Shared" type="2" mount="/Volumes/Shared"/>)");
+const std::string macDisks =
+    diskInfo(
+        R"(<item key="disk0" serial="S0" name="Apple SSD" partitions="disk0s1,disk0s2,disk0s3,disk0s4"/>)"
+        R"(<item key="disk2" serial="S2" model="EVO" partitions="disk2s1,disk2s2"/>)"
+        R"(<item key="disk3" serial="S3" model="EVO" partitions="disk3s1,disk3s2"/>)") +
+    softRaid(R"(<item key="raid" bsd="disk4" members="disk2,disk3"/>)") +
+    activity(R"(<item uuid="disk0" bsd="disk0" n="Apple SSD" mounts="Macintosh HD,Data"/>)"
+             R"(<item uuid="disk2" bsd="disk2"/><item uuid="disk3" bsd="disk3"/>)") +
+    smart(R"(<item uuid="S0" bsd="disk0" status="1"/><item uuid="S2" bsd="disk2" status="1"/>)"
+          R"(<item uuid="S3" bsd="disk3" status="0"/>)");
+
+class DiskStructure : public ServerFixture {
+protected:
+    QStringList groupsOf(qint64 platform, const std::string& statistics) {
+        server = makeServer(manualSettings());
+        server->platform = platform;
+        reply(statistics);
+        QStringList lines;
+        for (const DiskGroupEntry& group : server->structuredDisks())
+            lines << describe(group);
+        return lines;
+    }
+};
+
+TEST_F(DiskStructure, GroupsByPlatformAndWhatTheCollectorsHold) {
+    struct Case {
+        const char* name;
+        qint64 platform;
+        std::string statistics;
+        QStringList groups;
+    };
+    const std::vector<Case> cases{
+        {"a Mac groups by disk, RAID set and network",
+         7,
+         macVolumes + macDisks,
+         {"disk0(0)[Data,Macintosh HD] a[disk0] s[S0] id:S0 pd:Apple SSD",
+          "disk4(0)[Archive] a[disk2,disk3] s[S2,S3] id:v-arch", "_network(3)[Shared]"}},
+        {"elsewhere each volume is its own group",
+         2,
+         macVolumes + macDisks,
+         {"v-data(0)[Data] a[disk0] s[S0] id:S0 pd:Apple SSD",
+          "v-boot(0)[Macintosh HD] a[disk0] s[S0] id:S0 pd:Apple SSD",
+          "v-arch(0)[Archive] a[disk2,disk3] s[S2,S3] id:v-arch", "v-net(3)[Shared]"}},
+        {"no structure: the volume's own device names its group",
+         7,
+         volumes(R"(<item uuid="v1" n="One" bsd="disk5s1"/><item uuid="v2" n="Two" bsd="disk5s1"/>)"),
+         {"disk5s1(0)[One,Two]"}},
+        {"removable, unmounted and unknown kinds",
+         7,
+         volumes(
+             R"(<item uuid="v3" n="Stick" bsd="disk6s1" type="3"/><item uuid="v4" n="Card" type="4"/>)"
+             R"(<item uuid="v6" n="Off" bsd="disk7s1" type="6"/><item uuid="v9" n="Odd" bsd="disk8" type="9"/>)"
+             R"(<item uuid="v5" n="Five" bsd="disk9" type="5"/><item uuid="vn" n="Minus" bsd="disk10" type="-3"/>)"),
+         {"_removable(4)[Stick,Card]", "_notmounted(7)[Off]", "disk8(6)[Odd]", "disk9(6)[Five]",
+          "disk10(6)[Minus]"}},
+        {"a local volume without a device on a Mac has nothing to group by",
+         7,
+         volumes(R"(<item uuid="v1" n="Ghost"/><item uuid="v2" n="Real" bsd="disk1s1"/>)"),
+         {"disk1s1(0)[Real]"}},
+        {"Linux: a disk whose key ends the device or the path",
+         2,
+         volumes(
+             R"(<item uuid="root" n="/" bsd="/dev/sda1" mount="/"/><item uuid="home" n="home" mount="/srv/md0"/>)") +
+             activity(
+                 R"(<item uuid="sda1" bsd="sda1"/><item uuid="md0" bsd="md0"/><item uuid="sdb" bsd="sdb"/>)"),
+         {"root(0)[/] a[sda1]", "home(0)[home] a[md0]"}},
+        {"BSD: a disk whose key begins the device or the path",
+         9,
+         volumes(R"(<item uuid="a" n="root" bsd="wd0a"/><item uuid="b" n="data" mount="sd1e"/>)") +
+             activity(
+                 R"(<item uuid="wd0" bsd="wd0"/><item uuid="sd1" bsd="sd1"/><item uuid="" bsd="none"/>)"),
+         {"a(0)[root] a[wd0]", "b(0)[data] a[sd1]"}},
+        {"AIX: the disk's mounts name the volume, and prefixes count too",
+         6,
+         volumes(R"(<item uuid="u" n="\usr\" bsd="hd2"/>)") +
+             activity(R"(<item uuid="hdisk0" mounts="/,usr"/><item uuid="hd2"/><item uuid="x" mounts=""/>)"),
+         {"u(0)[\\usr\\] a[hdisk0,hd2]"}},
+        {"Windows: the disk's name holds the volume's name without backslashes",
+         5,
+         volumes(R"(<item uuid="c" n="C:\" bsd="c"/><item uuid="slash" n="\" bsd="s"/>)") +
+             activity(R"(<item uuid="0" n="0 C: D:"/><item uuid="1" n="1 E:"/>)"),
+         {"c(0)[C:\\] a[0]", "slash(0)[\\]"}},
+        {"a server without disk activity",
+         7,
+         volumes(R"(<item uuid="v1" n="Solo" bsd="disk1s1"/>)") +
+             diskInfo(R"(<item key="disk1" partitions="disk1s1"/>)") +
+             smart(R"(<item uuid="S1" bsd="disk1" status="1"/>)"),
+         {"disk1(0)[Solo] s[S1]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(groupsOf(c.platform, c.statistics), c.groups);
+    }
+}
+
+TEST_F(DiskStructure, OddStructuresFromTheAgentStayFinite) {
+    struct Case {
+        const char* name;
+        std::string statistics;
+        QStringList groups;
+    };
+    const std::string volume = volumes(R"(<item uuid="v" n="Set" bsd="disk4"/>)");
+    const std::vector<Case> cases{
+        {"a RAID set that lists itself among its members",
+         volume + softRaid(R"(<item key="r" bsd="disk4" members="disk4,disk2"/>)") +
+             activity(R"(<item uuid="disk4" bsd="disk4"/><item uuid="disk2" bsd="disk2"/>)"),
+         {"disk4(0)[Set] a[disk2] id:v"}},
+        {"a RAID set of nothing but itself is no RAID set",
+         volume + softRaid(R"(<item key="r" bsd="disk4" members="disk4"/>)") +
+             activity(R"(<item uuid="disk4" bsd="disk4"/>)"),
+         {"disk4(0)[Set]"}},
+        {"two disks that hold each other",
+         volume +
+             diskInfo(
+                 R"(<item key="disk4" serial="A" partitions="disk5"/><item key="disk5" partitions="disk4"/>)"),
+         {"disk4(0)[Set] id:v"}},
+        {"a disk that lists itself as its partition",
+         volume + diskInfo(R"(<item key="disk4" serial="A" partitions="disk4,disk4"/>)"),
+         {"disk4(0)[Set] id:A"}},
+        {"a partition whose disk is missing from the structure",
+         volumes(R"(<item uuid="v" n="Orphan" bsd="disk9s2"/>)") +
+             diskInfo(R"(<item key="disk0" partitions="disk0s1"/>)") +
+             activity(R"(<item uuid="disk9" bsd="disk9"/>)"),
+         {"disk9s2(0)[Orphan]"}},
+        {"a volume that names the whole disk of another",
+         volumes(R"(<item uuid="v" n="Whole" bsd="disk1"/>)") +
+             diskInfo(R"(<item key="disk1" serial="W" partitions="disk1s1"/>)"),
+         {"disk1(0)[Whole] id:W"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(groupsOf(7, c.statistics), c.groups);
+    }
+}
+
+TEST_F(DiskStructure, PartitionsCarryTheirVolumeAndDisks) {
+    EXPECT_TRUE(groupsOf(7, "").isEmpty()) << "no volumes collector";
+    groupsOf(7, macVolumes + macDisks);
+    const std::vector<DiskGroupEntry> groups = server->structuredDisks();
+    ASSERT_EQ(groups.size(), 3u);
+    const DiskPartitionEntry& boot = groups[0].partitions[1];
+    EXPECT_EQ(boot.key, "v-boot");
+    EXPECT_EQ(boot.bsd, "disk0s2");
+    EXPECT_TRUE(boot.label.isNull());
+    EXPECT_EQ(boot.collector.get(), server->collectorForKey("disks")->findItem("v-boot").get());
+    EXPECT_EQ(boot.physicalDiskKeys, QStringList{"disk0"});
+    EXPECT_TRUE(boot.hasActivity);
+    const DiskPartitionEntry& archive = groups[1].partitions[0];
+    EXPECT_EQ(archive.physicalDiskKeys, (QStringList{"disk2", "disk3"}));
+    EXPECT_EQ(archive.activityCollectors, (QStringList{"disk2", "disk3"}));
+    EXPECT_TRUE(groups[2].partitions[0].physicalDiskKeys.isEmpty());
+
+    // A volume the agent has not reported yet (made by a lookup) is in no group.
+    auto& disks = *server->collectorForKey("disks");
+    auto early = std::static_pointer_cast<DiskStatCollectorItem>(disks.itemWithKey("v-early", true));
+    early->name = "Early";
+    early->bsd = "disk0s9";
+    EXPECT_EQ(server->structuredDisks().size(), 3u);
+    EXPECT_EQ(server->structuredDisks()[0].partitions.size(), 2u);
+}
+
+TEST(DiskGroupType, MapsEveryVolumeKind) {
+    const std::vector<std::pair<qint64, int>> cases{{0, 0}, {1, 1}, {2, 3}, {3, 4},  {4, 5},
+                                                    {5, 6}, {6, 7}, {7, 6}, {99, 6}, {-1, 6}};
+    for (const auto& [volumeType, groupType] : cases)
+        EXPECT_EQ(StructuredDisks::diskGroupTypeForType(volumeType), groupType) << volumeType;
+}
+
+} // namespace
