@@ -7,7 +7,8 @@
 #include <vector>
 
 // The 602 slots of one storage mode, slot 0 newest. A loaded ring that never received a sample holds
-// no memory: its slots read as cleared until the first write.
+// no memory: its slots read as cleared until the first write. Slot 0 sits at a moving head, so that a
+// shift moves only the slots that must keep their contents, not the whole ring.
 class SampleRing {
 public:
     SampleIndexConfig config;
@@ -47,8 +48,12 @@ public:
 private:
     void allocate();
     bool hasStorage() const { return !m_headers.empty(); }
+    // Where slot `index` is stored.
+    int position(int index) const;
+    void copySlot(int from, int to);
 
     int m_valueCount = 0;
+    int m_head = 0;
     std::vector<SlotHeader> m_headers;
     std::vector<double> m_values;
 };

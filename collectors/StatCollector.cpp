@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
     : m_statType(std::move(statType))
@@ -319,7 +320,11 @@ QString plainNumber(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// "%.0f" of the value; whole numbers, the usual case, without going through printf.
 QString modeIdentifier(double value) {
+    constexpr double exact = 9007199254740992.0; // 2^53
+    if (value == std::trunc(value) && std::abs(value) < exact && !(value == 0 && std::signbit(value)))
+        return QString::number(qint64(value));
     return cFormat("%.0f", value);
 }
 
@@ -364,9 +369,8 @@ std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttri
         for (int mode = 1; mode < StorageModes::kCount; ++mode)
             identifiers.append(modeIdentifier(m_rings[mode].slotID(0)));
     }
-    return xmlRequestWithAttributes(
-        m_statType, m_storageType,
-        RequestDescription{identifiers, cFormat("%li", long(session)), std::nullopt});
+    return xmlRequestWithAttributes(m_statType, m_storageType,
+                                    RequestDescription{identifiers, QString::number(session), std::nullopt});
 }
 
 std::vector<XmlElement> StatCollector::itemGroupRequest() const {
@@ -429,7 +433,7 @@ std::vector<XmlElement> StatCollector::itemGroupRequest() const {
 
     XmlElement stat("stat");
     stat.addAttribute("type", m_statType);
-    stat.addAttribute("session", cFormat("%li", long(session)));
+    stat.addAttribute("session", QString::number(session));
     if (someHidden)
         stat.addAttribute("partial", "1");
     for (const Group& group : groups) {

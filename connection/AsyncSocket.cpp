@@ -5,19 +5,10 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcSocket, "orvix.socket")
 
 namespace {
-
-void startTimeout(QTimer& timer, double seconds) {
-    const double milliseconds = std::ceil(seconds * 1000);
-    timer.start(
-        std::chrono::milliseconds(qint64(std::min(milliseconds, double(std::numeric_limits<int>::max())))));
-}
 
 void makeDeferred(QTimer& timer, const std::function<void()>& work) {
     timer.setSingleShot(true);
@@ -30,21 +21,19 @@ void makeDeferred(QTimer& timer, const std::function<void()>& work) {
 AsyncSocket::AsyncSocket(AsyncSocketDelegate* delegate, qint64 userData, SocketStreamFactory streamFactory)
     : m_delegate(delegate)
     , m_userData(userData)
-    , m_streamFactory(std::move(streamFactory)) {
-    for (QTimer* timer : {&m_connectTimer, &m_readTimer, &m_writeTimer}) {
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-    }
+    , m_streamFactory(std::move(streamFactory))
+    , m_readTimeout([this] {
+        timedOut(&AsyncSocket::currentReadPacket, m_readTimeout,
+                 &AsyncSocketDelegate::onSocketShouldTimeoutReadWithTag, SocketError::ReadTimeoutError);
+    })
+    , m_writeTimeout([this] {
+        timedOut(&AsyncSocket::currentWritePacket, m_writeTimeout,
+                 &AsyncSocketDelegate::onSocketShouldTimeoutWriteWithTag, SocketError::WriteTimeoutError);
+    }) {
+    m_connectTimer.setSingleShot(true);
+    m_connectTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, [this] {
         closeWithError(SocketError::asyncSocketError(SocketError::ConnectTimeoutError));
-    });
-    QObject::connect(&m_readTimer, &QTimer::timeout, &m_readTimer, [this] {
-        timedOut(&AsyncSocket::currentReadPacket, m_readTimer,
-                 &AsyncSocketDelegate::onSocketShouldTimeoutReadWithTag, SocketError::ReadTimeoutError);
-    });
-    QObject::connect(&m_writeTimer, &QTimer::timeout, &m_writeTimer, [this] {
-        timedOut(&AsyncSocket::currentWritePacket, m_writeTimer,
-                 &AsyncSocketDelegate::onSocketShouldTimeoutWriteWithTag, SocketError::WriteTimeoutError);
     });
     makeDeferred(m_readDequeue, [this] { maybeDequeueRead(); });
     makeDeferred(m_writeDequeue, [this] { maybeDequeueWrite(); });
@@ -114,7 +103,7 @@ bool AsyncSocket::openStream(const std::optional<SocketAddress>& address, const 
     else
         m_stream->openToHost(host, port);
     if (timeout >= 0)
-        startTimeout(m_connectTimer, timeout);
+        m_connectTimer.start(PacketTimeout::interval(timeout));
     set(Started);
     return true;
 }
@@ -258,6 +247,18 @@ void AsyncSocket::scheduleDequeueWrite() {
         m_writeDequeue.start();
 }
 
+// After a completion the next packet starts on a later pass. With none queued that pass would find
+// nothing to do, and a packet queued later schedules its own.
+void AsyncSocket::scheduleNextRead() {
+    if (!m_readQueue.empty() || has(DisconnectAfterReads))
+        scheduleDequeueRead();
+}
+
+void AsyncSocket::scheduleNextWrite() {
+    if (!m_writeQueue.empty() || has(DisconnectAfterWrites))
+        scheduleDequeueWrite();
+}
+
 AsyncReadPacket* AsyncSocket::currentReadPacket() {
     return m_currentRead ? std::get_if<AsyncReadPacket>(&*m_currentRead) : nullptr;
 }
@@ -291,8 +292,7 @@ void AsyncSocket::maybeDequeueRead() {
         closeWithError(SocketError::asyncSocketError(SocketError::ReadMaxedOutError));
         return;
     }
-    if (packet->timeout >= 0)
-        startTimeout(m_readTimer, packet->timeout);
+    m_readTimeout.start(packet->timeout);
     doBytesAvailable();
 }
 
@@ -359,7 +359,7 @@ void AsyncSocket::doBytesAvailable() {
         if (!completeCurrentRead())
             return;
         if (!failed)
-            scheduleDequeueRead();
+            scheduleNextRead();
     } else if (readThisEvent > 0) {
         const qint64 tag = packet->tag;
         if (!notify([&](AsyncSocketDelegate& delegate) {
@@ -386,7 +386,7 @@ bool AsyncSocket::completeCurrentRead() {
 }
 
 void AsyncSocket::endCurrentRead() {
-    m_readTimer.stop();
+    m_readTimeout.finish();
     m_currentRead.reset();
 }
 
@@ -411,8 +411,7 @@ void AsyncSocket::maybeDequeueWrite() {
         maybeStartTls();
         return;
     }
-    if (packet->timeout >= 0)
-        startTimeout(m_writeTimer, packet->timeout);
+    m_writeTimeout.start(packet->timeout);
     doSendBytes();
 }
 
@@ -444,7 +443,7 @@ void AsyncSocket::doSendBytes() {
             return;
         if (m_currentWrite && m_writeSerial == serial)
             endCurrentWrite();
-        scheduleDequeueWrite();
+        scheduleNextWrite();
     } else if (writtenThisEvent > 0) {
         notify([&](AsyncSocketDelegate& delegate) {
             delegate.onSocketDidWritePartialDataOfLength(this, writtenThisEvent, tag);
@@ -453,13 +452,13 @@ void AsyncSocket::doSendBytes() {
 }
 
 void AsyncSocket::endCurrentWrite() {
-    m_writeTimer.stop();
+    m_writeTimeout.finish();
     m_currentWrite.reset();
 }
 
 template <typename Packet>
-void AsyncSocket::timedOut(Packet* (AsyncSocket::*current)(), QTimer& timer, TimeoutQuestion question,
-                           SocketError::AsyncSocketError error) {
+void AsyncSocket::timedOut(Packet* (AsyncSocket::*current)(), PacketTimeout& timeout,
+                           TimeoutQuestion question, SocketError::AsyncSocketError error) {
     Packet* packet = (this->*current)();
     if (!packet)
         return;
@@ -474,7 +473,7 @@ void AsyncSocket::timedOut(Packet* (AsyncSocket::*current)(), QTimer& timer, Tim
     packet = (this->*current)();
     if (packet && extra > 0) {
         packet->timeout += extra;
-        startTimeout(timer, extra);
+        timeout.start(extra);
     } else if (packet) {
         closeWithError(SocketError::asyncSocketError(error));
     }
@@ -581,6 +580,8 @@ void AsyncSocket::close() {
     m_preBuffer.clear();
     m_deferredDisconnect.stop();
     m_connectTimer.stop();
+    m_readTimeout.cancel();
+    m_writeTimeout.cancel();
     m_stream.reset();
     const bool started = has(Started);
     m_flags = 0;

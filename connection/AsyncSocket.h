@@ -4,6 +4,7 @@
 #include "connection/AsyncSocketDelegate.h"
 #include "connection/AsyncSpecialPacket.h"
 #include "connection/AsyncWritePacket.h"
+#include "connection/PacketTimeout.h"
 #include "connection/QtSocketStream.h"
 #include "connection/SocketError.h"
 #include "connection/SocketStream.h"
@@ -110,6 +111,8 @@ private:
     void queueRead(AsyncReadPacket packet);
     void scheduleDequeueRead();
     void scheduleDequeueWrite();
+    void scheduleNextRead();
+    void scheduleNextWrite();
     void maybeDequeueRead();
     void maybeDequeueWrite();
     bool hasBytesAvailable() const;
@@ -128,7 +131,7 @@ private:
     using TimeoutQuestion = double (AsyncSocketDelegate::*)(AsyncSocket*, qint64, double, quint64);
     // A read or write time-out ends the connection unless the delegate adds time.
     template <typename Packet>
-    void timedOut(Packet* (AsyncSocket::*current)(), QTimer& timer, TimeoutQuestion question,
+    void timedOut(Packet* (AsyncSocket::*current)(), PacketTimeout& timeout, TimeoutQuestion question,
                   SocketError::AsyncSocketError error);
     void maybeScheduleDisconnect();
     void emptyQueues();
@@ -153,8 +156,8 @@ private:
     quint64 m_writeSerial = 0;
 
     QTimer m_connectTimer;
-    QTimer m_readTimer;
-    QTimer m_writeTimer;
+    PacketTimeout m_readTimeout;
+    PacketTimeout m_writeTimeout;
     QTimer m_readDequeue;
     QTimer m_writeDequeue;
     QTimer m_deferredDisconnect;

@@ -39,20 +39,11 @@ XmlElement request(const char* type) {
     return element;
 }
 
-// Held for the whole step: a call to the server may empty its collector map.
-std::vector<std::shared_ptr<StatCollector>> collectorsOf(ServerCore& server) {
-    std::vector<std::shared_ptr<StatCollector>> collectors;
-    collectors.reserve(server.statCollectors().size());
-    for (const auto& [type, collector] : server.statCollectors())
-        collectors.push_back(collector);
-    return collectors;
-}
-
 } // namespace
 
 RemoteConnection::RemoteConnection(ServerCore* server)
     : m_server(server)
-    , m_ingestion([this](std::string_view statType) { return statCollectorWithKey(statType); }) {
+    , m_ingestion([this](std::string_view statType) { return collectorForReply(statType); }) {
     QObject::connect(&m_checkTimer, &QTimer::timeout, this, &RemoteConnection::checkCollectors);
     m_firstFetchTimer.setSingleShot(true);
     QObject::connect(&m_firstFetchTimer, &QTimer::timeout, this, &RemoteConnection::fetch);
@@ -274,10 +265,19 @@ void RemoteConnection::sendPasscode(const QString& passcode) {
 void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data, qint64) {
     if (m_queue.empty() || !m_server)
         return;
-    const quint64 attempt = m_attempt;
-    for (const auto& collector : collectorsOf(*m_server))
-        collector->prepareForReply();
+    // Only filing a reply sets the flags that a reply step clears, so the collectors that the last reply
+    // named are the only ones with any set; the others are left alone, for a short reply names few.
+    for (const std::weak_ptr<StatCollector>& named : std::exchange(m_lastReplyCollectors, {})) {
+        if (const auto collector = named.lock())
+            collector->prepareForReply();
+    }
+    replyStep(data);
+    m_lastReplyCollectors.assign(m_replyCollectors.begin(), m_replyCollectors.end());
+    m_replyCollectors.clear();
+}
 
+void RemoteConnection::replyStep(const QByteArray& data) {
+    const quint64 attempt = m_attempt;
     parseReply(data, m_queue.front().compressed);
     if (m_protocolError) {
         failWithProtocolError(*std::exchange(m_protocolError, std::nullopt));
@@ -291,8 +291,8 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
         if (!isCurrent(attempt))
             return;
     }
-    // Collectors made by this reply are included.
-    const auto collectors = collectorsOf(*m_server);
+    // Held for the rest of the step: a call to the server may empty its collector map.
+    const auto collectors = m_replyCollectors;
     for (const auto& collector : collectors)
         collector->finishReply();
     if (m_server->connectionStatus == 9) {
@@ -480,10 +480,22 @@ void RemoteConnection::serverSessionChanged() {
 }
 
 StatCollector* RemoteConnection::statCollectorWithKey(std::string_view statType) {
+    return collectorOfType(statType).get();
+}
+
+StatCollector* RemoteConnection::collectorForReply(std::string_view statType) {
+    std::shared_ptr<StatCollector> collector = collectorOfType(statType);
+    if (collector &&
+        std::find(m_replyCollectors.begin(), m_replyCollectors.end(), collector) == m_replyCollectors.end())
+        m_replyCollectors.push_back(collector);
+    return collector.get();
+}
+
+std::shared_ptr<StatCollector> RemoteConnection::collectorOfType(std::string_view statType) {
     const QString key = QString::fromUtf8(statType.data(), qsizetype(statType.size()));
     auto& collectors = m_server->statCollectors();
     if (auto found = collectors.find(key); found != collectors.end())
-        return found->second.get();
+        return found->second;
     const auto& classes = availableCollectors();
     const auto match = std::find_if(classes.begin(), classes.end(),
                                     [&](const CollectorClass& c) { return c.statType == key; });
@@ -495,7 +507,7 @@ StatCollector* RemoteConnection::statCollectorWithKey(std::string_view statType)
     collector->addDelegate(m_server);
     collector->protocolVersion = m_server->serverProtocolVersion;
     collectors.emplace(key, collector);
-    return collector.get();
+    return collector;
 }
 
 // Fetch scheduling

@@ -100,6 +100,7 @@ private:
     bool isCurrent(quint64 attempt) const;
 
     // Reply step.
+    void replyStep(const QByteArray& data);
     void parseReply(const QByteArray& data, bool compressed);
     void statusStep();
     void becomeConnected();
@@ -110,6 +111,9 @@ private:
     void processServerDetails(const XmlAttributes& attributes);
     void processBodyAnnouncement(const XmlAttributes& attributes);
     void serverSessionChanged();
+    // The collector of a statistic type for the reply being filed, noted among the reply's collectors.
+    StatCollector* collectorForReply(std::string_view statType);
+    std::shared_ptr<StatCollector> collectorOfType(std::string_view statType);
 
     SocketStreamFactory m_streamFactory = QtSocketStream::make;
     std::unique_ptr<AsyncSocket> m_socket;
@@ -120,5 +124,8 @@ private:
     bool m_sslFallback = false;
     double m_serversession = -1.0;
     StatIngestion m_ingestion;
+    // The collectors that the reply being filed names, and those that the last one named.
+    std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;
+    std::vector<std::weak_ptr<StatCollector>> m_lastReplyCollectors;
     std::optional<SocketError> m_protocolError;
 };

@@ -126,6 +126,18 @@ TEST(FetchRequest, ShapesOfTheChildren) {
              return c.xmlRequestFromAttributes({3, false});
          },
          "stat type=items session=7 partial=1 [item samples=0]"},
+        {"identifiers that are not whole numbers are rounded as C rounds them",
+         [] {
+             ItemCollector c;
+             c.session = -7;
+             liveSample(*c.newItemWithKey("k1"), "2.5");
+             liveSample(*c.newItemWithKey("k2"), "3.5");
+             liveSample(*c.newItemWithKey("k3"), "1e20");
+             liveSample(*c.newItemWithKey("k4"), "-0");
+             return c.xmlRequestFromAttributes({3, false});
+         },
+         "stat type=items session=-7 [item samples=2 keys=k1; item samples=4 keys=k2; "
+         "item samples=100000000000000000000 keys=k3; item samples=-0 keys=k4; item samples=0]"},
         {"no items yet",
          [] {
              ItemCollector c;

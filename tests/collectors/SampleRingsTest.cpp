@@ -74,6 +74,51 @@ TEST(SampleRings, ShiftMovesSlotsTowardsTheOldEnd) {
     }
 }
 
+// Successive shifts of every size against a plain model of the ring: slot j takes slot j-n for j >= n,
+// slots below n keep what they held, whatever the shifts before moved.
+TEST(SampleRings, SuccessiveShiftsMatchAPlainShiftOfEverySlot) {
+    struct Slot {
+        double id;
+        double time;
+        int32_t empty;
+        double value;
+    };
+    constexpr int ringSlots = StorageModes::kRingSlots;
+    constexpr int valueCount = 3;
+    SampleRing ring;
+    ring.load(0, valueCount);
+    std::vector<Slot> model(ringSlots);
+    for (int i = 0; i < ringSlots; ++i) {
+        model[i] = {double(1000 - i), double(5000 - i), i % 2, double(i) * 1.5};
+        ring.header(i) = {model[i].id, model[i].time, model[i].empty, 0};
+        for (int v = 0; v < valueCount; ++v)
+            ring.values(i)[v] = model[i].value + v;
+    }
+    for (int n : {1, 2, 7, 300, 301, 302, 450, 601, 1, 299, 602, 0, -3, 5}) {
+        SCOPED_TRACE(n);
+        ring.push(n);
+        if (n > 0 && n < ringSlots) {
+            for (int j = ringSlots - 1; j >= n; --j)
+                model[j] = model[j - n];
+        }
+        // A fresh sample in slot 0 after each shift, as a batch writes it.
+        model[0] = {model[0].id + 0.5, -double(n), 0, double(n) * 10};
+        ring.header(0) = {model[0].id, model[0].time, 0, 0};
+        for (int v = 0; v < valueCount; ++v)
+            ring.values(0)[v] = model[0].value + v;
+        for (int i = 0; i < ringSlots; ++i) {
+            const StatSample sample = ring.slot(i);
+            ASSERT_EQ(sample.sampleID, model[i].id) << "slot " << i;
+            ASSERT_EQ(sample.time, model[i].time) << "slot " << i;
+            ASSERT_EQ(sample.empty, model[i].empty) << "slot " << i;
+            for (int v = 0; v < valueCount; ++v)
+                ASSERT_EQ(sample.value(v), model[i].value + v) << "slot " << i;
+        }
+        EXPECT_EQ(ring.findSlot(model[0].id), 0);
+        EXPECT_EQ(ring.slotID(ringSlots - 1), model[ringSlots - 1].id);
+    }
+}
+
 TEST(SampleRings, ABatchMustBeNewerThanTheNewestSample) {
     RingCollector collector;
     writeBatch(collector, 0, {9, 10, 11});

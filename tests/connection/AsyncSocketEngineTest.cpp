@@ -6,6 +6,7 @@
 #include "connection/AsyncSocketException.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <cerrno>
@@ -156,6 +157,34 @@ TEST_F(AsyncSocketEngine, ReadWithinAnExtendedTimeOutCompletes) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate.saw("read-timeout"); }));
     fake.arrive("<ovk/></ovk>");
     EXPECT_EQ(delegate.events, (QStringList{"read-timeout", "read 1 12"}));
+}
+
+// Each packet's time-out counts from its own start, whatever the packets before it had.
+TEST_F(AsyncSocketEngine, EachPacketTimesOutOnItsOwnDeadline) {
+    FakeSocketStream& fake = open();
+    socket->readDataToData(terminator, 60, 1);
+    settle();
+    fake.arrive("<ovk/></ovk>");
+    QElapsedTimer clock;
+    clock.start();
+    socket->readDataToData(terminator, 0.05, 2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate.saw("disconnect"); }))
+        << "a shorter time-out than the last packet's still ends the connection";
+    EXPECT_EQ(delegate.events.filter("will-disconnect").join(','),
+              "will-disconnect AsyncSocketErrorDomain 4");
+
+    delegate = RecordingDelegate();
+    socket = std::make_unique<AsyncSocket>(&delegate, 0, network.factory());
+    FakeSocketStream& second = open();
+    socket->readDataToData(terminator, 0.3, 1);
+    TestSupport::spin(150);
+    second.arrive("<ovk/></ovk>");
+    clock.start();
+    socket->readDataToData(terminator, 0.3, 2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate.saw("disconnect"); }));
+    EXPECT_GE(clock.elapsed(), 300) << "the time-out of the first read must not end the second early";
+    EXPECT_EQ(delegate.events.filter("will-disconnect").join(','),
+              "will-disconnect AsyncSocketErrorDomain 4");
 }
 
 TEST_F(AsyncSocketEngine, TlsStartWaitsForEarlierPacketsAndHoldsBackLaterOnes) {

@@ -276,6 +276,36 @@ TEST_F(ProtocolClient, SessionChangeClearsLiveStorageOnly) {
     EXPECT_EQ(connection().serverSession(), 6);
 }
 
+// What filing a reply marks on its collectors lasts until the next read, whichever collectors that one
+// names; items that a live reply leaves out go, from a collector made by the reply as from an older one.
+TEST_F(ProtocolClient, ReplyMarksLastUntilTheNextRead) {
+    const auto network = [](const QStringList& interfaces) {
+        QByteArray items;
+        for (const QString& name : interfaces)
+            items += "<item uuid=\"" + name.toUtf8() + "\" samples=\"1\"><s id=\"7\" d=\"1\"/></item>";
+        return "<stat type=\"network\" interval=\"0\" session=\"9\">" + items + "</stat>";
+    };
+    connectFully(loadStat(100) + network({"en0", "en1"}));
+    StatCollector* load = server->statCollectors().at("load").get();
+    StatCollector* interfaces = server->statCollectors().at("network").get();
+    EXPECT_TRUE(load->newSession);
+    EXPECT_TRUE(interfaces->newSession);
+    EXPECT_FALSE(load->updatedForInterval(0)) << "cleared once the step is over";
+    EXPECT_EQ(server->hooks.filter("childrenChanged").join(','), "childrenChanged network");
+
+    connection().fetchHistory();
+    settle();
+    const QByteArray document = body(network({"en0"}));
+    reply(header(document.size()));
+    EXPECT_FALSE(load->newSession) << "the header's read clears what the last reply marked";
+    EXPECT_FALSE(interfaces->newSession);
+    reply(document);
+    EXPECT_FALSE(interfaces->newSession);
+    EXPECT_EQ(server->hooks.filter("childrenChanged").size(), 2);
+    ASSERT_EQ(interfaces->items().size(), 1u);
+    EXPECT_EQ(interfaces->items().front()->key, "en0");
+}
+
 TEST_F(ProtocolClient, RequestsAreWrittenOneReplyAtATime) {
     connectFully();
     newRequests();

@@ -1,6 +1,8 @@
 #include "platform/XmlElement.h"
 #include "platform/XmlEventParser.h"
 
+#include <QXmlStreamWriter>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -33,6 +35,60 @@ TEST(XmlElement, WritesAttributesInOrderAsUtf8) {
                                                          "/stat", "/ovk"}));
     EXPECT_EQ(root.attribute("type"), "101");
     EXPECT_FALSE(root.attribute("code").has_value());
+}
+
+QByteArray writtenByQt(const XmlElement& root) {
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
+    const std::function<void(const XmlElement&)> write = [&](const XmlElement& element) {
+        writer.writeStartElement(element.name());
+        for (const auto& [name, value] : element.attributes())
+            writer.writeAttribute(name, value);
+        for (const XmlElement& child : element.children())
+            write(child);
+        writer.writeEndElement();
+    };
+    writer.writeStartDocument();
+    write(root);
+    writer.writeEndDocument();
+    return bytes;
+}
+
+// The hand-written serialisation keeps to the bytes of Qt's writer, down to the final line break.
+TEST(XmlElement, WritesTheSameBytesAsQtsWriter) {
+    const QString values[] = {"",
+                              "0|1797100433|12",
+                              "a<b>c&d\"e'f",
+                              "tab\tline\nreturn\r",
+                              "Zoë 東京 🙂",
+                              QString("bell\x01 vt\v ff\f end") + QChar(0xFFFE) + QChar(0xFFFF) + "."};
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        XmlElement root("ovk");
+        root.addAttribute("type", "103");
+        XmlElement stat("stat");
+        stat.addAttribute("type", "network");
+        stat.addAttribute("keys", value);
+        XmlElement item("item");
+        item.addAttribute("samples", value);
+        stat.addChild(item);
+        stat.addChild(XmlElement("item"));
+        root.addChild(stat);
+        root.addChild(XmlElement("stat"));
+        EXPECT_EQ(root.toDocument().toStdString(), writtenByQt(root).toStdString());
+        EXPECT_EQ(XmlElement("ovk").toDocument().toStdString(), writtenByQt(XmlElement("ovk")).toStdString());
+    }
+}
+
+// Qt's writer breaks off the document at a lone surrogate; a request must stay well formed.
+TEST(XmlElement, ALoneSurrogateLeavesTheDocumentWellFormed) {
+    XmlElement root("ovk");
+    root.addAttribute("code", QString("12") + QChar(0xD800) + "34");
+    root.addAttribute("type", "102");
+    Recorder recorder;
+    ASSERT_TRUE(XmlEventParser::parse(root.toDocument(), recorder));
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_TRUE(recorder.events[0].ends_with(" type=102")) << recorder.events[0];
 }
 
 TEST(XmlEventParser, KeepsWhatCameBeforeAFault) {
