@@ -1,5 +1,6 @@
 #include "connection/VNKDeviceLogger.h"
 
+#include "platform/ScrollerStyle.h"
 #include "platform/Translations.h"
 
 #include <QDateTime>
@@ -31,13 +32,7 @@ QTextCharFormat textStyle(bool bold, const QColor& colour) {
 
 const QString textViewStyle = QStringLiteral(R"(
 QPlainTextEdit { background: rgb(20, 20, 20); border: none; selection-background-color: rgb(60, 70, 100); }
-QScrollBar:vertical { background: rgb(20, 20, 20); width: 10px; margin: 2px; }
-QScrollBar::handle:vertical { background: rgb(70, 70, 70); border-radius: 3px; min-height: 24px; }
-QScrollBar:horizontal { background: rgb(20, 20, 20); height: 10px; margin: 2px; }
-QScrollBar::handle:horizontal { background: rgb(70, 70, 70); border-radius: 3px; min-width: 24px; }
-QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: none; }
-)");
+)") + scrollerStyleSheet();
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "panels/StatInterfaceScrollView.h"
 
 #include "panels/StackGeometry.h"
+#include "platform/ScrollerStyle.h"
 
 #include <QScrollBar>
 
@@ -14,6 +15,7 @@ StatInterfaceScrollView::StatInterfaceScrollView(QWidget* parent) : QScrollArea(
     setAutoFillBackground(true);
     viewport()->setPalette(colours);
     viewport()->setAutoFillBackground(true);
+    verticalScrollBar()->setStyleSheet(QString::fromLatin1(scrollerStyleSheet()));
     resize(320, 480);
 }
 

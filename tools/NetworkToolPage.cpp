@@ -5,6 +5,7 @@
 #include "kit/MenuStyle.h"
 #include "kit/NSViewColored.h"
 #include "kit/VNKButton.h"
+#include "platform/ScrollerStyle.h"
 #include "platform/Translations.h"
 #include "tools/NSTextView.h"
 #include "tools/NoodleLineNumberView.h"
@@ -41,11 +42,6 @@ QLineEdit { background: transparent; border: none; color: white; selection-backg
 
 const char* const resultsStyle = R"(
 QTextEdit { background: #252525; border: none; }
-QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }
-QScrollBar::handle:vertical { background: rgba(255, 255, 255, 40); border-radius: 4px; min-height: 24px; }
-QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 70); }
-QScrollBar::add-line, QScrollBar::sub-line { height: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )";
 
 } // namespace
@@ -77,7 +73,8 @@ void NetworkToolPage::buildView() {
 
     m_resultsTextView = new NSTextView;
     m_resultsTextView->setReadOnly(true);
-    m_resultsTextView->setStyleSheet(QString::fromLatin1(resultsStyle));
+    m_resultsTextView->setStyleSheet(QString::fromLatin1(resultsStyle) +
+                                     QString::fromLatin1(scrollerStyleSheet()));
     m_resultsTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_resultsTextView->setShowsLineNumbers(true);
     m_resultsTextView->setTextContainerInset(QSizeF(0, 5));
