@@ -3,6 +3,7 @@
 #include "kit/AnimatedImageView.h"
 #include "kit/ImageView.h"
 #include "kit/KitImage.h"
+#include "kit/MenuStyle.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
 #include "kit/VNKImage.h"
@@ -110,6 +111,7 @@ QMenu* ServerListCell::makeContextMenu() {
     if (!m_editButton || m_editButton->tapaction().isNull())
         return nullptr;
     auto* menu = new QMenu;
+    menu->setStyleSheet(QString::fromLatin1(menuStyleSheet()));
     const VNKTargetItem edit = m_editButton->tapaction();
     menu->addAction(translatedString("Edit Server..."), menu, [edit] { edit.performAction(); });
     menu->addAction(translatedString("Delete Server..."), this, &ServerListCell::deleteServer);
