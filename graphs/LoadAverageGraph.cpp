@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kVisibleSamples = 150;
-constexpr int kLegendBottom = 5;
 const QColor kFifteenMinutesStroke = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
 
 // A line of one average, drawn only in the live and one-hour modes.
@@ -65,21 +64,7 @@ bool LoadAverageGraph::calculatePeak() {
 }
 
 void LoadAverageGraph::loadLegends() {
-    m_legendField = GraphLabels::makeSemiboldLabel({}, TextAlignment::Center, this);
-    m_legendField->setTextColor(Qt::white);
-    placeLegendField();
-    m_legendField->show();
-}
-
-void LoadAverageGraph::placeLegendField() {
-    if (m_legendField)
-        m_legendField->setGeometry(0, height() - kLegendBottom - m_legendField->height(), width(),
-                                   m_legendField->height());
-}
-
-void LoadAverageGraph::resizeEvent(QResizeEvent* event) {
-    HistoryGraph::resizeEvent(event);
-    placeLegendField();
+    m_legendField = GraphLabels::makeLiveLegendField(this);
 }
 
 void LoadAverageGraph::dragLegends(QPainter&) {
