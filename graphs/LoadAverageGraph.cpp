@@ -87,14 +87,10 @@ void LoadAverageGraph::loadToolTip() {
     HistoryGraph::loadToolTip();
     HistoryGraphToolTip* panel = toolTip();
     const char* const labels[] = {"1 min", "5 min", "15 min"};
-    double widestLabel = 0;
-    for (size_t row = 0; row < m_toolTipRows.size(); ++row) {
+    for (size_t row = 0; row < m_toolTipRows.size(); ++row)
         m_toolTipRows[row] = new GraphLegendRow({}, translatedString(labels[row]), QStringLiteral("0"),
                                                 GraphLabels::toolTipTextColor(), panel);
-        panel->addRow(m_toolTipRows[row], 50 + 15 * int(row));
-        widestLabel = std::max(widestLabel, m_toolTipRows[row]->label()->sizeWithAttributes().width());
-    }
-    panel->resize(int(std::ceil(std::max(120.0, widestLabel + 24 + 65))), 105);
+    panel->addLegendRows({m_toolTipRows.begin(), m_toolTipRows.end()}, 65);
 }
 
 void LoadAverageGraph::updateToolTip(int point) {
