@@ -1,7 +1,5 @@
 #include "simulator/statistics/CollectorStatistic.h"
 
-#include "simulator/StorageModes.h"
-
 void CollectorStatistic::answer(const StatRequest& request, ReplyContext& context) const {
     const qsizetype modes = hasSamples() ? request.identifiers.size() : 1;
     for (int mode = 0; mode < modes; ++mode) {
@@ -15,11 +13,8 @@ void CollectorStatistic::answer(const StatRequest& request, ReplyContext& contex
             context.xml.writeAttribute(QStringLiteral("samples"), QString::number(window.count()));
         if (mode == 0)
             context.xml.writeAttributes(liveAttributes(context));
-        const double slot = double(StorageModes::secondsPerSlot[mode]);
-        for (qint64 id = window.first; id <= window.newest; ++id) {
-            const double time = StorageModes::timeOfIdentifier(mode, id);
-            writeSample(context, id, time, sample(context, time, slot));
-        }
+        writeSamples(context, mode, window,
+                     [&](double time, double slot) { return sample(context, time, slot); });
         context.xml.writeEndElement();
     }
 }

@@ -2,9 +2,12 @@
 
 #include "simulator/ReplyContext.h"
 #include "simulator/StatRequest.h"
+#include "simulator/StorageModes.h"
 
 #include <QString>
 #include <QXmlStreamAttributes>
+
+#include <functional>
 
 // One kind of statistic of the simulated computer: it answers its "stat" child of a fetch with the samples
 // newer than those the client holds.
@@ -19,8 +22,11 @@ protected:
     // Starts a "stat" element with the attributes every one carries; the identifier only for a scale with
     // samples.
     void startStat(ReplyContext& context, int mode, bool withIdentifier) const;
-    static void writeSample(ReplyContext& context, qint64 identifier, double time,
-                            const QXmlStreamAttributes& values);
+    // The values of the sample that covers the slot starting at `time`.
+    using SampleValues = std::function<QXmlStreamAttributes(double time, double slotSeconds)>;
+    // Writes an "s" element for each sample of the window.
+    static void writeSamples(ReplyContext& context, int mode, const StorageModes::Window& window,
+                             const SampleValues& values);
     // This statistic's smooth randomness for one named figure, in [0, 1].
     double wander(const ReplyContext& context, QStringView figure, double time, double slotSeconds) const;
     static QString number(double value, int decimals = 2) { return QString::number(value, 'f', decimals); }
