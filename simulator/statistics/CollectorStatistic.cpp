@@ -1,5 +1,7 @@
 #include "simulator/statistics/CollectorStatistic.h"
 
+#include "simulator/StorageModes.h"
+
 void CollectorStatistic::answer(const StatRequest& request, ReplyContext& context) const {
     const qsizetype modes = hasSamples() ? request.identifiers.size() : 1;
     for (int mode = 0; mode < modes; ++mode) {

@@ -1,5 +1,7 @@
 #include "simulator/statistics/ItemStatistic.h"
 
+#include "simulator/StorageModes.h"
+
 #include <algorithm>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "simulator/statistics/SimulatedStatistic.h"
 
+#include "simulator/StorageModes.h"
+
 void SimulatedStatistic::startStat(ReplyContext& context, int mode, bool withIdentifier) const {
     context.xml.writeStartElement(QStringLiteral("stat"));
     context.xml.writeAttribute(QStringLiteral("type"), type());

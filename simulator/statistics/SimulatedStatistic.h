@@ -2,12 +2,16 @@
 
 #include "simulator/ReplyContext.h"
 #include "simulator/StatRequest.h"
-#include "simulator/StorageModes.h"
 
 #include <QString>
 #include <QXmlStreamAttributes>
 
 #include <functional>
+
+// Kept out of this header: clients that include both would see the viewer's scales of the same name.
+namespace StorageModes {
+struct Window;
+}
 
 // One kind of statistic of the simulated computer: it answers its "stat" child of a fetch with the samples
 // newer than those the client holds.
