@@ -5,12 +5,10 @@
 #include "graphs/GraphLabels.h"
 #include "graphs/GraphLegendRow.h"
 #include "graphs/HistoryGraphToolTip.h"
-#include "kit/NSLabel.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -64,12 +62,7 @@ void CPUGraph::loadToolTip() {
         rows.insert(rows.begin(), m_niceRow);
     }
     // The top of the stack is the top row.
-    double widestLabel = 0;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        panel->addRow(rows[i], 50 + 15 * int(i));
-        widestLabel = std::max(widestLabel, rows[i]->label()->sizeWithAttributes().width());
-    }
-    panel->resize(int(std::ceil(std::max(120.0, widestLabel + 24 + 65))), m_nice ? 105 : 90);
+    panel->addLegendRows(rows, 65);
 }
 
 void CPUGraph::updateToolTip(int point) {

@@ -5,12 +5,10 @@
 #include "graphs/GraphLabels.h"
 #include "graphs/GraphLegendRow.h"
 #include "graphs/HistoryGraphToolTip.h"
-#include "kit/NSLabel.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -39,9 +37,7 @@ void DiskGraph::loadToolTip() {
     HistoryGraphToolTip* panel = toolTip();
     m_used = new GraphLegendRow(GraphColors::kBlue.legendImage, translatedString("Used"),
                                 QStringLiteral("0.0%"), GraphLabels::toolTipTextColor(), panel);
-    panel->addRow(m_used, 50);
-    const double label = m_used->label()->sizeWithAttributes().width();
-    panel->resize(int(std::ceil(std::max(120.0, label + 24 + 65))), 75);
+    panel->addLegendRows({m_used}, 65);
 }
 
 void DiskGraph::updateToolTip(int point) {

@@ -1,11 +1,14 @@
 #include "graphs/GraphLabels.h"
 
+#include "kit/Autoresizing.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
 
 namespace GraphLabels {
 
 namespace {
+
+constexpr int kLegendBottom = 5;
 
 NSLabel* makeLabelWithFont(const QString& text, TextAlignment alignment, const QFont& font, QWidget* parent) {
     auto* label = new NSLabel(parent);
@@ -42,6 +45,16 @@ NSLabel* makeSemiboldLabel(const QString& text, TextAlignment alignment, QWidget
 
 NSLabel* makeLabel(const QString& text, TextAlignment alignment, QWidget* parent) {
     return makeLabelWithFont(text, alignment, regularDigitFont(12), parent);
+}
+
+NSLabel* makeLiveLegendField(QWidget* graph) {
+    NSLabel* field = makeSemiboldLabel({}, TextAlignment::Center, graph);
+    field->setTextColor(Qt::white);
+    const int height = field->height();
+    Autoresizing::setFrame(field, QRect(0, graph->height() - kLegendBottom - height, graph->width(), height),
+                           Autoresizing::WidthSizable | Autoresizing::FlexibleTopMargin);
+    field->show();
+    return field;
 }
 
 } // namespace GraphLabels

@@ -23,5 +23,8 @@ QColor toolTipTextColor();
 // 300 by 15 at x 10, in the semibold (or regular) digit font of 12, white at half strength.
 NSLabel* makeSemiboldLabel(const QString& text, TextAlignment alignment, QWidget* parent);
 NSLabel* makeLabel(const QString& text, TextAlignment alignment, QWidget* parent);
+// The live legend of a one-line graph: empty, semibold, white and centred, across the graph's whole width
+// 5 points above its bottom, following the graph's size.
+NSLabel* makeLiveLegendField(QWidget* graph);
 
 } // namespace GraphLabels

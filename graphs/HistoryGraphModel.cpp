@@ -62,15 +62,7 @@ void HistoryGraphModel::computeSeriesValues(int cacheIndex) {
 void HistoryGraphModel::clear(bool all) {
     if (all)
         m_latestSampleID = 0;
-    for (Point& point : m_points) {
-        point.empty = true;
-        point.firstSampleID = 0;
-        point.lastSampleID = 0;
-        point.time = 0;
-    }
-    std::ranges::fill(m_sums, 0.0);
-    std::ranges::fill(m_values, 0.0);
-    std::ranges::fill(m_normalized, 0.0);
+    resetPoints();
     std::ranges::fill(m_cache, CacheEntry{});
     std::ranges::fill(m_cacheValues, 0.0);
     std::ranges::fill(m_cacheSeriesValues, 0.0);

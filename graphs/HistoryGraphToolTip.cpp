@@ -1,14 +1,23 @@
 #include "graphs/HistoryGraphToolTip.h"
 
 #include "graphs/GraphLabels.h"
+#include "graphs/GraphLegendRow.h"
 #include "kit/NSLabel.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QColor kPanelColor = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
 constexpr int kRowInset = 10;
+constexpr int kFirstLegendRow = 50;
+constexpr int kLegendRowHeight = 15;
+constexpr int kMinimumWidth = 120;
+// The room a legend row takes beside its name and its value.
+constexpr int kLegendRowSpace = 24;
 
 } // namespace
 
@@ -28,6 +37,18 @@ void HistoryGraphToolTip::addRow(QWidget* row, int top) {
     m_rows.push_back({row, top});
     layoutRows();
     row->show();
+}
+
+void HistoryGraphToolTip::addLegendRows(const std::vector<GraphLegendRow*>& rows, int valueWidth,
+                                        int maxWidth) {
+    double widestLabel = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        addRow(rows[i], kFirstLegendRow + kLegendRowHeight * int(i));
+        widestLabel = std::max(widestLabel, rows[i]->label()->sizeWithAttributes().width());
+    }
+    const double width = std::min(
+        double(maxWidth), std::max(double(kMinimumWidth), widestLabel + kLegendRowSpace + valueWidth));
+    resize(int(std::ceil(width)), kFirstLegendRow + kLegendRowHeight * int(rows.size()) + kRowInset);
 }
 
 void HistoryGraphToolTip::layoutRows() {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class GraphLegendRow;
 class NSLabel;
 
 // The hover panel of a history graph: a light rounded box with the hovered point's date and time, under
@@ -18,6 +19,10 @@ public:
     NSLabel* timeLabel() const { return m_timeLabel; }
     // Places the row `top` points below the panel's top edge.
     void addRow(QWidget* row, int top);
+    // Adds the legend rows under the date and time, top to bottom, and fits the panel to them: room for the
+    // widest name, its swatch and a value `valueWidth` wide, at least 120 and at most `maxWidth`.
+    void addLegendRows(const std::vector<GraphLegendRow*>& rows, int valueWidth,
+                       int maxWidth = QWIDGETSIZE_MAX);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kVisibleSamples = 150;
-constexpr int kLegendBottom = 5;
 const QColor kFifteenMinutesStroke = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
 
 // A line of one average, drawn only in the live and one-hour modes.
@@ -65,21 +64,7 @@ bool LoadAverageGraph::calculatePeak() {
 }
 
 void LoadAverageGraph::loadLegends() {
-    m_legendField = GraphLabels::makeSemiboldLabel({}, TextAlignment::Center, this);
-    m_legendField->setTextColor(Qt::white);
-    placeLegendField();
-    m_legendField->show();
-}
-
-void LoadAverageGraph::placeLegendField() {
-    if (m_legendField)
-        m_legendField->setGeometry(0, height() - kLegendBottom - m_legendField->height(), width(),
-                                   m_legendField->height());
-}
-
-void LoadAverageGraph::resizeEvent(QResizeEvent* event) {
-    HistoryGraph::resizeEvent(event);
-    placeLegendField();
+    m_legendField = GraphLabels::makeLiveLegendField(this);
 }
 
 void LoadAverageGraph::dragLegends(QPainter&) {
@@ -102,14 +87,10 @@ void LoadAverageGraph::loadToolTip() {
     HistoryGraph::loadToolTip();
     HistoryGraphToolTip* panel = toolTip();
     const char* const labels[] = {"1 min", "5 min", "15 min"};
-    double widestLabel = 0;
-    for (size_t row = 0; row < m_toolTipRows.size(); ++row) {
+    for (size_t row = 0; row < m_toolTipRows.size(); ++row)
         m_toolTipRows[row] = new GraphLegendRow({}, translatedString(labels[row]), QStringLiteral("0"),
                                                 GraphLabels::toolTipTextColor(), panel);
-        panel->addRow(m_toolTipRows[row], 50 + 15 * int(row));
-        widestLabel = std::max(widestLabel, m_toolTipRows[row]->label()->sizeWithAttributes().width());
-    }
-    panel->resize(int(std::ceil(std::max(120.0, widestLabel + 24 + 65))), 105);
+    panel->addLegendRows({m_toolTipRows.begin(), m_toolTipRows.end()}, 65);
 }
 
 void LoadAverageGraph::updateToolTip(int point) {

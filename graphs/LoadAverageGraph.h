@@ -29,11 +29,8 @@ protected:
     void dragLegends(QPainter& painter) override;
     void loadToolTip() override;
     void updateToolTip(int point) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void placeLegendField();
-
     NSLabel* m_legendField = nullptr;
     std::array<GraphLegendRow*, 3> m_toolTipRows{};
 };

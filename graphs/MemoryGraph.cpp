@@ -5,13 +5,11 @@
 #include "graphs/GraphLabels.h"
 #include "graphs/GraphLegendRow.h"
 #include "graphs/HistoryGraphToolTip.h"
-#include "kit/NSLabel.h"
 #include "kit/ValueFormat.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -84,19 +82,13 @@ void MemoryGraph::loadToolTip() {
         panel->resize(panel->width(), 75);
         return;
     }
-    const auto row = [&](const GraphColors::Pair& colors, const char* label, int top) {
-        auto* made =
-            new GraphLegendRow(colors.legendImage, translatedString(label), formatSize(0), grey, panel);
-        panel->addRow(made, top);
-        return made;
+    const auto row = [&](const GraphColors::Pair& colors, const char* label) {
+        return new GraphLegendRow(colors.legendImage, translatedString(label), formatSize(0), grey, panel);
     };
-    m_toolTipCompressed = row(GraphColors::kPurple, "Compressed", 50);
-    m_toolTipActive = row(GraphColors::kRed, "Active", 65);
-    m_toolTipWired = row(GraphColors::kBlue, "Wired", 80);
-    double widestLabel = 0;
-    for (const GraphLegendRow* made : {m_toolTipCompressed, m_toolTipActive, m_toolTipWired})
-        widestLabel = std::max(widestLabel, made->label()->sizeWithAttributes().width());
-    panel->resize(int(std::ceil(std::clamp(widestLabel + 24 + 80, 120.0, 250.0))), 105);
+    m_toolTipCompressed = row(GraphColors::kPurple, "Compressed");
+    m_toolTipActive = row(GraphColors::kRed, "Active");
+    m_toolTipWired = row(GraphColors::kBlue, "Wired");
+    panel->addLegendRows({m_toolTipCompressed, m_toolTipActive, m_toolTipWired}, 80, 250);
 }
 
 void MemoryGraph::updateToolTip(int point) {

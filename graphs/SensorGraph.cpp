@@ -18,7 +18,6 @@ namespace {
 constexpr qint64 kFahrenheit = 0;
 constexpr qint64 kKelvin = 2;
 constexpr double kNoReading = -128;
-constexpr int kLegendBottom = 5;
 
 double fahrenheit(double celsius) {
     return 2 * celsius - 2 * celsius / 10 + 32;
@@ -143,21 +142,7 @@ bool SensorGraph::calculatePeak() {
 }
 
 void SensorGraph::loadLegends() {
-    m_legendField = GraphLabels::makeSemiboldLabel({}, TextAlignment::Center, this);
-    m_legendField->setTextColor(Qt::white);
-    placeLegendField();
-    m_legendField->show();
-}
-
-void SensorGraph::placeLegendField() {
-    if (m_legendField)
-        m_legendField->setGeometry(0, height() - kLegendBottom - m_legendField->height(), width(),
-                                   m_legendField->height());
-}
-
-void SensorGraph::resizeEvent(QResizeEvent* event) {
-    HistoryGraph::resizeEvent(event);
-    placeLegendField();
+    m_legendField = GraphLabels::makeLiveLegendField(this);
 }
 
 void SensorGraph::dragLegends(QPainter&) {

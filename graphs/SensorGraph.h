@@ -47,14 +47,12 @@ protected:
     void dragLegends(QPainter& painter) override;
     void loadToolTip() override;
     void updateToolTip(int point) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     const SensorStatCollectorItem* sensor() const;
     qint64 sensorType() const;
     // The drawn range of readings: the recorded one, or 0 to the highest shown reading without one.
     std::pair<double, double> range() const;
-    void placeLegendField();
 
     const UserDefaults* m_defaults = nullptr;
     NSLabel* m_legendField = nullptr;

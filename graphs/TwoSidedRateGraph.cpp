@@ -10,7 +10,6 @@
 #include "platform/Translations.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -138,18 +137,11 @@ void TwoSidedRateGraph::dragLegends(QPainter&) {
 void TwoSidedRateGraph::loadToolTip() {
     HistoryGraph::loadToolTip();
     HistoryGraphToolTip* panel = toolTip();
-    const int rows[] = {topSlot(), bottomSlot()};
-    double widestLabel = 0;
-    for (size_t i = 0; i < m_toolTipRows.size(); ++i) {
-        const int slot = rows[i];
-        GraphLegendRow* row = new GraphLegendRow(colorsOf(slot).legendImage,
-                                                 translatedString(m_sides.toolTipLabels[size_t(slot)]),
-                                                 formatRate(0), GraphLabels::toolTipTextColor(), panel);
-        m_toolTipRows[size_t(slot)] = row;
-        panel->addRow(row, 50 + 15 * int(i));
-        widestLabel = std::max(widestLabel, row->label()->sizeWithAttributes().width());
-    }
-    panel->resize(int(std::ceil(std::max(120.0, widestLabel + 24 + 90))), 90);
+    for (const int slot : {topSlot(), bottomSlot()})
+        m_toolTipRows[size_t(slot)] = new GraphLegendRow(
+            colorsOf(slot).legendImage, translatedString(m_sides.toolTipLabels[size_t(slot)]), formatRate(0),
+            GraphLabels::toolTipTextColor(), panel);
+    panel->addLegendRows({m_toolTipRows[size_t(topSlot())], m_toolTipRows[size_t(bottomSlot())]}, 90);
 }
 
 void TwoSidedRateGraph::updateToolTip(int point) {

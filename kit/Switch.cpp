@@ -120,7 +120,6 @@ void Switch::mouseMoveEvent(QMouseEvent* event) {
 void Switch::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const bool on = stateAfterRelease(m_moved, m_handleX);
-    setOn(on);
     setOn(on, true);
     if (m_key.isEmpty())
         return;

@@ -34,11 +34,6 @@ VNKButton::VNKButton(QWidget* parent) : QWidget(parent), m_font(systemFontOfSize
     setAttribute(Qt::WA_Hover);
 }
 
-VNKButton::~VNKButton() {
-    m_tapaction = {};
-    m_representedObject = {};
-}
-
 VNKButton::Appearance VNKButton::appearance() const {
     const bool pressed = m_highlighted && m_mouseInView && !(m_selected && m_selectedDisabledAlternate);
     const bool hasSelectedImage = m_selected && !m_selectedImage.isNull();

@@ -31,7 +31,6 @@ public:
     };
 
     explicit VNKButton(QWidget* parent = nullptr);
-    ~VNKButton() override;
 
     // The look of the state, by the drawing rules: pressed is highlighted with the pointer inside, unless
     // a selected button shows no press.

@@ -1,5 +1,6 @@
 #include "nettools/SocketHandle.h"
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 SocketHandle& SocketHandle::operator=(SocketHandle&& other) noexcept {
@@ -18,4 +19,8 @@ int SocketHandle::release() {
     const int descriptor = m_descriptor;
     m_descriptor = -1;
     return descriptor;
+}
+
+bool SocketHandle::setOption(int level, int option, int value) const {
+    return setsockopt(m_descriptor, level, option, &value, sizeof value) == 0;
 }

@@ -14,6 +14,8 @@ public:
     bool isValid() const { return m_descriptor >= 0; }
     void reset(int descriptor = -1);
     int release();
+    // Sets an integer socket option; whether the system took it.
+    bool setOption(int level, int option, int value) const;
 
 private:
     int m_descriptor;

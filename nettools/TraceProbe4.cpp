@@ -1,6 +1,6 @@
 #include "nettools/TraceProbe4.h"
 
-#include "nettools/InternetChecksum.h"
+#include "nettools/EchoPacket.h"
 
 #include <QtEndian>
 
@@ -9,9 +9,7 @@
 namespace TraceProbe4 {
 namespace {
 
-constexpr int kIcmpHeaderSize = 8;
 constexpr int kIPv4MinimumHeader = 20;
-constexpr quint8 kEchoReply = 0;
 constexpr quint8 kUnreachable = 3;
 constexpr quint8 kTimeExceeded = 11;
 
@@ -32,12 +30,10 @@ bool isOurRequest(QByteArrayView message, int sequence, quint16 ident) {
 } // namespace
 
 QByteArray icmpMessage(quint16 ident, int sequence) {
-    QByteArray message(kIcmpLength, '\0');
-    message[0] = 8;
-    qToBigEndian<quint16>(ident, message.data() + 4);
-    qToBigEndian<quint16>(quint16(sequence & 0xFF), message.data() + 6);
-    const quint16 checksum = internetChecksum(message);
-    qToBigEndian<quint16>(checksum == 0 ? 0xFFFF : checksum, message.data() + 2);
+    QByteArray message = EchoPacket::request(EchoPacket::kEchoRequest, ident, quint16(sequence & 0xFF),
+                                             QByteArray(kIcmpLength - EchoPacket::kHeaderSize, '\0'), true);
+    if (qFromBigEndian<quint16>(message.constData() + 2) == 0)
+        qToBigEndian<quint16>(0xFFFF, message.data() + 2);
     return message;
 }
 
@@ -54,20 +50,20 @@ QByteArray ipPacket(quint16 ident, int sequence, int timeToLive, int protocol, q
 
 Answer testAnswer(QByteArrayView packet, int sequence, quint16 ident, int protocol, quint32 destination) {
     const qsizetype outer = headerLength(packet);
-    if (outer == 0 || packet.size() < outer + kIcmpHeaderSize)
+    if (outer == 0 || packet.size() < outer + EchoPacket::kHeaderSize)
         return {};
     const QByteArrayView message = packet.sliced(outer);
     const quint8 type = quint8(message[0]);
     const quint8 code = quint8(message[1]);
     const int timeToLive = quint8(packet[8]);
-    if (type == kEchoReply && isOurRequest(message, sequence, ident))
+    if (type == EchoPacket::kEchoReply && isOurRequest(message, sequence, ident))
         return {-2, 0, timeToLive};
     if (type != kUnreachable && !(type == kTimeExceeded && code == 0))
         return {};
     // The quoted probe: its IP header, then at least the ICMP header.
-    const QByteArrayView quoted = message.sliced(kIcmpHeaderSize);
+    const QByteArrayView quoted = message.sliced(EchoPacket::kHeaderSize);
     const qsizetype inner = headerLength(quoted);
-    if (inner == 0 || quoted.size() < inner + kIcmpHeaderSize || quint8(quoted[9]) != protocol ||
+    if (inner == 0 || quoted.size() < inner + EchoPacket::kHeaderSize || quint8(quoted[9]) != protocol ||
         std::memcmp(quoted.data() + 16, &destination, 4) != 0 ||
         !isOurRequest(quoted.sliced(inner), sequence, ident))
         return {};

@@ -86,10 +86,8 @@ bool VNKPingItem::createSocket() {
         m_socket.passOnlyTypes({EchoPacket::kEcho6Reply});
     } else {
         m_socket.passOnlyTypes({EchoPacket::kEchoReply});
-        const int on = 1;
-        setsockopt(m_socket.handle.get(), IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
-        const int receiveBuffer = 51200;
-        setsockopt(m_socket.handle.get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        m_socket.handle.setOption(IPPROTO_IP, IP_RECVTTL, 1);
+        m_socket.handle.setOption(SOL_SOCKET, SO_RCVBUF, 51200);
     }
     return true;
 }

@@ -31,10 +31,6 @@ int protocolNumber(const char* name) {
     return found->p_proto;
 }
 
-bool setOption(int descriptor, int level, int option, int value) {
-    return setsockopt(descriptor, level, option, &value, sizeof value) == 0;
-}
-
 } // namespace
 
 VNKTraceItem::VNKTraceItem() : TraceRun(kProbeTimeout) {}
@@ -65,20 +61,20 @@ QString VNKTraceItem::setUp() {
     m_ident = quint16(QRandomGenerator::global()->bounded(65536));
     if (!socketFailure.isEmpty())
         return socketFailure;
-    const int sender = m_receiveSocket.raw ? m_sendSocket.get() : m_receiveSocket.handle.get();
-    if (!setOption(sender, SOL_SOCKET, SO_SNDBUF, TraceProbe4::kPacketLength))
+    const SocketHandle& sender = m_receiveSocket.raw ? m_sendSocket : m_receiveSocket.handle;
+    if (!sender.setOption(SOL_SOCKET, SO_SNDBUF, TraceProbe4::kPacketLength))
         return "Unable to connect to host (5)";
     if (m_receiveSocket.raw) {
-        if (!setOption(sender, IPPROTO_IP, IP_HDRINCL, 1))
+        if (!sender.setOption(IPPROTO_IP, IP_HDRINCL, 1))
             return "Unable to connect to host (6)";
         sockaddr_in wildcard{};
         wildcard.sin_family = AF_INET;
-        if (bind(sender, reinterpret_cast<sockaddr*>(&wildcard), sizeof wildcard) != 0)
+        if (bind(sender.get(), reinterpret_cast<sockaddr*>(&wildcard), sizeof wildcard) != 0)
             return "Unable to connect to host (7)";
         m_receiveSocket.passOnlyTypes({ICMP_ECHOREPLY, ICMP_DEST_UNREACH, ICMP_TIME_EXCEEDED});
     } else {
         // The answers of routers come back on the socket's error queue.
-        if (!setOption(sender, IPPROTO_IP, IP_RECVERR, 1) || !setOption(sender, IPPROTO_IP, IP_RECVTTL, 1))
+        if (!sender.setOption(IPPROTO_IP, IP_RECVERR, 1) || !sender.setOption(IPPROTO_IP, IP_RECVTTL, 1))
             return "Unable to connect to host (6)";
         m_ident = m_receiveSocket.useIdentifier(m_ident);
     }
@@ -122,16 +118,14 @@ bool VNKTraceItem::resolveHost() {
 }
 
 void VNKTraceItem::sendProbe(int hop, int sequence) {
-    QByteArray packet;
-    int sender = m_receiveSocket.handle.get();
-    if (m_receiveSocket.raw) {
-        packet = TraceProbe4::ipPacket(m_ident, sequence, hop, m_protocol, destinationAddress());
-        sender = m_sendSocket.get();
-    } else {
-        packet = TraceProbe4::icmpMessage(m_ident, sequence);
-        setOption(sender, IPPROTO_IP, IP_TTL, hop);
-    }
-    sendto(sender, packet.constData(), packet.size(), 0, m_destination.data(), m_destination.size());
+    const bool raw = m_receiveSocket.raw;
+    const SocketHandle& sender = raw ? m_sendSocket : m_receiveSocket.handle;
+    if (!raw)
+        sender.setOption(IPPROTO_IP, IP_TTL, hop);
+    const QByteArray packet =
+        raw ? TraceProbe4::ipPacket(m_ident, sequence, hop, m_protocol, destinationAddress())
+            : TraceProbe4::icmpMessage(m_ident, sequence);
+    sendto(sender.get(), packet.constData(), packet.size(), 0, m_destination.data(), m_destination.size());
 }
 
 quint32 VNKTraceItem::destinationAddress() const {

@@ -22,10 +22,6 @@ constexpr int kReceiveBuffer = 512;
 constexpr int kLeastMaximumHops = 30;
 constexpr std::chrono::seconds kProbeTimeout{3};
 
-bool setOption(int descriptor, int option, int value) {
-    return setsockopt(descriptor, IPPROTO_IPV6, option, &value, sizeof value) == 0;
-}
-
 // The part of this computer's host name after its first point, read once.
 const QString& localDomain() {
     static const QString domain = [] {
@@ -67,17 +63,16 @@ QString VNKTraceItem6::setUp() {
     if (!m_socket.isValid())
         return "Error creating socket";
     m_maximumHops = std::max(SystemInfo::defaultHopLimit().value_or(0), kLeastMaximumHops);
-    if (!setOption(m_socket.get(), IPV6_RECVPKTINFO, 1))
+    if (!m_socket.setOption(IPPROTO_IPV6, IPV6_RECVPKTINFO, 1))
         return "Error creating socket (3)";
-    if (!setOption(m_socket.get(), IPV6_RECVHOPLIMIT, 1))
+    if (!m_socket.setOption(IPPROTO_IPV6, IPV6_RECVHOPLIMIT, 1))
         return "Error creating socket (5)";
     // The answers about our probes come back on the socket's error queue.
-    if (!setOption(m_socket.get(), IPV6_RECVERR, 1))
+    if (!m_socket.setOption(IPPROTO_IPV6, IPV6_RECVERR, 1))
         return "Error creating socket (6)";
     if (QString failure = resolveHost(); !failure.isEmpty())
         return failure;
-    const int sendBuffer = kDataLength;
-    if (setsockopt(m_socket.get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer) != 0)
+    if (!m_socket.setOption(SOL_SOCKET, SO_SNDBUF, kDataLength))
         return "Error (7)";
     return bindToSource();
 }
@@ -126,7 +121,7 @@ QString VNKTraceItem6::bindToSource() {
 }
 
 void VNKTraceItem6::sendProbe(int hop, int sequence) {
-    if (!setOption(m_socket.get(), IPV6_UNICAST_HOPS, hop))
+    if (!m_socket.setOption(IPPROTO_IPV6, IPV6_UNICAST_HOPS, hop))
         writeOutput("setsockopt IPV6_UNICAST_HOPS failed\n");
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch);

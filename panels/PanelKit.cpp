@@ -123,6 +123,11 @@ StatInterfaceLegendTextItem* makeLegendTextItem(const QString& imageName, int ki
     return row;
 }
 
+void setValueText(StatInterfaceLegendTextItem* row, const QString& text) {
+    if (row && row->value())
+        row->value()->setText(text);
+}
+
 AttributedString formatRateAttributed(double bytesPerSecond) {
     const RateParts parts = rateParts(bytesPerSecond);
     AttributedString text(parts.number, semiboldDigitFont(12), kitTextColor(), TextAlignment::Right);
@@ -175,6 +180,13 @@ StatInterfaceBarGraphItem* makeBarGraphItemOfClass(int height, const QString& ba
         row->setGraph(bar);
     }
     return row;
+}
+
+void showFraction(StatInterfaceBarGraphItem* row, double fraction) {
+    if (auto* bar = row ? qobject_cast<BarGraph*>(row->graph()) : nullptr) {
+        bar->percentage = fraction;
+        bar->update();
+    }
 }
 
 HistoryGraphContainer* makeHistoryGraphContainer(const QString& graphClass, int totalGraphs,

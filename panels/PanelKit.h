@@ -39,6 +39,8 @@ StatInterfaceTextItem* makeTextItem(int kind, const QString& label);
 // A row 300 x 15 of a legend swatch (the named image), a label and a value column as wide as the kind's
 // widest text.
 StatInterfaceLegendTextItem* makeLegendTextItem(const QString& imageName, int kind, const QString& label);
+// Updates a row's value text; a row that is not built (yet) is left alone.
+void setValueText(StatInterfaceLegendTextItem* row, const QString& text);
 
 // A rate as the value column of kind 6 draws it: the number, a blank, and a smaller unit.
 AttributedString formatRateAttributed(double bytesPerSecond);
@@ -54,6 +56,8 @@ StatInterfaceGraphItem* makeSmallGraphItem(const QString& graphClass);
 StatInterfaceBarGraphItem* makeBarGraphItem(int height);
 StatInterfaceBarGraphItem* makeThinBarGraphItem();
 StatInterfaceBarGraphItem* makeBarGraphItemOfClass(int height, const QString& barClass);
+// Fills a percentage bar row to the fraction; a missing row or another class of bar is left alone.
+void showFraction(StatInterfaceBarGraphItem* row, double fraction);
 // The history graph of a details page with its time-range tabs, showing the first range.
 HistoryGraphContainer* makeHistoryGraphContainer(const QString& graphClass, int totalGraphs,
                                                  std::vector<std::shared_ptr<GraphSampleSource>> collectors);

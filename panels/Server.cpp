@@ -97,10 +97,8 @@ void Server::setup() {
     m_viewController->setTitle(name());
 
     buildRow();
-    updateSpinner();
-    updateModelIcon();
     m_sourceListItem->bonjourIcon()->setVisible(type() == Bonjour);
-    updateModelIcon();
+    // Styles the new row, spinner and icons included.
     didUnselect();
     blockingHistoryTaps = false;
 }

@@ -65,11 +65,6 @@ std::pair<QStringList, QStringList> linesFor(StatInterfaceCPU::Layout layout) {
     return {{}, {"user", "system", "idle"}};
 }
 
-void setRowValue(QWidget* row, const QString& text) {
-    if (auto* item = qobject_cast<StatInterfaceLegendTextItem*>(row); item && item->value())
-        item->value()->setText(text);
-}
-
 } // namespace
 
 StatInterfaceCPU::StatInterfaceCPU(Server* server) : StatInterface(server) {
@@ -257,18 +252,20 @@ void StatInterfaceCPU::updateCPU(CPUStatCollector* collector) {
         {"physical", cFormat("%.2f%%", values[5])},
     };
     for (const auto& [key, text] : texts)
-        setRowValue(row(key), text);
+        setValueText(object<StatInterfaceLegendTextItem>(key), text);
     const double newest = collector->idForInterval(0);
     if (auto* graph = object<StatInterfaceGraphItem>("graph"))
         showNewest(graph->graph(), newest);
     if (!collector->selected)
         return;
     for (const auto& [key, text] : texts)
-        setRowValue(row("h-" + key), text);
+        setValueText(object<StatInterfaceLegendTextItem>("h-" + key), text);
     if (auto* graph = object<StatInterfaceGraphItem>("h-graph"))
         showNewest(graph->graph(), newest);
-    setRowValue(row("h-threads"), formatGroupedNumber(collector->threadCount));
-    setRowValue(row("h-processcount"), formatGroupedNumber(collector->taskCount));
+    setValueText(object<StatInterfaceLegendTextItem>("h-threads"),
+                 formatGroupedNumber(collector->threadCount));
+    setValueText(object<StatInterfaceLegendTextItem>("h-processcount"),
+                 formatGroupedNumber(collector->taskCount));
 }
 
 void StatInterfaceCPU::updateProcesses(ProcessStatCollector* collector) {

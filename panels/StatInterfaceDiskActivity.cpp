@@ -27,11 +27,6 @@ namespace {
 constexpr int kRateKind = 2;
 constexpr int kCountKind = 7;
 
-void setValueText(StatInterfaceTextItem* row, const QString& text) {
-    if (row)
-        row->value()->setText(text);
-}
-
 QString title() {
     return capitalizedWords(translatedString("DISK ACTIVITY"));
 }

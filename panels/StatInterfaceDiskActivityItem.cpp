@@ -26,11 +26,6 @@ QString nameOf(const DiskActivityStatCollectorItem& disk) {
     return disk.name.isNull() ? disk.bsd : disk.name;
 }
 
-void setValueText(StatInterfaceTextItem* row, const QString& text) {
-    if (row)
-        row->value()->setText(text);
-}
-
 double shown(double value) {
     return std::isfinite(value) ? value : 0;
 }

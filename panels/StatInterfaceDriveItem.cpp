@@ -4,7 +4,6 @@
 #include "collectors/DisksStatCollector.h"
 #include "collectors/RaidStatCollector.h"
 #include "collectors/SMARTStatCollector.h"
-#include "graphs/BarGraph.h"
 #include "graphs/DiskSizesBarGraph.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/RoundProgressBar.h"
@@ -51,18 +50,6 @@ double shown(double value) {
 const std::array<const char*, 6> sizeLegendImages{"stats-label-blue",   "stats-label-green",
                                                   "stats-label-red",    "stats-label-orange",
                                                   "stats-label-purple", "stats-label-yellow"};
-
-void setValueText(StatInterfaceLegendTextItem* row, const QString& text) {
-    if (row && row->value())
-        row->value()->setText(text);
-}
-
-void showFraction(StatInterfaceBarGraphItem* row, double fraction) {
-    if (auto* bar = row ? qobject_cast<BarGraph*>(row->graph()) : nullptr) {
-        bar->percentage = fraction;
-        bar->update();
-    }
-}
 
 GridOptions rowOptions(int top, int spacing, int start) {
     GridOptions options;

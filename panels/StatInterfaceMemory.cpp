@@ -2,7 +2,6 @@
 
 #include "collectors/MemoryStatCollector.h"
 #include "collectors/ProcessStatCollector.h"
-#include "graphs/BarGraph.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/MemoryGraph.h"
 #include "graphs/StatInterfaceGraphItem.h"
@@ -346,16 +345,11 @@ void StatInterfaceMemory::updateWithStatCollector(StatCollector* collector) {
 }
 
 void StatInterfaceMemory::setValue(const QString& key, const QString& text) {
-    if (auto* row = object<StatInterfaceLegendTextItem>(key))
-        row->value()->setText(text);
+    setValueText(object<StatInterfaceLegendTextItem>(key), text);
 }
 
 void StatInterfaceMemory::setBar(const QString& key, double fraction) {
-    auto* item = object<StatInterfaceBarGraphItem>(key);
-    if (auto* bar = item ? qobject_cast<BarGraph*>(item->graph()) : nullptr) {
-        bar->percentage = fraction;
-        bar->update();
-    }
+    showFraction(object<StatInterfaceBarGraphItem>(key), fraction);
 }
 
 void StatInterfaceMemory::updateMemory(const MemoryStatCollector& collector) {

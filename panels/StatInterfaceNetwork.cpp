@@ -45,11 +45,6 @@ sourcesOf(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
     return sources;
 }
 
-void setValueText(StatInterfaceTextItem* row, const QString& text) {
-    if (row)
-        row->value()->setText(text);
-}
-
 } // namespace
 
 StatInterfaceNetwork::StatInterfaceNetwork(Server* server) : StatInterface(server) {

@@ -131,7 +131,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     setUpTitleBar();
 
     QWidget* content = window->contentView();
-    setFrame(m_viewController->view(), QRect(QPoint(0, 0), content->size()), WidthSizable | HeightSizable);
     m_viewController->view()->setParent(content);
     setFrame(m_viewController->view(), content->rect(), WidthSizable | HeightSizable);
     m_viewController->view()->show();

@@ -59,17 +59,11 @@ OrvixViewController::OrvixViewController(const AppEnvironment& environment)
     m_welcomeView->setTitle(translatedString(QStringLiteral("Orvix")));
     m_connectingErrorView->setTitle(translatedString(QStringLiteral("Orvix")));
 
-    const int width = view->width();
-    const int height = view->height();
-    NSViewColored* pages = m_statNavigation->view();
-    pages->setParent(view);
-    setFrame(pages, QRect(sidebarWidth, 0, width - sidebarWidth, height),
-             WidthSizable | HeightSizable | FlexibleRightMargin);
-
+    m_statNavigation->view()->setParent(view);
     m_sidebar = new NSViewColored(view);
     m_sidebar->setBackgroundColor(grey(0.09));
     m_sidebar->setInsets(QMarginsF(0, 64, 0, 0));
-    setFrame(m_sidebar, QRect(0, 0, sidebarWidth, height), HeightSizable);
+    placeSidebar(!m_defaults.boolForKey(sourceListHiddenKey));
     m_sidebarScroll = new StatInterfaceScrollView(m_sidebar);
     // The sidebar's own colour shows through.
     m_sidebarScroll->setAutoFillBackground(false);
@@ -79,9 +73,6 @@ OrvixViewController::OrvixViewController(const AppEnvironment& environment)
     m_serverList->resize(sidebarWidth, 300);
     m_sidebarScroll->setWidget(m_serverList);
     m_sidebar->show();
-    m_sourceListVisible = true;
-    if (m_defaults.boolForKey(sourceListHiddenKey))
-        placeSidebar(false);
 
     m_serverManager = std::make_unique<ServerManager>(environment);
     m_serverManager->viewController = this;

@@ -16,8 +16,6 @@ const QString digitCharacters = QStringLiteral("0123456789");
 
 PasscodeController::PasscodeController(ServerManager& manager) : m_manager(manager) {
     InterfaceFiles::load(QStringLiteral("Passcode"), *this);
-    for (NSViewColored* overlay : {m_passcodeView.data(), m_passwordView.data()})
-        overlay->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.85));
     m_passwordField->setFont(regularDigitFont(14));
     QPalette palette = m_passwordField->palette();
     palette.setColor(QPalette::Text, QColor::fromRgbF(0.501, 0.501, 0.501));

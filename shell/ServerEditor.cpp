@@ -82,10 +82,8 @@ ServerEditor::ServerEditor(ServerManager& manager) : m_manager(manager) {
         control->setTapaction(
             VNKTargetItem(this, [this, control](const QVariant&) { saveServerDisplayMode(control); }));
     }
-    for (NSViewColored* overlay : {m_view.data(), m_deleteView.data(), m_serverSettingsView.data()}) {
-        overlay->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.85));
+    for (NSViewColored* overlay : {m_view.data(), m_deleteView.data(), m_serverSettingsView.data()})
         overlay->setBlockClicks(true);
-    }
     m_popover->setBlockClicks(true);
     for (QLineEdit* field : {m_nameField.data(), m_addressField.data(), m_portField.data()}) {
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });

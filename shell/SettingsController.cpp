@@ -22,7 +22,6 @@ SettingsController::SettingsController(UserDefaults& defaults, NotificationCente
     m_icloudSwitch->setNotification(OrvixCloudManager::settingsChangedNotification);
     m_temperatureSwitch->setSelectedIndex(int(defaults.integerForKey(temperatureTypeKey)));
     m_temperatureSwitch->updateState();
-    m_view->setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.85));
     m_view->setBlockClicks(true);
     m_doneButton->setTapaction(VNKTargetItem::itemWithTarget(this, &SettingsController::close));
 }

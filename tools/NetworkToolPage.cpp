@@ -51,6 +51,8 @@ NetworkToolPage::NetworkToolPage(UserDefaults& defaults, const QString& historyK
     : m_history(defaults, historyKey)
     , m_actionTitle(actionTitle) {
     buildView();
+    const QStringList hosts = m_history.hosts();
+    m_hostField->setText(hosts.isEmpty() ? QString::fromLatin1(defaultHost) : hosts.first());
 }
 
 NetworkToolPage::~NetworkToolPage() {

@@ -23,6 +23,9 @@ class UserDefaults;
 class NetworkToolPage : public QObject {
     Q_OBJECT
 public:
+    // The host a page offers before any run.
+    static constexpr const char* defaultHost = "orvix-view.org";
+
     ~NetworkToolPage() override;
 
     QWidget* view() const { return m_view; }

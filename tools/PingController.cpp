@@ -28,8 +28,6 @@ PingController::PingController(VNKPing& ping, UserDefaults& defaults)
     , m_ping(ping) {
     m_ping.setDelegate(this);
     resultsTextView()->setContentInsets(QMargins(0, 5, 0, 0));
-    const QStringList hosts = hostHistory().hosts();
-    hostField()->setText(hosts.isEmpty() ? QString::fromLatin1(defaultHost) : hosts.first());
     resetButton();
 }
 

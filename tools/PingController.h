@@ -10,8 +10,6 @@ class VNKPing;
 class PingController : public NetworkToolPage, public VNKPingDelegate {
     Q_OBJECT
 public:
-    static constexpr const char* defaultHost = "orvix-view.org";
-
     // The page becomes the front object's delegate until it goes; its history is kept under "pinghistory".
     PingController(VNKPing& ping, UserDefaults& defaults);
     ~PingController() override;

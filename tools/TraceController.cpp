@@ -26,8 +26,6 @@ TraceController::TraceController(VNKTrace& trace, UserDefaults& defaults)
     : NetworkToolPage(defaults, QStringLiteral("tracehistory"), QStringLiteral("Trace"))
     , m_trace(trace) {
     m_trace.setDelegate(this);
-    const QStringList hosts = hostHistory().hosts();
-    hostField()->setText(hosts.isEmpty() ? QString::fromLatin1(defaultHost) : hosts.first());
     resetButton();
 }
 

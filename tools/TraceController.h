@@ -11,8 +11,6 @@ class VNKTrace;
 class TraceController : public NetworkToolPage, public VNKTraceDelegate, public VNKTraceDelegate6 {
     Q_OBJECT
 public:
-    static constexpr const char* defaultHost = "orvix-view.org";
-
     // The page becomes the front object's delegate until it goes; its history is kept under "tracehistory".
     TraceController(VNKTrace& trace, UserDefaults& defaults);
     ~TraceController() override;

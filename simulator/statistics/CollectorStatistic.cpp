@@ -15,11 +15,8 @@ void CollectorStatistic::answer(const StatRequest& request, ReplyContext& contex
             context.xml.writeAttribute(QStringLiteral("samples"), QString::number(window.count()));
         if (mode == 0)
             context.xml.writeAttributes(liveAttributes(context));
-        const double slot = double(StorageModes::secondsPerSlot[mode]);
-        for (qint64 id = window.first; id <= window.newest; ++id) {
-            const double time = StorageModes::timeOfIdentifier(mode, id);
-            writeSample(context, id, time, sample(context, time, slot));
-        }
+        writeSamples(context, mode, window,
+                     [&](double time, double slot) { return sample(context, time, slot); });
         context.xml.writeEndElement();
     }
 }

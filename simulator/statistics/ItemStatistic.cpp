@@ -69,11 +69,8 @@ void ItemStatistic::writeItem(ReplyContext& context, int mode, const SimulatedIt
         context.xml.writeAttributes(item.attributes);
     if (window.count() > 0)
         context.xml.writeAttribute(QStringLiteral("samples"), QString::number(window.count()));
-    const double slot = double(StorageModes::secondsPerSlot[mode]);
-    for (qint64 id = window.first; id <= window.newest; ++id) {
-        const double time = StorageModes::timeOfIdentifier(mode, id);
-        writeSample(context, id, time, sample(context, item, time, slot));
-    }
+    writeSamples(context, mode, window,
+                 [&](double time, double slot) { return sample(context, item, time, slot); });
     if (mode == 0) {
         for (const QXmlStreamAttributes& member : item.members) {
             context.xml.writeEmptyElement(QStringLiteral("a"));

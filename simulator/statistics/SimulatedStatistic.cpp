@@ -12,12 +12,16 @@ void SimulatedStatistic::startStat(ReplyContext& context, int mode, bool withIde
     context.xml.writeAttribute(QStringLiteral("session"), QString::number(context.session));
 }
 
-void SimulatedStatistic::writeSample(ReplyContext& context, qint64 identifier, double time,
-                                     const QXmlStreamAttributes& values) {
-    context.xml.writeEmptyElement(QStringLiteral("s"));
-    context.xml.writeAttribute(QStringLiteral("sample"), QString::number(identifier));
-    context.xml.writeAttribute(QStringLiteral("time"), whole(time));
-    context.xml.writeAttributes(values);
+void SimulatedStatistic::writeSamples(ReplyContext& context, int mode, const StorageModes::Window& window,
+                                      const SampleValues& values) {
+    const double slot = double(StorageModes::secondsPerSlot[mode]);
+    for (qint64 id = window.first; id <= window.newest; ++id) {
+        const double time = StorageModes::timeOfIdentifier(mode, id);
+        context.xml.writeEmptyElement(QStringLiteral("s"));
+        context.xml.writeAttribute(QStringLiteral("sample"), QString::number(id));
+        context.xml.writeAttribute(QStringLiteral("time"), whole(time));
+        context.xml.writeAttributes(values(time, slot));
+    }
 }
 
 double SimulatedStatistic::wander(const ReplyContext& context, QStringView figure, double time,

@@ -70,6 +70,7 @@ TEST_F(SettingsSheet, TheControlsWriteTheirSettingsAndPostTheirNotifications) {
     EXPECT_EQ(posted, (QStringList{"Settings-TemperatureChanged", "Settings-iCloudChanged"}));
 
     // The dimmed area around the panel takes clicks and does nothing; Done closes.
+    EXPECT_EQ(sheet.view()->backgroundColor(), QColor::fromRgbF(0, 0, 0, 0.85));
     click(sheet.view(), {5, 5});
     EXPECT_TRUE(shown(sheet.view()));
     click(sheet.doneButton(), QRectF(sheet.doneButton()->rect()).center());
