@@ -2,21 +2,6 @@
 
 #include "platform/LenientNumbers.h"
 
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// A session number from the network as a whole number, without overflowing.
-qint64 wholeNumber(double value) {
-    if (std::isnan(value))
-        return 0;
-    constexpr double limit = 9.2e18;
-    return qint64(std::clamp(value, -limit, limit));
-}
-
-} // namespace
-
 StatIngestion::StatIngestion(CollectorLookup lookup) : m_lookup(std::move(lookup)) {}
 
 void StatIngestion::reset() {
@@ -69,7 +54,7 @@ void StatIngestion::startStat(const XmlAttributes& attributes) {
     collector.setIDForInterval(attributes.number("id"), mode);
     const double session = attributes.number("session");
     if (double(collector.session) != session) {
-        collector.session = wholeNumber(session);
+        collector.session = LenientNumbers::wholeNumber(session);
         collector.newSession = true;
     }
     collector.xmlProcessStatNode(attributes, mode);

@@ -539,12 +539,12 @@ void RemoteConnection::checkCollectors() {
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     bool due = false;
     for (const auto& [type, collector] : m_server->statCollectors()) {
-        if (m_server->isCollectorDisabled(collector.get()))
+        // Due first: it is the cheap test, and most collectors are not due at most checks.
+        const bool isDue = now >= collector->nextUpdate || collector->loadingHistory;
+        if (!isDue || m_server->isCollectorDisabled(collector.get()))
             continue;
-        if (now >= collector->nextUpdate || collector->loadingHistory) {
-            collector->needsUpdate = true;
-            due = true;
-        }
+        collector->needsUpdate = true;
+        due = true;
     }
     if (due)
         fetch();

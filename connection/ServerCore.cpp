@@ -152,15 +152,6 @@ void ServerCore::eject() {
     m_manager->serverDidEject(this);
 }
 
-void ServerCore::cancel() {
-    clearTimer();
-    disconnect();
-    state = Idle;
-    connectionStatus = 0;
-    clearTimer();
-    disconnect();
-}
-
 // Phases
 
 void ServerCore::startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)()) {

@@ -75,7 +75,6 @@ public:
     void startReconnect();
     void reconnect();
     void reconnectToServer();
-    void cancel();
 
     QVariant preferenceForKey(const QString& key) const;
     // A null value removes the key.

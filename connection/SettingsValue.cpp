@@ -2,9 +2,6 @@
 
 #include "platform/LenientNumbers.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 bool isText(const QVariant& value) {
@@ -24,12 +21,8 @@ qint64 toInteger(const QVariant& value) {
         return LenientNumbers::toInteger(value.toString());
     if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
         return value.toLongLong();
-    const double number = value.toDouble();
-    if (std::isnan(number))
-        return 0;
     // Saturates as the text conversion does.
-    constexpr double limit = 9.2e18;
-    return qint64(std::clamp(number, -limit, limit));
+    return LenientNumbers::wholeNumber(value.toDouble());
 }
 
 double toDouble(const QVariant& value) {

@@ -1,5 +1,6 @@
 #include "platform/LenientNumbers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
@@ -106,6 +107,13 @@ qint64 toInteger(std::string_view text) {
     if (negative)
         return value;
     return value == lowest ? std::numeric_limits<qint64>::max() : -value;
+}
+
+qint64 wholeNumber(double value) {
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9.2e18;
+    return qint64(std::clamp(value, -limit, limit));
 }
 
 int32_t toInt32(std::string_view text) {

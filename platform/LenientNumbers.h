@@ -21,4 +21,8 @@ qint64 toInteger(const QString& text);
 int32_t toInt32(const QString& text);
 bool toBool(const QString& text);
 
+// A number as a whole one, by the same forgiving rules: the fraction is cut, not-a-number reads 0, and
+// past about 9.2e18 either way it saturates.
+qint64 wholeNumber(double value);
+
 } // namespace LenientNumbers

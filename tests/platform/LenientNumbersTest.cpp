@@ -65,6 +65,20 @@ TEST(LenientNumbers, ReadsOnlyTheGivenView) {
     EXPECT_DOUBLE_EQ(LenientNumbers::toDouble(std::string_view(text, 3)), 123);
 }
 
+TEST(LenientNumbers, CutsNumbersToWholeOnesWithinRange) {
+    const std::pair<double, qint64> cases[] = {
+        {2.7, 2},
+        {-2.7, -2},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e300, 9200000000000000000LL},
+        {-std::numeric_limits<double>::infinity(), -9200000000000000000LL},
+    };
+    for (const auto& [value, whole] : cases) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(LenientNumbers::wholeNumber(value), whole);
+    }
+}
+
 TEST(CFormat, FormatsInTheCLocale) {
     EXPECT_EQ(cFormat("%.0f", 2.5), "2");
     EXPECT_EQ(cFormat("%.0f", 3.5), "4");
