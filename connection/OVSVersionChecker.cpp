@@ -81,7 +81,7 @@ QUrl OVSVersionChecker::requestUrl() const {
         {"u", m_defaults.stringForKey("uuid")},
         {"os", "1"},
         {"v", shortVersion},
-        {"b", QCoreApplication::applicationVersion()},
+        {"b", QString::number(ORVIX_BUILD_NUMBER)},
         {"m", model()},
         {"p", systemVersion()},
     };

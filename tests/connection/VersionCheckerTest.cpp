@@ -48,7 +48,7 @@ struct CheckerFixture {
 TEST(VersionChecker, AsksForTheVersionsWithEveryValueOfTheQueryEncoded) {
     CheckerFixture fixture("version-query", "Lab Box+ 5 & Co/ü %41=");
     fixture.defaults.setObject("C1D2 +&=#?", "uuid");
-    QCoreApplication::setApplicationVersion("3.0");
+    QCoreApplication::setApplicationVersion("3.7");
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(fixture.fetchAnswered({200, versionDocument}));
 
@@ -68,8 +68,9 @@ TEST(VersionChecker, AsksForTheVersionsWithEveryValueOfTheQueryEncoded) {
     EXPECT_GE(values["time"].toLongLong(), before);
     EXPECT_EQ(values["u"], "C1D2 +&=#?");
     EXPECT_EQ(values["os"], "1");
-    EXPECT_EQ(values["v"], "3.00");
-    EXPECT_EQ(values["b"], "3.0");
+    EXPECT_EQ(values["v"], "3.70");
+    EXPECT_EQ(values["b"], QString::number(ORVIX_BUILD_NUMBER)) << "the build number, not the version";
+    EXPECT_TRUE(QRegularExpression("^[1-9]\\d*$").match(values["b"]).hasMatch());
     EXPECT_EQ(values["m"], "Lab Box+ 5 & Co/ü %41=");
     EXPECT_EQ(values["p"], fixture.checker->systemVersion());
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+$").match(values["p"]).hasMatch());
