@@ -15,6 +15,7 @@ namespace {
 
 const QString recordType = QStringLiteral("Server");
 const QString subscriptionID = QStringLiteral("Server-changes");
+const QString bonjourPrefix = QStringLiteral("bonjour-");
 
 // The record's fields from a server's settings, in the types the record keeps.
 void writeSettings(CloudRecord& record, const QVariantMap& settings) {
@@ -105,7 +106,9 @@ void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records
     QStringList toMark;
     for (const CloudRecord& record : records) {
         const QString uuid = record.objectForKey("uuid").toString();
-        if (record.isNull() || uuid.isEmpty())
+        // A discovered server is named by its own announcement: a record must not rename, redirect or
+        // remove it, nor make a hand-entered server that takes its identity.
+        if (record.isNull() || uuid.isEmpty() || uuid.startsWith(bonjourPrefix))
             continue;
         if (deletedHere.contains(uuid)) {
             if (deletedMark(record) == 0 && !toMark.contains(uuid))

@@ -183,6 +183,28 @@ TEST(CloudMirror, RecordsAndCallsThatChangeNothing) {
     computer.cloud.processExistingRecords({gone, anonymous});
     EXPECT_EQ(computer.names(), QStringList{"Alpha"});
     EXPECT_EQ(computer.defaults.arrayForKey("servers").size(), 1);
+
+    // Records that name discovered servers: neither the one in the list nor a new one is touched.
+    computer.servers.addBonjourServerWithService(
+        {"Lab", "_zuvedavariz._tcp", "local", 5109, {{"name", "Lab Mac"}}, {}});
+    QVariantMap takeover = serverSettings("bonjour-Lab", "Renamed", 1800000000);
+    takeover.insert("ssl_bypass", true);
+    QList<CloudRecord> bonjourRecords;
+    for (const QVariantMap& settings :
+         {takeover, serverSettings("bonjour-Other", "Other"), serverSettings("bonjour-Lab", "Gone")}) {
+        CloudRecord& record = bonjourRecords.emplace_back("Server");
+        for (auto field = settings.begin(); field != settings.end(); ++field)
+            record.setObject(field.value(), field.key());
+    }
+    bonjourRecords.last().setObject(1, "deleted");
+    for (const CloudRecord& record : bonjourRecords)
+        computer.cloud.processExistingRecords({record});
+    EXPECT_EQ(computer.names(), QStringList({"Alpha", "Lab Mac"}));
+    const ServerCore* lab = computer.servers.serverWithUUID("bonjour-Lab");
+    ASSERT_NE(lab, nullptr);
+    EXPECT_FALSE(lab->sslBypass());
+    EXPECT_EQ(lab->type(), ServerCore::Bonjour);
+    EXPECT_EQ(computer.defaults.arrayForKey("servers").size(), 1);
     EXPECT_TRUE(computer.defaults.arrayForKey("deletedServers").isEmpty());
 
     // An edit of a server that has no record yet creates none.
