@@ -153,9 +153,9 @@ void StatInterfaceSensors::rebuildInterface(SensorsStatCollector& collector) {
     const bool useDetails = all.size() > size_t(kTileSensors) || !allDefault;
 
     const qint64 unit = temperatureType();
-    int given = 0;
+    QSet<QString> picked;
     for (const auto& item : all) {
-        if (given == kTileSensors)
+        if (picked.size() == kTileSensors)
             break;
         const std::shared_ptr<SensorStatCollectorItem> sensor = sensorWithKey(collector, item->key);
         if (!sensor || !accepted.contains(sensor->key))
@@ -168,9 +168,11 @@ void StatInterfaceSensors::rebuildInterface(SensorsStatCollector& collector) {
             useDetails
                 ? VNKTargetItem::itemWithTarget(this, &StatInterfaceSensors::selectDetails)
                 : VNKTargetItem::itemWithTarget(this, &StatInterfaceSensors::selectHistory, sensor->key));
-        ++given;
+        picked.insert(sensor->key);
     }
-    dropVanished(m_items, collector);
+    // The six are picked afresh each time: a tile of an earlier pick, whose sensor the walk did not reach
+    // in today's order, goes too.
+    std::erase_if(m_items, [&](const auto& tile) { return !picked.contains(tile->key); });
     hasItems = !m_items.empty();
     collector.sort();
     updateVisibleSensors(collector);

@@ -140,6 +140,29 @@ TEST_F(SensorsPanel, TileSensorsAndWhatATapOpensByPlatform) {
     }
 }
 
+TEST_F(SensorsPanel, TheTileShowsAtMostSixSensorsWhateverTheAgentsOrder) {
+    // Fans before temperatures and names against the alphabet: the agent's order is not the sorted one.
+    std::vector<Sensor> sensors = {{"fan-b", 2, 1200, "Fan B"}, {"fan-a", 2, 1100, "Fan A"},
+                                   {"fan-c", 2, 1300, "Fan C"}, {"t-e", 0, 45, "Temp E"},
+                                   {"t-d", 0, 44, "Temp D"},    {"t-c", 0, 43, "Temp C"},
+                                   {"t-b", 0, 42, "Temp B"},    {"t-a", 0, 41, "Temp A"}};
+    connectWith(2, sensors, true);
+    EXPECT_EQ(tileKeys(), QStringList({"fan-b", "fan-a", "fan-c", "t-e", "t-d", "t-c"}));
+
+    // A sensor appears: the six are picked again from the collector, now sorted by kind and name.
+    sensors.push_back({"t-f", 0, 46, "Temp F"});
+    reply(sensorsReply(101, sensors));
+    EXPECT_EQ(tileKeys(), QStringList({"fan-a", "t-e", "t-d", "t-c", "t-a", "t-b"}))
+        << "tiles stay in the order they were made";
+    EXPECT_EQ(panel()->view()->height(), 34 + 3 * 15 + 15);
+    QStringList fetched;
+    for (const auto& item : collector()->items())
+        if (!item->hidden)
+            fetched.append(item->key);
+    fetched.sort();
+    EXPECT_EQ(fetched, QStringList({"fan-a", "t-a", "t-b", "t-c", "t-d", "t-e"}));
+}
+
 TEST_F(SensorsPanel, ValueTexts) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
