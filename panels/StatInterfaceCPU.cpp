@@ -82,7 +82,8 @@ StatInterfaceCPU::Layout StatInterfaceCPU::layoutFor(qint64 platform, bool hasNi
 std::array<double, 6> StatInterfaceCPU::shownValues(const StatCollector& collector) {
     const StatSample newest = collector.sampleAtIndex(0, 0);
     const StatSample before = collector.sampleAtIndex(1, 0);
-    const bool consecutive = before.sampleID == newest.sampleID - 1;
+    // Identifier 0 marks a slot never written, not the sample before number 1.
+    const bool consecutive = before.sampleID != 0 && before.sampleID == newest.sampleID - 1;
     std::array<double, 6> values{};
     for (int slot = 0; slot < 6; ++slot)
         values[slot] = consecutive ? (newest.value(slot) + before.value(slot)) / 2 : newest.value(slot);

@@ -113,6 +113,13 @@ TEST_F(CPUPanel, ShowsTheMeanOfTwoConsecutiveSamplesAndIdleAsTheRest) {
     reply(cpuSample(104, 40, 5, 2.5));
     EXPECT_EQ(value("user"), "40.0%");
     EXPECT_EQ(value("system"), "5.0%");
+
+    // The first sample of an agent is number 1: the slot before it was never written.
+    server = makeServer(manualSettings());
+    connectAs(7, cpuSample(1, 10, 5, 2.5));
+    server->forceInterfaceUpdate();
+    EXPECT_EQ(value("user"), "10.0%");
+    EXPECT_EQ(value("idle"), "82.5%");
 }
 
 TEST_F(CPUPanel, AixShowsPhysicalWithTwoDecimals) {
