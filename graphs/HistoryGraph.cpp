@@ -212,11 +212,21 @@ void HistoryGraph::loadToolTip() {
 }
 
 void HistoryGraph::mouseMoveEvent(QMouseEvent* event) {
-    hover(event->position());
+    // Moves with a button held come without tracking too; a graph that never showed history has no tool-tip.
+    if (m_hasHistoryDecorations)
+        hover(event->position());
 }
 
 void HistoryGraph::leaveEvent(QEvent*) {
     closeToolTip();
+}
+
+void HistoryGraph::childEvent(QChildEvent* event) {
+    NSViewColored::childEvent(event);
+    // The pointer is tracked over the whole graph: moves over a label, a legend or the tool-tip itself
+    // would otherwise stop at that child, and the tool-tip would stay where it was.
+    if (event->added() && event->child()->isWidgetType())
+        static_cast<QWidget*>(event->child())->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void HistoryGraph::hover(QPointF position) {

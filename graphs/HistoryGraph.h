@@ -95,6 +95,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     void prepareToDraw();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,51 @@ TEST(CPUGraph, PointerOverNothingClosesTheToolTipWithOneFade) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !scene.graph->isToolTipAnimating(); }));
     EXPECT_TRUE(scene.graph->hoverDot().isEmpty());
     EXPECT_FALSE(scene.graph->toolTip()->isVisibleTo(scene.graph.get()));
+}
+
+TEST(CPUGraph, HoverTracksOverThePanelAndClosesOverTheLabels) {
+    CpuScene scene(false, 1);
+    scene.fill(1, 700, 600, flat(30, 20, 0));
+    scene.graph->setToolTipFadeDuration(1);
+    scene.render();
+    scene.graph->show();
+    QWindow* window = scene.graph->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    // Half load: the dot sits at the middle of the plot and the panel just above it.
+    QTest::mouseMove(window, {359, 200});
+    HistoryGraphToolTip* panel = scene.graph->toolTip();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisibleTo(scene.graph.get()));
+    EXPECT_EQ(scene.graph->hoverDot().x(), 355);
+
+    // Over the panel the pointer still picks its column.
+    const QPoint overPanel = panel->geometry().center() + QPoint(30, 0);
+    QTest::mouseMove(window, overPanel);
+    EXPECT_EQ(scene.graph->hoverDot().x(), overPanel.x() - 4);
+    EXPECT_TRUE(panel->isVisibleTo(scene.graph.get()));
+
+    // Over a value label, left of the plot, it closes.
+    const QList<NSLabel*> labels = scene.graph->findChildren<NSLabel*>(Qt::FindDirectChildrenOnly);
+    const auto label = std::find_if(labels.begin(), labels.end(), [](const NSLabel* each) {
+        return each->isVisible() && each->alignment() == TextAlignment::Right;
+    });
+    ASSERT_NE(label, labels.end());
+    QTest::mouseMove(window, (*label)->geometry().center());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return scene.graph->hoverDot().isEmpty(); }));
+    EXPECT_FALSE(panel->isVisibleTo(scene.graph.get()));
+
+    // A graph that only ever showed the live mode has no tool-tip, not even while a button is held.
+    CpuScene live(false, 0);
+    live.fill(0, 700, 150, flat(30, 20, 0));
+    live.render();
+    live.graph->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(live.graph->windowHandle()));
+    QTest::mousePress(live.graph->windowHandle(), Qt::LeftButton, {}, {300, 200});
+    QTest::mouseMove(live.graph->windowHandle(), {320, 200});
+    QTest::mouseRelease(live.graph->windowHandle(), Qt::LeftButton, {}, {320, 200});
+    EXPECT_EQ(live.graph->toolTip(), nullptr);
+    EXPECT_TRUE(live.graph->hoverDot().isEmpty());
 }
 
 std::vector<NSLabel*> visibleTimeLabels(const HistoryGraph& graph) {
