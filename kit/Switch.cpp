@@ -104,16 +104,17 @@ void Switch::paintEvent(QPaintEvent*) {
 void Switch::mousePressEvent(QMouseEvent* event) {
     event->accept();
     m_moved = false;
-    m_touchOffset = event->position().x();
+    m_touchPoint = event->position();
     m_handleTouchOrigin = m_handleX;
 }
 
 void Switch::mouseMoveEvent(QMouseEvent* event) {
-    // A move back to where the press was is no drag.
-    if (!(event->buttons() & Qt::LeftButton) || (!m_moved && event->position().x() == m_touchOffset))
+    // A move in any direction makes the press a drag, which ends where the handle is, not toggled; a move
+    // event at the very point of the press is no drag.
+    if (!(event->buttons() & Qt::LeftButton) || (!m_moved && event->position() == m_touchPoint))
         return;
     m_moved = true;
-    const float x = float(event->position().x() - m_touchOffset + m_handleTouchOrigin);
+    const float x = float(event->position().x() - m_touchPoint.x() + m_handleTouchOrigin);
     moveHandle(std::clamp<qreal>(x, offX, onX), false);
 }
 

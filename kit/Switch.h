@@ -74,7 +74,7 @@ private:
     bool m_alternate = false;
     bool m_on = false;
     bool m_moved = false;
-    qreal m_touchOffset = 0;
+    QPointF m_touchPoint;
     qreal m_handleTouchOrigin = 0;
     qreal m_handleX = 0;
     qreal m_shownHandleX = 0;

@@ -64,6 +64,15 @@ TEST(Switch, ClicksToggleAndDragsHoldTheHandleBetweenItsEnds) {
     EXPECT_NEAR(control.handleX(), 14.9, 1e-4);
     sendMouse(&control, QEvent::MouseButtonRelease, {29.9f, 20});
     EXPECT_FALSE(control.isOn());
+
+    // A drag straight up or down leaves the handle, and the state, where they were.
+    for (const bool on : {false, true}) {
+        control.setOn(on, false);
+        sendMouse(&control, QEvent::MouseButtonPress, {20, 20});
+        sendMouse(&control, QEvent::MouseMove, {20, 35});
+        sendMouse(&control, QEvent::MouseButtonRelease, {20, 35});
+        EXPECT_EQ(control.isOn(), on);
+    }
 }
 
 TEST(Switch, WritesItsDefaultBeforeItPosts) {
