@@ -4,24 +4,25 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
-KeyEquivalentFilter::KeyEquivalentFilter(QWidget* window) : QObject(window), m_window(window) {}
-
-KeyEquivalentFilter* KeyEquivalentFilter::install(QWidget* window) {
-    auto* filter = new KeyEquivalentFilter(window);
-    qApp->installEventFilter(filter);
-    return filter;
+void KeyEquivalentFilter::installOnce() {
+    static QPointer<KeyEquivalentFilter> installed;
+    if (installed || !qApp)
+        return;
+    installed = new KeyEquivalentFilter(qApp);
+    qApp->installEventFilter(installed);
 }
 
 bool KeyEquivalentFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
-    if (static_cast<QWidget*>(watched)->window() != m_window)
-        return false;
+    // Only the buttons of the window the key was typed in: a dialog's buttons are its own.
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
     const auto* key = static_cast<QKeyEvent*>(event);
-    const QList<VNKButton*> buttons = m_window->findChildren<VNKButton*>();
+    const QList<VNKButton*> buttons = window->findChildren<VNKButton*>();
     for (VNKButton* button : buttons) {
-        if (button->performKeyEquivalent(*key))
+        if (button->window() == window && button->performKeyEquivalent(*key))
             return true;
     }
     return false;

@@ -1,23 +1,19 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QWidget>
 
-// Offers every key pressed in a window to the window's kit buttons before the focused widget sees it; a
-// button whose key equivalent it is performs its action and the key ends there.
+// Offers every key pressed in a window to that window's kit buttons before the focused widget sees it; a
+// button whose key equivalent it is performs its action and the key ends there. One filter serves the
+// whole application; the first button given a key equivalent installs it.
 class KeyEquivalentFilter : public QObject {
     Q_OBJECT
 
 public:
-    // Watches the application's keys for the window, which owns the filter.
-    static KeyEquivalentFilter* install(QWidget* window);
+    static void installOnce();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit KeyEquivalentFilter(QWidget* window);
-
-    QPointer<QWidget> m_window;
+    using QObject::QObject;
 };

@@ -1,7 +1,9 @@
 #include "kit/VNKButton.h"
 
 #include "kit/InterfaceFonts.h"
+#include "kit/KeyEquivalentFilter.h"
 #include "kit/NSViewColored.h"
+#include "kit/VNKButtonAccessible.h"
 #include "kit/VirtualKeyCodes.h"
 #include "platform/Translations.h"
 
@@ -10,6 +12,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -30,6 +33,8 @@ QFont::Weight weightFor(int fontWeight) {
 } // namespace
 
 VNKButton::VNKButton(QWidget* parent) : QWidget(parent), m_font(systemFontOfSize(15)) {
+    static std::once_flag accessible;
+    std::call_once(accessible, [] { QAccessible::installFactory(&VNKButtonAccessible::make); });
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
 }
@@ -156,6 +161,12 @@ QString VNKButton::accessibilityLabel() const {
 
 void VNKButton::updateAccessibleName() {
     setAccessibleName(accessibilityLabel());
+}
+
+void VNKButton::setKeyEquivalentCode(int code) {
+    m_keyEquivalentCode = code;
+    if (code > 0)
+        KeyEquivalentFilter::installOnce();
 }
 
 bool VNKButton::performKeyEquivalent(const QKeyEvent& event) {

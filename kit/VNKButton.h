@@ -119,9 +119,10 @@ public:
     QVariant representedObject() const { return m_representedObject; }
     void setRepresentedObject(const QVariant& object) { m_representedObject = object; }
 
-    // The virtual key code of the key equivalent; 0 or less is none.
+    // The virtual key code of the key equivalent; 0 or less is none. Keys typed in the button's window
+    // reach it from then on.
     int keyEquivalentCode() const { return m_keyEquivalentCode; }
-    void setKeyEquivalentCode(int code) { m_keyEquivalentCode = code; }
+    void setKeyEquivalentCode(int code);
     // Performs the action when the key is the equivalent and no view above the button is hidden; the
     // button's own enabled and hidden states do not count. True when the key was taken.
     bool performKeyEquivalent(const QKeyEvent& event);

@@ -1,11 +1,12 @@
 // Key equivalents: a key pressed in a window reaches the kit button whose equivalent it is.
-#include "kit/KeyEquivalentFilter.h"
 #include "kit/VNKButton.h"
 #include "kit/VirtualKeyCodes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,12 @@ public:
     int actions = 0;
 };
 
-void press(QWidget* receiver, int key) {
-    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(receiver, &event);
+// A shown window whose text field has the focus, as a user types into it.
+void showWithFocus(QWidget& window, QLineEdit* field) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
 }
 
 TEST(KeyEquivalent, ReachesTheButtonUnlessAViewAboveItIsHidden) {
@@ -31,20 +35,47 @@ TEST(KeyEquivalent, ReachesTheButtonUnlessAViewAboveItIsHidden) {
     button->setTapaction(VNKTargetItem::itemWithTarget(&counter, &Counter::act));
     button->setKeyEquivalentCode(36); // return
     button->setButtonEnabled(false);  // still performed
-    KeyEquivalentFilter::install(&window);
-    window.show();
+    showWithFocus(window, field);
 
-    press(field, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(counter.actions, 1);
-    press(field, Qt::Key_Escape);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
     EXPECT_EQ(counter.actions, 1);
     row->hide();
-    press(field, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(counter.actions, 1);
     row->show();
     button->setKeyEquivalentCode(0);
-    press(field, Qt::Key_Return);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(counter.actions, 1);
+}
+
+TEST(KeyEquivalent, ADialogsButtonsAreItsOwn) {
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    // Made first, so that the dialog's button comes first among the window's children.
+    auto* dialog = new QDialog(&window);
+    auto* dialogField = new QLineEdit(dialog);
+    auto* dialogButton = new VNKButton(dialog);
+    auto* button = new VNKButton(&window);
+    Counter inWindow;
+    Counter inDialog;
+    button->setTapaction(VNKTargetItem::itemWithTarget(&inWindow, &Counter::act));
+    dialogButton->setTapaction(VNKTargetItem::itemWithTarget(&inDialog, &Counter::act));
+    button->setKeyEquivalentCode(53); // escape
+    dialogButton->setKeyEquivalentCode(53);
+    // Both shown, the window in front.
+    showWithFocus(*dialog, dialogField);
+    showWithFocus(window, field);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(inWindow.actions, 1);
+    EXPECT_EQ(inDialog.actions, 0);
+    showWithFocus(*dialog, dialogField);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(inWindow.actions, 1);
+    EXPECT_EQ(inDialog.actions, 1);
+    EXPECT_TRUE(dialog->isVisible()) << "the key ended at the button";
 }
 
 TEST(KeyEquivalent, CodesMapBothWays) {

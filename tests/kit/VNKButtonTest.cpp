@@ -5,6 +5,7 @@
 #include "kit/InterfaceFonts.h"
 #include "kit/NSViewColored.h"
 
+#include <QAccessible>
 #include <QEvent>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,24 @@ TEST(VNKButton, ActsOnlyWhenTheClickEndsInside) {
     disabled.button.setButtonEnabled(false);
     KitTestSupport::click(&disabled.button, {10, 10}, {10, 10});
     EXPECT_EQ(disabled.counter.actions, 0);
+}
+
+TEST(VNKButton, IsAnAccessiblePushButtonThatPressPerforms) {
+    Tapped tapped;
+    tapped.button.setTitle("Connect");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tapped.button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Connect");
+    tapped.button.setAccessibilityLabelCustom("Connect to the server");
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Connect to the server");
+
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    tapped.button.setButtonEnabled(false); // pressed all the same
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(tapped.counter.actions, 1);
 }
 
 TEST(VNKButton, ImageOfEachState) {
