@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
     : m_statType(std::move(statType))
@@ -140,6 +141,10 @@ std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& 
         existing->temporary = false;
         return existing;
     }
+    if (m_items.size() >= kMaxItems) {
+        reportItemLimit();
+        return nullptr;
+    }
     auto item = createItem();
     if (!item)
         return nullptr;
@@ -217,6 +222,14 @@ void StatCollector::itemLoadedValues(StatCollectorItem* item) {
     const auto delegates = m_delegates;
     for (StatCollectorDelegate* delegate : delegates)
         delegate->collectorLoadedValueForItem(this, item);
+}
+
+void StatCollector::reportItemLimit() {
+    if (std::exchange(m_itemLimitReported, true))
+        return;
+    const auto delegates = m_delegates;
+    for (StatCollectorDelegate* delegate : delegates)
+        delegate->collectorReachedItemLimit(this);
 }
 
 void StatCollector::prepareForReply() {
