@@ -221,21 +221,22 @@ BENCHMARK(ManyItems);
 constexpr int kRequestItems = 10000;
 const char* const kItemCollectors[] = {"network", "disks", "diskactivity", "sensors"};
 
-// Every item of the collector holds one live sample, each a different one: no two items share a group.
-std::string itemsReply(const char* type) {
+// Every item of the collector holds one live sample: the same one, as when an agent reports them all at
+// once, or each a different one, so that no two items share a group of the request.
+std::string itemsReply(const char* type, bool distinct) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ovk type=\"104\">"
                       "<stat type=\"" +
                       std::string(type) + "\" interval=\"0\" session=\"1\">";
     for (int i = 0; i < kRequestItems; ++i)
         xml += "<item uuid=\"" + std::string(type) + "-" + std::to_string(i) +
-               "\" n=\"item\" samples=\"1\">" + "<s id=\"" + std::to_string(219000000 + i) +
+               "\" n=\"item\" samples=\"1\">" + "<s id=\"" + std::to_string(219000000 + (distinct ? i : 0)) +
                "\" time=\"1700000000\" d=\"1\" v=\"2\"/></item>";
     xml += "</stat></ovk>";
     return xml;
 }
 
 // The "103" document that asks each item collector for what it lacks, as the fetch scheduler builds it.
-void FetchRequest(benchmark::State& state) {
+void fetchRequest(benchmark::State& state, bool distinct) {
     std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
     StatIngestion ingestion([&](std::string_view type) -> StatCollector* {
         auto it = collectors.find(type);
@@ -252,7 +253,7 @@ void FetchRequest(benchmark::State& state) {
     for (const char* type : kItemCollectors) {
         collectors[type] =
             CollectorRegistry::standard().classForStatType(QString::fromLatin1(type))->create();
-        const std::string xml = itemsReply(type);
+        const std::string xml = itemsReply(type, distinct);
         XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), filer);
         ingestion.reset();
     }
@@ -270,7 +271,16 @@ void FetchRequest(benchmark::State& state) {
     }
     state.counters["bytes"] = double(bytes);
 }
+
+void FetchRequest(benchmark::State& state) {
+    fetchRequest(state, false);
+}
 BENCHMARK(FetchRequest);
+
+void FetchRequestApart(benchmark::State& state) {
+    fetchRequest(state, true);
+}
+BENCHMARK(FetchRequestApart);
 
 void report(const RatioReporter& reporter) {
     size_t samples = 0;
@@ -282,6 +292,8 @@ void report(const RatioReporter& reporter) {
     reporter.printRatio("many items against bare parse", "ManyItems", "BareParseManyItems", "at most 4.00");
     std::printf("fetch request of %zu collectors with %d items each: %.2f ms (goal: below 10 ms)\n",
                 std::size(kItemCollectors), kRequestItems, reporter.nanoseconds("FetchRequest") / 1e6);
+    std::printf("the same, every item at a newest sample of its own: %.2f ms (goal: below 10 ms)\n",
+                reporter.nanoseconds("FetchRequestApart") / 1e6);
 }
 
 } // namespace

@@ -442,7 +442,11 @@ std::vector<XmlElement> StatCollector::itemGroupRequest() const {
             child.addAttribute("keys", group.keys.join(','));
         stat.addChild(std::move(child));
     };
+    stat.children().reserve(selectedGroups.size() + groups.size());
     std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
     std::for_each(groups.begin(), groups.end(), addGroup);
-    return {std::move(stat)};
+    // Moved, not copied as a braced list would: the element may hold a child per item.
+    std::vector<XmlElement> request;
+    request.push_back(std::move(stat));
+    return request;
 }
