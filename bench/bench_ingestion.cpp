@@ -1,7 +1,9 @@
 // Ingestion of a realistic reply against expat alone over the same bytes: the part that every reply of
 // every connected server pays. And a reply that lists very many items (a process list, as a busy server or
-// a hostile agent sends it): finding each item by its key must not grow with the number of items.
+// a hostile agent sends it): finding each item by its key must not grow with the number of items. And the
+// next fetch request of collectors that hold very many items, each at a different newest sample.
 #include "RatioReporter.h"
+#include "collectors/CollectorRegistry.h"
 #include "collectors/ProcessStatCollector.h"
 #include "collectors/StatCollector.h"
 #include "collectors/StatIngestion.h"
@@ -216,6 +218,70 @@ void ManyItems(benchmark::State& state) {
 }
 BENCHMARK(ManyItems);
 
+constexpr int kRequestItems = 10000;
+const char* const kItemCollectors[] = {"network", "disks", "diskactivity", "sensors"};
+
+// Every item of the collector holds one live sample: the same one, as when an agent reports them all at
+// once, or each a different one, so that no two items share a group of the request.
+std::string itemsReply(const char* type, bool distinct) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ovk type=\"104\">"
+                      "<stat type=\"" +
+                      std::string(type) + "\" interval=\"0\" session=\"1\">";
+    for (int i = 0; i < kRequestItems; ++i)
+        xml += "<item uuid=\"" + std::string(type) + "-" + std::to_string(i) +
+               "\" n=\"item\" samples=\"1\">" + "<s id=\"" + std::to_string(219000000 + (distinct ? i : 0)) +
+               "\" time=\"1700000000\" d=\"1\" v=\"2\"/></item>";
+    xml += "</stat></ovk>";
+    return xml;
+}
+
+// The "103" document that asks each item collector for what it lacks, as the fetch scheduler builds it.
+void fetchRequest(benchmark::State& state, bool distinct) {
+    std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
+    StatIngestion ingestion([&](std::string_view type) -> StatCollector* {
+        auto it = collectors.find(type);
+        return it == collectors.end() ? nullptr : it->second.get();
+    });
+    struct Filer : XmlEventParser::Handler {
+        StatIngestion& ingestion;
+        explicit Filer(StatIngestion& i) : ingestion(i) {}
+        void startElement(std::string_view name, const XmlAttributes& attributes) override {
+            ingestion.startElement(name, attributes);
+        }
+        void endElement(std::string_view name) override { ingestion.endElement(name); }
+    } filer(ingestion);
+    for (const char* type : kItemCollectors) {
+        collectors[type] =
+            CollectorRegistry::standard().classForStatType(QString::fromLatin1(type))->create();
+        const std::string xml = itemsReply(type, distinct);
+        XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), filer);
+        ingestion.reset();
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        XmlElement root("ovk");
+        root.addAttribute("type", "103");
+        for (auto& [type, collector] : collectors) {
+            for (XmlElement& node : collector->xmlRequestFromAttributes({3, false}))
+                root.addChild(std::move(node));
+        }
+        const QByteArray document = root.toDocument();
+        bytes = size_t(document.size());
+        benchmark::DoNotOptimize(document.data());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+void FetchRequest(benchmark::State& state) {
+    fetchRequest(state, false);
+}
+BENCHMARK(FetchRequest);
+
+void FetchRequestApart(benchmark::State& state) {
+    fetchRequest(state, true);
+}
+BENCHMARK(FetchRequestApart);
+
 void report(const RatioReporter& reporter) {
     size_t samples = 0;
     for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
@@ -224,6 +290,10 @@ void report(const RatioReporter& reporter) {
     reporter.printRatio("ingestion against bare parse", "Ingestion", "BareParse", "at most 2.00");
     std::printf("many items: %zu bytes, %d items\n", manyItemsReply().size(), kProcesses);
     reporter.printRatio("many items against bare parse", "ManyItems", "BareParseManyItems", "at most 4.00");
+    std::printf("fetch request of %zu collectors with %d items each: %.2f ms (goal: below 10 ms)\n",
+                std::size(kItemCollectors), kRequestItems, reporter.nanoseconds("FetchRequest") / 1e6);
+    std::printf("the same, every item at a newest sample of its own: %.2f ms (goal: below 10 ms)\n",
+                reporter.nanoseconds("FetchRequestApart") / 1e6);
 }
 
 } // namespace

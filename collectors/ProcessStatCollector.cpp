@@ -82,6 +82,8 @@ ProcessStatCollector::xmlItemFromAttributes(const XmlAttributes& attributes, qin
     auto item = itemWithKey(key);
     if (!item)
         item = newItemWithKey(key);
+    if (!item)
+        return nullptr;
     auto& process = static_cast<ProcessStatCollectorItem&>(*item);
     process.pid = attributes.int32("key");
     process.name = attributes.string("name");

@@ -3,71 +3,116 @@
 #include "collectors/StorageModes.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 
 namespace {
 const double kZeros[StorageModes::kMaxValues] = {};
-}
+constexpr int kSlots = StorageModes::kRingSlots;
+constexpr int kSmallestStorage = 4;
+} // namespace
 
 void SampleRing::load(int mode, int valueCount) {
     m_valueCount = std::clamp(valueCount, 0, StorageModes::kMaxValues);
-    m_headers.clear();
-    m_values.clear();
-    m_head = 0;
+    release();
     config.interval = double(StorageModes::kSecondsPerSlot[mode]);
     config.historyIndex = StorageModes::kHistoryIndex[mode];
     config.valuesLoaded = true;
 }
 
-void SampleRing::allocate() {
-    m_headers.assign(StorageModes::kRingSlots, SlotHeader{0, 0, 1, 0});
-    m_values.assign(size_t(StorageModes::kRingSlots) * m_valueCount, 0.0);
+void SampleRing::release() {
+    std::vector<SlotHeader>().swap(m_headers);
+    std::vector<double>().swap(m_values);
     m_head = 0;
+    m_size = 0;
+    m_capacity = 0;
+    changed();
+}
+
+void SampleRing::reserve(int slots) {
+    if (slots <= m_capacity)
+        return;
+    const int capacity = std::min(kSlots, std::max({slots, kSmallestStorage, 2 * m_capacity}));
+    std::vector<SlotHeader> headers(size_t(capacity), SlotHeader{0, 0, 1, 0});
+    std::vector<double> values(size_t(capacity) * size_t(m_valueCount), 0.0);
+    for (int i = 0; i < m_size; ++i) {
+        const int at = position(i);
+        headers[size_t(i)] = m_headers[size_t(at)];
+        std::copy_n(m_values.data() + size_t(at) * m_valueCount, m_valueCount,
+                    values.data() + size_t(i) * m_valueCount);
+    }
+    m_headers.swap(headers);
+    m_values.swap(values);
+    m_head = 0;
+    m_capacity = capacity;
 }
 
 int SampleRing::position(int index) const {
     const int at = m_head + index;
-    return at < StorageModes::kRingSlots ? at : at - StorageModes::kRingSlots;
+    return at < m_capacity ? at : at - m_capacity;
 }
 
 void SampleRing::copySlot(int from, int to) {
     const int source = position(from);
     const int destination = position(to);
-    SlotHeader& h = m_headers[destination];
-    h.sampleID = m_headers[source].sampleID;
-    h.time = m_headers[source].time;
-    h.empty = m_headers[source].empty;
+    SlotHeader& h = m_headers[size_t(destination)];
+    h.sampleID = m_headers[size_t(source)].sampleID;
+    h.time = m_headers[size_t(source)].time;
+    h.empty = m_headers[size_t(source)].empty;
     std::copy_n(m_values.data() + size_t(source) * m_valueCount, m_valueCount,
                 m_values.data() + size_t(destination) * m_valueCount);
 }
 
-void SampleRing::clear(ClearStyle style) {
-    if (!hasStorage())
+void SampleRing::clearSlot(int index) {
+    const int at = position(index);
+    m_headers[size_t(at)] = SlotHeader{0, 0, 1, 0};
+    std::fill_n(m_values.data() + size_t(at) * m_valueCount, m_valueCount, 0.0);
+}
+
+void SampleRing::extendTo(int index) {
+    if (index < m_size)
         return;
-    for (SlotHeader& h : m_headers) {
+    reserve(index + 1);
+    for (int j = m_size; j <= index; ++j)
+        clearSlot(j);
+    m_size = index + 1;
+}
+
+void SampleRing::clear(ClearStyle style) {
+    changed();
+    // A cleared item slot is exactly what a slot that is not stored reads as.
+    if (style == ClearStyle::Item) {
+        release();
+        return;
+    }
+    for (int i = 0; i < m_size; ++i) {
+        SlotHeader& h = m_headers[size_t(position(i))];
         h.empty = 1;
         h.sampleID = 0;
-        if (style == ClearStyle::Item) {
-            h.index = 0;
-            h.time = 0;
-        }
     }
     std::fill(m_values.begin(), m_values.end(), 0.0);
 }
 
 void SampleRing::push(int n) {
-    if (!hasStorage() || n <= 0 || n >= StorageModes::kRingSlots)
+    if (m_size == 0 || n <= 0 || n >= kSlots)
         return;
-    if (2 * n <= StorageModes::kRingSlots) {
-        // Moving the head back by n shifts every slot at once; the n newest slots then get back what
-        // they held, which now sits n places further on.
-        m_head = position(StorageModes::kRingSlots - n);
-        for (int j = 0; j < n; ++j)
+    changed();
+    const int newSize = std::min(kSlots, m_size + n);
+    reserve(newSize);
+    // Slots 0..kept-1 hold something of their own to keep; the rest of 0..n-1 held nothing.
+    const int kept = std::min(n, m_size);
+    if (kept + n <= m_capacity) {
+        // Moving the head back by n shifts every slot at once; the newest slots then get back what they
+        // held, which now sits n places further on.
+        m_head = position(m_capacity - n);
+        for (int j = 0; j < kept; ++j)
             copySlot(j + n, j);
     } else {
-        for (int j = StorageModes::kRingSlots - 1; j >= n; --j)
+        for (int j = newSize - 1; j >= n; --j)
             copySlot(j - n, j);
     }
+    for (int j = kept; j < n; ++j)
+        clearSlot(j);
+    m_size = newSize;
 }
 
 StatSample SampleRing::clearedSample(int valueCount) {
@@ -75,45 +120,87 @@ StatSample SampleRing::clearedSample(int valueCount) {
 }
 
 StatSample SampleRing::slot(int index) const {
-    if (!hasStorage())
+    if (index >= m_size)
         return clearedSample(m_valueCount);
     const int at = position(index);
-    const SlotHeader& h = m_headers[at];
+    const SlotHeader& h = m_headers[size_t(at)];
     return StatSample{h.sampleID,  h.time, h.empty, h.index, m_values.data() + size_t(at) * m_valueCount,
                       m_valueCount};
 }
 
 double SampleRing::slotID(int index) const {
-    return hasStorage() ? m_headers[position(index)].sampleID : 0;
+    return index < m_size ? storedHeader(index).sampleID : 0;
+}
+
+bool SampleRing::isDescending() const {
+    if (m_orderKnown)
+        return m_descending;
+    m_orderKnown = true;
+    m_byIdentifier.clear();
+    m_descending = true;
+    for (int i = 1; i < m_size && m_descending; ++i)
+        m_descending = storedHeader(i).sampleID <= storedHeader(i - 1).sampleID;
+    // The slots that are not stored read as identifier 0.
+    if (m_size > 0 && m_size < kSlots && storedHeader(m_size - 1).sampleID < 0)
+        m_descending = false;
+    return m_descending;
 }
 
 int SampleRing::findSlot(double sampleID) const {
-    if (!hasStorage())
-        return sampleID == 0 ? 0 : -1;
-    for (int i = 0; i < StorageModes::kRingSlots; ++i) {
-        if (m_headers[position(i)].sampleID == sampleID)
-            return i;
+    if (!isDescending())
+        return findInDisorder(sampleID);
+    // Identifiers count up by one a slot unless the agent skipped some: the slot is mostly where the
+    // distance from the newest says; it is the first with that identifier when the one before is newer.
+    const double distance = slotID(0) - sampleID;
+    if (distance >= 0 && distance < kSlots && distance == std::floor(distance)) {
+        const int k = int(distance);
+        if (slotID(k) == sampleID && (k == 0 || slotID(k - 1) != sampleID))
+            return k;
     }
-    return -1;
+    int low = 0;
+    int high = kSlots;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (slotID(middle) > sampleID)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < kSlots && slotID(low) == sampleID ? low : -1;
+}
+
+int SampleRing::findInDisorder(double sampleID) const {
+    if (m_byIdentifier.empty()) {
+        m_byIdentifier.reserve(size_t(m_size));
+        for (int i = 0; i < m_size; ++i)
+            m_byIdentifier.push_back({storedHeader(i).sampleID, i});
+        std::sort(m_byIdentifier.begin(), m_byIdentifier.end(), [](const auto& a, const auto& b) {
+            return a.sampleID != b.sampleID ? a.sampleID < b.sampleID : a.slot < b.slot;
+        });
+    }
+    const auto found = std::lower_bound(m_byIdentifier.begin(), m_byIdentifier.end(), sampleID,
+                                        [](const IdentifiedSlot& a, double id) { return a.sampleID < id; });
+    if (found != m_byIdentifier.end() && found->sampleID == sampleID)
+        return found->slot;
+    return sampleID == 0 && m_size < kSlots ? m_size : -1;
 }
 
 SampleRing::SlotHeader& SampleRing::header(int index) {
-    if (!hasStorage())
-        allocate();
-    return m_headers[position(index)];
+    extendTo(index);
+    changed();
+    return m_headers[size_t(position(index))];
 }
 
 double* SampleRing::values(int index) {
-    if (!hasStorage())
-        allocate();
+    extendTo(index);
     return m_values.data() + size_t(position(index)) * m_valueCount;
 }
 
 double SampleRing::peak(int v) const {
     double peak = 0;
-    if (!hasStorage() || v < 0 || v >= m_valueCount)
+    if (v < 0 || v >= m_valueCount)
         return peak;
-    for (int i = 0; i < StorageModes::kRingSlots; ++i)
-        peak = std::max(peak, m_values[size_t(i) * m_valueCount + v]);
+    for (int i = 0; i < m_size; ++i)
+        peak = std::max(peak, m_values[size_t(position(i)) * m_valueCount + v]);
     return peak;
 }

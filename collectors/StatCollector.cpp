@@ -4,10 +4,10 @@
 #include "platform/CFormat.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
     : m_statType(std::move(statType))
@@ -141,6 +141,10 @@ std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& 
         existing->temporary = false;
         return existing;
     }
+    if (m_items.size() >= kMaxItems) {
+        reportItemLimit();
+        return nullptr;
+    }
     auto item = createItem();
     if (!item)
         return nullptr;
@@ -218,6 +222,14 @@ void StatCollector::itemLoadedValues(StatCollectorItem* item) {
     const auto delegates = m_delegates;
     for (StatCollectorDelegate* delegate : delegates)
         delegate->collectorLoadedValueForItem(this, item);
+}
+
+void StatCollector::reportItemLimit() {
+    if (std::exchange(m_itemLimitReported, true))
+        return;
+    const auto delegates = m_delegates;
+    for (StatCollectorDelegate* delegate : delegates)
+        delegate->collectorReachedItemLimit(this);
 }
 
 void StatCollector::prepareForReply() {
@@ -316,11 +328,8 @@ void StatCollector::xmlAddSample(const XmlAttributes& attributes, qint64 mode, q
 
 namespace {
 
-QString plainNumber(double value) {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-// "%.0f" of the value; whole numbers, the usual case, without going through printf.
+// "%.0f" of the value: a whole number written out in full, never in exponent form, which an agent would read
+// as a smaller number. Whole numbers, the usual case, without going through printf.
 QString modeIdentifier(double value) {
     constexpr double exact = 9007199254740992.0; // 2^53
     if (value == std::trunc(value) && std::abs(value) < exact && !(value == 0 && std::signbit(value)))
@@ -364,7 +373,7 @@ std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttri
     (void)attributes;
     if (m_storageType == 2)
         return itemGroupRequest();
-    QStringList identifiers{plainNumber(m_rings[0].slotID(0))};
+    QStringList identifiers{modeIdentifier(m_rings[0].slotID(0))};
     if (selected) {
         for (int mode = 1; mode < StorageModes::kCount; ++mode)
             identifiers.append(modeIdentifier(m_rings[mode].slotID(0)));
@@ -375,13 +384,13 @@ std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttri
 
 std::vector<XmlElement> StatCollector::itemGroupRequest() const {
     // Items that hold the same identifiers share one "item" child; a group without keys stands for every
-    // item that no other group names.
+    // item that no other group names. Selected groups come first, the newest first.
     struct Group {
         QString samples;
         QStringList keys;
         bool hasKeys = true;
-        bool selected = false;
     };
+    std::vector<Group> selectedGroups;
     std::vector<Group> groups;
     bool someHidden = false;
 
@@ -391,44 +400,34 @@ std::vector<XmlElement> StatCollector::itemGroupRequest() const {
             group.keys = m_selectionKey.split('|');
         groups.push_back(group);
     } else {
-        int unselectedGroups = 0;
+        // A request names every item: finding an item's group must not walk the groups.
+        QHash<QString, std::pair<bool, size_t>> groupOfSamples;
+        groupOfSamples.reserve(qsizetype(m_items.size()));
         for (const auto& item : m_items) {
             if (item->hidden) {
                 someHidden = true;
                 continue;
             }
-            QStringList identifiers{modeIdentifier(item->lowestSampleForStorageType(0))};
+            QString samples = modeIdentifier(item->lowestSampleForStorageType(0));
             if (item->selected) {
                 for (int mode = 1; mode < StorageModes::kCount; ++mode)
-                    identifiers.append(modeIdentifier(item->lowestSampleForStorageType(mode)));
+                    samples += '|' + modeIdentifier(item->lowestSampleForStorageType(mode));
             }
-            const QString samples = sampleIdentifierStringFromIdentifiers(identifiers);
-            bool matched = false;
-            for (Group& group : groups) {
-                if (group.samples == samples) {
-                    group.keys.append(item->key);
-                    matched = true;
-                }
-            }
-            if (matched)
+            if (const auto found = groupOfSamples.constFind(samples); found != groupOfSamples.cend()) {
+                const auto [selectedGroup, index] = *found;
+                (selectedGroup ? selectedGroups : groups)[index].keys.append(item->key);
                 continue;
-            if (item->selected) {
-                groups.insert(groups.begin(), Group{samples, {item->key}, true, true});
-            } else {
-                groups.push_back(Group{samples, {item->key}});
-                ++unselectedGroups;
             }
+            std::vector<Group>& list = item->selected ? selectedGroups : groups;
+            groupOfSamples.insert(samples, {item->selected, list.size()});
+            list.push_back(Group{samples, {item->key}});
         }
-        if (groups.empty()) {
+        if (selectedGroups.empty() && groups.empty())
             groups.push_back(Group{"0", {}, false});
-        } else if (!someHidden) {
-            if (unselectedGroups == 1) {
-                for (Group& group : groups)
-                    group.hasKeys = group.hasKeys && group.selected;
-            } else {
-                groups.push_back(Group{"0", {}, false});
-            }
-        }
+        else if (!someHidden && groups.size() == 1)
+            groups.front().hasKeys = false;
+        else if (!someHidden)
+            groups.push_back(Group{"0", {}, false});
     }
 
     XmlElement stat("stat");
@@ -436,12 +435,18 @@ std::vector<XmlElement> StatCollector::itemGroupRequest() const {
     stat.addAttribute("session", QString::number(session));
     if (someHidden)
         stat.addAttribute("partial", "1");
-    for (const Group& group : groups) {
+    const auto addGroup = [&stat](const Group& group) {
         XmlElement child("item");
         child.addAttribute("samples", group.samples);
         if (group.hasKeys)
             child.addAttribute("keys", group.keys.join(','));
         stat.addChild(std::move(child));
-    }
-    return {std::move(stat)};
+    };
+    stat.children().reserve(selectedGroups.size() + groups.size());
+    std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
+    std::for_each(groups.begin(), groups.end(), addGroup);
+    // Moved, not copied as a braced list would: the element may hold a child per item.
+    std::vector<XmlElement> request;
+    request.push_back(std::move(stat));
+    return request;
 }

@@ -79,12 +79,18 @@ public:
     void pushSamplesAtIndex(qint64 mode, qint64 n);
     virtual double lowestSampleForStorageType(qint64 mode) const;
 
+    // The most items a collector holds, temporary ones included, enough for a host of containers with
+    // thousands of interfaces. Items beyond it are not made: what an agent reports of them is ignored, and
+    // the delegates hear of it once.
+    static constexpr size_t kMaxItems = 10000;
+
     // Items, in creation order.
     const std::vector<std::shared_ptr<StatCollectorItem>>& items() const { return m_items; }
     // Finds a permanent item; with `temporary` set, makes a temporary one when none has the key.
     std::shared_ptr<StatCollectorItem> itemWithKey(const QString& key, bool temporary = false);
     // Finds an item without making one (items made only to receive samples included).
     std::shared_ptr<StatCollectorItem> findItem(const QString& key) const;
+    // The item with the key, made permanent; else a new one, or none when the collector is full.
     std::shared_ptr<StatCollectorItem> newItemWithKey(const QString& key);
     // Removes the items that the last live reply did not report; answers whether any went.
     bool removeOldItems();
@@ -135,6 +141,7 @@ protected:
 
 private:
     std::vector<XmlElement> itemGroupRequest() const;
+    void reportItemLimit();
 
     QString m_statType;
     int m_sampleValueCount;
@@ -149,4 +156,5 @@ private:
     QHash<QString, std::shared_ptr<StatCollectorItem>> m_itemsByKey;
     std::vector<StatCollectorDelegate*> m_delegates;
     QString m_selectionKey;
+    bool m_itemLimitReported = false;
 };

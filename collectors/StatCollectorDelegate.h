@@ -14,4 +14,6 @@ public:
         (void)collector;
         (void)item;
     }
+    // The collector holds as many items as it may and ignores the new ones; told once per collector.
+    virtual void collectorReachedItemLimit(StatCollector* collector) { (void)collector; }
 };

@@ -84,6 +84,13 @@ double StatCollectorItem::lowestSampleForStorageType(qint64 mode) const {
     return id == -1 ? 0 : id;
 }
 
+qsizetype StatCollectorItem::storedSlots() const {
+    qsizetype stored = 0;
+    for (const SampleRing& r : m_rings)
+        stored += r.storedSlots();
+    return stored;
+}
+
 StatCollectorItem* StatCollectorItem::attributeFromAttributes(const XmlAttributes& attributes) {
     (void)attributes;
     return nullptr;

@@ -48,6 +48,8 @@ public:
     void pushSamplesAtIndex(qint64 mode, qint64 n);
     // The newest identifier held for a mode, for fetch requests.
     double lowestSampleForStorageType(qint64 mode) const;
+    // The slots that the item's rings store, all modes together: what its samples cost.
+    qsizetype storedSlots() const;
 
     // Ingestion.
     virtual void xmlResetAttributes() {}

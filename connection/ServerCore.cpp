@@ -265,3 +265,10 @@ QString ServerCore::detailedStatusDescription() const {
 QString ServerCore::description() const {
     return QString("name = %1, uuid = %2, server uuid = %3").arg(m_name, m_uuid, serverUUID);
 }
+
+void ServerCore::collectorReachedItemLimit(StatCollector* collector) {
+    VNKDeviceLog(QString("Server '%1' reports more than %2 items of '%3'; the others are ignored")
+                     .arg(m_name)
+                     .arg(StatCollector::kMaxItems)
+                     .arg(collector->statType()));
+}

@@ -60,6 +60,9 @@ public:
     virtual void setHistorySupport(bool historySupport) { m_historySupport = historySupport; }
     // The model became known from Bonjour: the interface side shows its picture.
     virtual void updateModelIcon() {}
+    // Logs that the agent reports more items than the collector holds; once per collector, and so per
+    // connection.
+    void collectorReachedItemLimit(StatCollector* collector) override;
 
     // Connection steps, called by the connection.
     void disconnect();

@@ -66,19 +66,15 @@ HistoryGraph* StatInterfaceNetwork::historyGraph() const {
 }
 
 StatInterfaceNetworkItem* StatInterfaceNetwork::itemWithKey(const QString& key) const {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [&](const auto& tile) { return tile->key == key; });
-    return found == m_items.end() ? nullptr : found->get();
+    return m_tilesByKey.value(key);
 }
 
 std::vector<std::shared_ptr<StatCollectorItem>>
 StatInterfaceNetwork::summaryItems(const StatCollector& collector) {
     // The aggregate is the sum of the interfaces: counting it beside them would count every byte twice.
-    const QString aggregate = collector.config().itemAttributeOverideKey;
-    for (const auto& item : collector.items()) {
-        if (!item->temporary && item->key == aggregate)
-            return {item};
-    }
+    if (const auto aggregate = collector.findItem(collector.config().itemAttributeOverideKey);
+        aggregate && !aggregate->temporary)
+        return {aggregate};
     std::vector<std::shared_ptr<StatCollectorItem>> summary;
     QSet<QString> seen;
     for (const auto& item : collector.items()) {
@@ -204,12 +200,19 @@ void StatInterfaceNetwork::rebuildInterface(const NetworkStatCollector& collecto
             continue;
         keys.append(item->key);
         StatInterfaceNetworkItem* tile = itemWithKey(item->key);
-        if (!tile)
+        if (!tile) {
             tile = m_items.emplace_back(std::make_unique<StatInterfaceNetworkItem>(this, item->key)).get();
+            m_tilesByKey.insert(item->key, tile);
+        }
         tile->setInterface(item);
         tile->exists = true;
     }
-    std::erase_if(m_items, [](const auto& tile) { return !tile->exists; });
+    std::erase_if(m_items, [this](const auto& tile) {
+        if (tile->exists)
+            return false;
+        m_tilesByKey.remove(tile->key);
+        return true;
+    });
 
     VNKTargetItem tap;
     if (keys.size() != 1)
@@ -341,6 +344,7 @@ void StatInterfaceNetwork::closedHistoryPage() {
 void StatInterfaceNetwork::cleanup() {
     if (StatInterfaceGraphItem* graph = graphItem(); graph && graph->graph())
         graph->graph()->setCollectors({});
+    m_tilesByKey.clear();
     m_items.clear();
     m_histroyGraphItem = nullptr;
     StatInterface::cleanup();

@@ -3,6 +3,7 @@
 #include "graphs/HistoryGraphContainer.h"
 #include "panels/StatInterface.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <chrono>
@@ -66,6 +67,8 @@ private:
     void showSelectedInterface(const NetworkStatCollector& collector);
 
     std::vector<std::unique_ptr<StatInterfaceNetworkItem>> m_items;
+    // The tiles by interface key: a reply updates every tile, which must not walk the list for each.
+    QHash<QString, StatInterfaceNetworkItem*> m_tilesByKey;
     QPointer<HistoryGraphContainer> m_histroyGraphItem;
     bool m_hasHistory = false;
     std::chrono::milliseconds m_cacheClearDelay{1000};

@@ -7,9 +7,10 @@
 #include "collectors/SoftRAIDStatCollector.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
-#include <functional>
+#include <set>
 
 namespace {
 
@@ -20,23 +21,144 @@ bool isShown(const DiskStatCollectorItem& volume) {
     return !volume.temporary && !volume.name.isEmpty() && !hiddenNames.contains(volume.name);
 }
 
-template <class Item>
-void appendOnce(std::vector<std::shared_ptr<Item>>& list, const std::shared_ptr<Item>& item) {
-    if (item && std::find(list.begin(), list.end(), item) == list.end())
-        list.push_back(item);
+QString identity(const QString& key) {
+    return key;
+}
+// Drives are told apart by what they are; a missing one is no entry.
+const void* identity(const std::shared_ptr<SMARTStatCollectorItem>& drive) {
+    return drive.get();
+}
+bool isEntry(const QString&) {
+    return true;
+}
+bool isEntry(const std::shared_ptr<SMARTStatCollectorItem>& drive) {
+    return drive != nullptr;
 }
 
-void appendOnce(QStringList& list, const QString& text) {
-    if (!list.contains(text))
-        list.append(text);
-}
+// A list that takes each entry once, without searching itself.
+template <class List, class Entry> class OnceList {
+public:
+    List list;
+    void append(const Entry& entry) {
+        if (isEntry(entry) && !m_held.contains(identity(entry))) {
+            m_held.insert(identity(entry));
+            list.push_back(entry);
+        }
+    }
+
+private:
+    QSet<decltype(identity(std::declval<Entry>()))> m_held;
+};
+using KeyList = OnceList<QStringList, QString>;
+using DriveList =
+    OnceList<std::vector<std::shared_ptr<SMARTStatCollectorItem>>, std::shared_ptr<SMARTStatCollectorItem>>;
+
+// The collectors' lookups by BSD name and by key, each answered from a table made once for the whole
+// structure: a lookup per volume must not walk every disk, set and activity item. Each answers as the
+// collector's own lookup does.
+class DiskIndex {
+public:
+    DiskIndex(const DiskCollectors& collectors, qint64 platform) {
+        if (collectors.softRaid) {
+            for (const auto& item : collectors.softRaid->items()) {
+                const auto& set = static_cast<const SoftRAIDStatCollectorItem&>(*item);
+                if (!set.bsd.isNull())
+                    m_raidMembers[set.bsd].append(set.members);
+            }
+        }
+        if (collectors.diskInfo) {
+            for (const auto& item : collectors.diskInfo->items()) {
+                const auto disk = std::static_pointer_cast<DiskInfoStatCollectorItem>(item);
+                addHolder(disk->key, disk);
+                for (const QString& partition : disk->partitions)
+                    addHolder(partition, disk);
+            }
+        }
+        if (collectors.activity)
+            indexActivity(collectors.activity->items(), platform);
+        if (collectors.smart) {
+            for (const auto& item : collectors.smart->items()) {
+                const auto drive = std::static_pointer_cast<SMARTStatCollectorItem>(item);
+                if (!drive->temporary && !drive->bsd.isNull() && !m_drives.contains(drive->bsd))
+                    m_drives.insert(drive->bsd, drive);
+            }
+        }
+    }
+
+    // The members of the software RAID sets with that BSD name.
+    QStringList raidMembers(const QString& bsd) const {
+        return bsd.isNull() ? QStringList() : m_raidMembers.value(bsd);
+    }
+    // The physical disks whose name or partitions hold the BSD name, in order.
+    std::vector<std::shared_ptr<DiskInfoStatCollectorItem>> holders(const QString& bsd) const {
+        return bsd.isNull() ? std::vector<std::shared_ptr<DiskInfoStatCollectorItem>>()
+                            : m_holders.value(bsd);
+    }
+    const DiskActivityStatCollectorItem* activityWithBSD(const QString& bsd) const {
+        return bsd.isNull() ? nullptr : m_activityByBSD.value(bsd);
+    }
+    std::shared_ptr<SMARTStatCollectorItem> driveWithBSD(const QString& bsd) const {
+        return bsd.isNull() ? nullptr : m_drives.value(bsd);
+    }
+
+    // The activity items, by position, mounting a volume of that name.
+    QList<int> activityMounting(const QString& name) const { return m_activityByMount.value(name); }
+    // The activity items, by position, whose key begins (or ends) the text.
+    void activityKeyedBy(const QString& text, bool prefix, QSet<int>& found) const {
+        for (const qsizetype length : m_keyLengths) {
+            if (length > text.size())
+                break;
+            const auto at = m_activityByKey.constFind(prefix ? text.first(length) : text.last(length));
+            if (at != m_activityByKey.cend())
+                found.insert(*at);
+        }
+    }
+
+private:
+    void addHolder(const QString& bsd, const std::shared_ptr<DiskInfoStatCollectorItem>& disk) {
+        if (bsd.isNull())
+            return;
+        auto& holders = m_holders[bsd];
+        if (holders.empty() || holders.back() != disk)
+            holders.push_back(disk);
+    }
+
+    void indexActivity(const std::vector<std::shared_ptr<StatCollectorItem>>& items, qint64 platform) {
+        std::set<qsizetype> lengths;
+        for (int i = 0; i < int(items.size()); ++i) {
+            const auto& disk = static_cast<const DiskActivityStatCollectorItem&>(*items[size_t(i)]);
+            if (!disk.bsd.isNull() && !m_activityByBSD.contains(disk.bsd))
+                m_activityByBSD.insert(disk.bsd, &disk);
+            // A disk without a key would be the prefix and the suffix of every name.
+            if (!disk.key.isEmpty()) {
+                m_activityByKey.insert(disk.key, i);
+                lengths.insert(disk.key.size());
+            }
+            if (platform == 6) {
+                for (const QString& mount : disk.mounts) {
+                    QList<int>& mounting = m_activityByMount[mount];
+                    if (mounting.isEmpty() || mounting.back() != i)
+                        mounting.append(i);
+                }
+            }
+        }
+        m_keyLengths.assign(lengths.begin(), lengths.end());
+    }
+
+    QHash<QString, QStringList> m_raidMembers;
+    QHash<QString, std::vector<std::shared_ptr<DiskInfoStatCollectorItem>>> m_holders;
+    QHash<QString, const DiskActivityStatCollectorItem*> m_activityByBSD;
+    QHash<QString, int> m_activityByKey;
+    std::vector<qsizetype> m_keyLengths;
+    QHash<QString, QList<int>> m_activityByMount;
+    QHash<QString, std::shared_ptr<SMARTStatCollectorItem>> m_drives;
+};
 
 // Where the volume lies: its disks (or RAID members) go into the partition, and the answer is the key
 // the volume groups by before its kind is looked at; null when nothing says.
 QString placeOnDisks(DiskPartitionEntry& partition, const DiskStatCollectorItem& volume,
-                     const DiskCollectors& collectors) {
-    QStringList members =
-        collectors.softRaid ? collectors.softRaid->disksForBSDKey(volume.bsd) : QStringList();
+                     const DiskIndex& index) {
+    QStringList members = index.raidMembers(volume.bsd);
     // A set that lists itself among its members is not a disk under itself.
     members.removeAll(volume.bsd);
     if (!members.isEmpty()) {
@@ -44,10 +166,8 @@ QString placeOnDisks(DiskPartitionEntry& partition, const DiskStatCollectorItem&
         partition.groupIdentifier = volume.key;
         return volume.bsd;
     }
-    if (!collectors.diskInfo)
-        return {};
-    const QString physical = collectors.diskInfo->physicalBSDForPartition(volume.bsd);
-    const auto disks = collectors.diskInfo->stuctureForBSD(volume.bsd);
+    const auto disks = index.holders(volume.bsd);
+    const QString physical = disks.empty() ? QString() : disks.front()->key;
     for (const auto& disk : disks) {
         if (!disk->key.isEmpty())
             partition.physicalDiskKeys.append(disk->key);
@@ -89,59 +209,71 @@ bool matchesByPrefix(qint64 platform) {
     return platform == 3 || platform == 4 || platform == 6 || (platform >= 8 && platform <= 13);
 }
 
-// The disk-activity items of the volume by the platform's rules, then those of the disks under it; and
-// the drive-health items of those disks.
+// The disk-activity items of the volume by the platform's rules, in item order, then those of the disks
+// under it; and the drive-health items of those disks.
 void matchActivity(DiskPartitionEntry& partition, const DiskStatCollectorItem& volume,
-                   const DiskCollectors& collectors, qint64 platform) {
-    QStringList keys;
+                   const DiskCollectors& collectors, const DiskIndex& index, qint64 platform) {
+    KeyList keys;
     if (const DiskActivityStatCollector* activity = collectors.activity) {
-        const auto addMatching = [&](const std::function<bool(const DiskActivityStatCollectorItem&)>& rule) {
-            for (const auto& item : activity->items()) {
-                const auto& disk = static_cast<const DiskActivityStatCollectorItem&>(*item);
-                // A disk without a key would be the prefix and the suffix of every name.
-                if (!disk.key.isEmpty() && rule(disk))
-                    appendOnce(keys, disk.key);
-            }
+        // Each rule adds the items it matches in item order.
+        const auto addMatched = [&](const QSet<int>& matched) {
+            QList<int> inOrder(matched.begin(), matched.end());
+            std::sort(inOrder.begin(), inOrder.end());
+            for (int i : inOrder)
+                keys.append(activity->items()[size_t(i)]->key);
         };
         QString bareName = volume.name;
         bareName.remove('\\');
-        if (!bareName.isEmpty() && platform == 6)
-            addMatching([&](const auto& disk) { return disk.mounts.contains(bareName); });
-        if (!bareName.isEmpty() && platform == 5)
-            addMatching([&](const auto& disk) { return disk.name.contains(bareName); });
-        if (platform == 2) {
-            addMatching([&](const auto& disk) {
-                return volume.bsd.endsWith(disk.key) || volume.path.endsWith(disk.key);
-            });
+        if (!bareName.isEmpty() && platform == 6) {
+            const QList<int> mounting = index.activityMounting(bareName);
+            addMatched(QSet<int>(mounting.begin(), mounting.end()));
         }
-        if (matchesByPrefix(platform)) {
-            addMatching([&](const auto& disk) {
-                return volume.bsd.startsWith(disk.key) || volume.path.startsWith(disk.key);
-            });
+        if (!bareName.isEmpty() && platform == 5) {
+            QSet<int> named;
+            for (int i = 0; i < int(activity->items().size()); ++i) {
+                const auto& disk =
+                    static_cast<const DiskActivityStatCollectorItem&>(*activity->items()[size_t(i)]);
+                if (!disk.key.isEmpty() && disk.name.contains(bareName))
+                    named.insert(i);
+            }
+            addMatched(named);
+        }
+        if (platform == 2 || matchesByPrefix(platform)) {
+            const bool prefix = platform != 2;
+            QSet<int> keyed;
+            index.activityKeyedBy(volume.bsd, prefix, keyed);
+            index.activityKeyedBy(volume.path, prefix, keyed);
+            addMatched(keyed);
         }
     }
+    DriveList drives;
     for (const QString& physical : partition.physicalDiskKeys) {
-        if (collectors.activity) {
-            if (const auto disk = collectors.activity->itemWithBSD(physical))
-                appendOnce(keys, disk->key);
-        }
-        if (collectors.smart)
-            appendOnce(partition.smartCollectors, collectors.smart->itemWithBSD(physical));
+        if (const DiskActivityStatCollectorItem* disk = index.activityWithBSD(physical))
+            keys.append(disk->key);
+        drives.append(index.driveWithBSD(physical));
     }
-    partition.activityCollectors = keys;
+    partition.activityCollectors = keys.list;
+    partition.smartCollectors = drives.list;
 }
 
-void addToGroup(DiskGroupEntry& group, DiskPartitionEntry partition) {
-    if (!partition.physicalDiskName.isNull())
-        group.physicalDiskName = partition.physicalDiskName;
-    if (!partition.groupIdentifier.isNull())
-        group.groupIdentifier = partition.groupIdentifier;
-    for (const QString& key : partition.activityCollectors)
-        appendOnce(group.activityCollectors, key);
-    for (const auto& drive : partition.smartCollectors)
-        appendOnce(group.smartCollectors, drive);
-    group.partitions.push_back(std::move(partition));
-}
+// A group being made, with what it lists already.
+struct GroupBuilder {
+    DiskGroupEntry group;
+    KeyList activityKeys;
+    DriveList drives;
+
+    void add(DiskPartitionEntry partition) {
+        if (!partition.physicalDiskName.isNull())
+            group.physicalDiskName = partition.physicalDiskName;
+        if (!partition.groupIdentifier.isNull())
+            group.groupIdentifier = partition.groupIdentifier;
+        for (const QString& key : partition.activityCollectors)
+            activityKeys.append(key);
+        for (const auto& drive : partition.smartCollectors)
+            drives.append(drive);
+        group.partitions.push_back(std::move(partition));
+    }
+};
 
 } // namespace
 
@@ -153,9 +285,10 @@ int diskGroupTypeForType(qint64 type) {
 }
 
 std::vector<DiskGroupEntry> structuredDisks(const DiskCollectors& collectors, qint64 platform) {
-    std::vector<DiskGroupEntry> groups;
     if (!collectors.disks)
-        return groups;
+        return {};
+    const DiskIndex index(collectors, platform);
+    std::vector<GroupBuilder> builders;
     QHash<QString, size_t> groupIndex;
     for (const auto& item : collectors.disks->items()) {
         const auto volume = std::static_pointer_cast<DiskStatCollectorItem>(item);
@@ -168,22 +301,29 @@ std::vector<DiskGroupEntry> structuredDisks(const DiskCollectors& collectors, qi
         partition.collector = volume;
         partition.mounted = volume->mounted;
         partition.key = volume->key;
-        const QString key = groupingKey(*volume, placeOnDisks(partition, *volume, collectors));
+        const QString key = groupingKey(*volume, placeOnDisks(partition, *volume, index));
         const QString groupKey = platform == kGroupingPlatform ? key : volume->key;
         if (groupKey.isEmpty())
             continue;
         partition.hasActivity = collectors.activity != nullptr;
-        matchActivity(partition, *volume, collectors, platform);
+        matchActivity(partition, *volume, collectors, index, platform);
 
         auto found = groupIndex.constFind(groupKey);
         if (found == groupIndex.cend()) {
-            DiskGroupEntry group;
-            group.groupKey = groupKey;
-            group.type = diskGroupTypeForType(volume->type);
-            found = groupIndex.insert(groupKey, groups.size());
-            groups.push_back(std::move(group));
+            GroupBuilder builder;
+            builder.group.groupKey = groupKey;
+            builder.group.type = diskGroupTypeForType(volume->type);
+            found = groupIndex.insert(groupKey, builders.size());
+            builders.push_back(std::move(builder));
         }
-        addToGroup(groups[*found], std::move(partition));
+        builders[*found].add(std::move(partition));
+    }
+    std::vector<DiskGroupEntry> groups;
+    groups.reserve(builders.size());
+    for (GroupBuilder& builder : builders) {
+        builder.group.activityCollectors = builder.activityKeys.list;
+        builder.group.smartCollectors = builder.drives.list;
+        groups.push_back(std::move(builder.group));
     }
     return groups;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 11> switches = {{
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 14> switches = {{
     {"no-type", &AgentFaults::headerWithoutType},
     {"huge-length", &AgentFaults::hugeLength},
     {"negative-length", &AgentFaults::negativeLength},
@@ -17,6 +17,9 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 11> switches =
     {"session-change", &AgentFaults::sessionChange},
     {"split", &AgentFaults::splitIntoBytes},
     {"merge", &AgentFaults::mergeWithNext},
+    {"item-flood", &AgentFaults::itemFlood},
+    {"bare-item-flood", &AgentFaults::bareItemFlood},
+    {"key-churn", &AgentFaults::keyChurn},
 }};
 const QString slowPrefix = QStringLiteral("slow=");
 

@@ -95,6 +95,15 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
     QByteArray body = m_agent.computer().statistics(request, now, m_agent.session(), protocol);
     if (faults.intervalOutOfRange)
         body = ReplyFraming::withScalesOutOfRange(body, now, m_agent.session());
+    if (faults.itemFlood || faults.bareItemFlood)
+        body = ReplyFraming::withInterfaces(body, now, m_agent.session(), 0, AgentFaults::kFloodItems,
+                                            faults.itemFlood);
+    if (faults.keyChurn) {
+        body =
+            ReplyFraming::withInterfaces(body, now, m_agent.session(), m_fetches * AgentFaults::kChurnItems,
+                                         AgentFaults::kChurnItems, true);
+    }
+    ++m_fetches;
     if (faults.malformedXml)
         body = ReplyFraming::malformed(body);
     return ReplyFraming::statistics(body, faults, m_agent.options().compress && m_clientInflates, protocol);

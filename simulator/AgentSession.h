@@ -27,4 +27,6 @@ private:
     AgentCore& m_agent;
     bool m_authorised;
     bool m_clientInflates = true;
+    // Fetches answered, for faults that change from one reply to the next.
+    qint64 m_fetches = 0;
 };

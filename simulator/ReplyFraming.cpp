@@ -73,6 +73,21 @@ QByteArray withScalesOutOfRange(const QByteArray& body, double now, qint64 sessi
     return result.insert(result.lastIndexOf(rootEnd), stray);
 }
 
+QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qint64 first, int count,
+                          bool withSamples) {
+    const QByteArray id = QByteArray::number(qint64(now));
+    QByteArray stat = "<stat type=\"network\" interval=\"0\" id=\"" + id + "\" session=\"" +
+                      QByteArray::number(session) + "\">";
+    for (qint64 key = first; key < first + count; ++key) {
+        stat += "<item uuid=\"flood-" + QByteArray::number(key) + "\" name=\"veth" + QByteArray::number(key) +
+                '"';
+        stat += withSamples ? " samples=\"1\"><s sample=\"" + id + "\" d=\"1000\" u=\"100\"/></item>" : "/>";
+    }
+    stat += "</stat>";
+    QByteArray result = body;
+    return result.insert(result.lastIndexOf(rootEnd), stat);
+}
+
 QByteArray malformed(const QByteArray& body) {
     return body.left(body.size() / 2) + QByteArrayLiteral("<s sample=\"1\" <<& </stat>") + rootEnd;
 }

@@ -22,6 +22,10 @@ QByteArray header(const Attributes& attributes);
 AgentReply statistics(const QByteArray& body, const AgentFaults& faults, bool compress, int protocol);
 // The document with "stat" elements of scales that do not exist put in before its end.
 QByteArray withScalesOutOfRange(const QByteArray& body, double now, qint64 session);
+// The document with a live network element put in before its end that lists `count` interfaces keyed
+// "flood-<first>" on, each with a sample of the newest identifier or without samples.
+QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qint64 first, int count,
+                          bool withSamples);
 // The document broken off halfway into bad XML; it still ends with "</ovk>".
 QByteArray malformed(const QByteArray& body);
 

@@ -49,6 +49,16 @@ TEST(FetchRequest, ShapesOfTheChildren) {
              return c.xmlRequestFromAttributes({3, true});
          },
          "stat samples=1234|0|0|0|77|0|0|0 type=ring session=42"},
+        {"round identifiers are written out whole, never in exponent form",
+         [] {
+             RingCollector c;
+             c.session = 1000000;
+             c.selected = true;
+             c.xmlAddSample(OwnedXmlAttributes{{"id", "219000000"}}, 0, 0);
+             c.xmlAddSample(OwnedXmlAttributes{{"id", "1000000"}}, 3, 0);
+             return c.xmlRequestFromAttributes({3, true});
+         },
+         "stat samples=219000000|0|0|1000000|0|0|0|0 type=ring session=1000000"},
         {"items sharing one identifier, none selected or hidden",
          [] {
              ItemCollector c;

@@ -1,6 +1,7 @@
 #include "TestCollectors.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -193,3 +194,121 @@ TEST(SampleRings, ModesAndSlotsOutsideTheRingsAreHarmless) {
 }
 
 } // namespace
+
+namespace {
+
+// A plain model of a ring: 602 slots, every one always there, found by a walk from slot 0.
+struct PlainRing {
+    struct Slot {
+        double id = 0;
+        double time = 0;
+        int32_t empty = 1;
+        double value = 0;
+    };
+    std::vector<Slot> cells = std::vector<Slot>(StorageModes::kRingSlots);
+
+    void push(int n) {
+        if (n <= 0 || n >= StorageModes::kRingSlots)
+            return;
+        for (int j = StorageModes::kRingSlots - 1; j >= n; --j)
+            cells[j] = cells[j - n];
+    }
+    int find(double id) const {
+        for (int i = 0; i < StorageModes::kRingSlots; ++i) {
+            if (cells[i].id == id)
+                return i;
+        }
+        return -1;
+    }
+};
+
+void expectSameRing(const SampleRing& ring, const PlainRing& model) {
+    for (int i = 0; i < StorageModes::kRingSlots; ++i) {
+        const StatSample sample = ring.slot(i);
+        ASSERT_EQ(sample.sampleID, model.cells[i].id) << "slot " << i;
+        ASSERT_EQ(sample.time, model.cells[i].time) << "slot " << i;
+        ASSERT_EQ(sample.empty, model.cells[i].empty) << "slot " << i;
+        ASSERT_EQ(sample.value(0), model.cells[i].value) << "slot " << i;
+    }
+}
+
+} // namespace
+
+// Rings that agents fill in every way: counted up by one, with gaps, with old samples resent (the same
+// identifier twice), shuffled, negative. A ring stores only the newest slots that ever held anything, and
+// finds a sample by its identifier without walking its slots, yet answers as a ring of 602 slots walked
+// from slot 0 would.
+TEST(SampleRings, GrowingRingsAnswerAsWholeRingsWhateverTheIdentifiers) {
+    enum class Agent { Counting, Gaps, Resending, Shuffled, Negative };
+    for (Agent agent : {Agent::Counting, Agent::Gaps, Agent::Resending, Agent::Shuffled, Agent::Negative}) {
+        SCOPED_TRACE(int(agent));
+        std::mt19937 random(7 + int(agent));
+        const auto below = [&](int n) { return int(random() % unsigned(n)); };
+        SampleRing ring;
+        ring.load(0, 1);
+        PlainRing model;
+        double newest = 1000;
+        int highestWritten = -1;
+        for (int step = 0; step < 400; ++step) {
+            // Mostly small batches, now and then one that covers most of the ring.
+            const int n = below(10) == 0 ? 1 + below(601) : 1 + below(4);
+            ring.push(n);
+            model.push(n);
+            for (int c = 0; c < n; ++c) {
+                const int slot = n - 1 - c;
+                double id = ++newest;
+                if (agent == Agent::Gaps && below(3) == 0)
+                    id = newest += 1 + below(50);
+                if (agent == Agent::Resending && below(4) == 0)
+                    id = newest - 1 - below(5);
+                if (agent == Agent::Shuffled)
+                    id = 1 + below(700);
+                if (agent == Agent::Negative)
+                    id = below(5) == 0 ? -1 - below(3) : id;
+                ring.header(slot) = {id, double(step), 0, 0};
+                ring.values(slot)[0] = id * 2;
+                model.cells[slot] = {id, double(step), 0, id * 2};
+                highestWritten = std::max(highestWritten, slot);
+            }
+            if (step % 97 == 96) {
+                ring.clear(SampleRing::ClearStyle::Collector);
+                for (PlainRing::Slot& s : model.cells)
+                    s = {0, s.time, 1, 0};
+            }
+            expectSameRing(ring, model);
+            for (int k = 0; k < 40; ++k) {
+                const double id =
+                    k < 20 ? model.cells[below(StorageModes::kRingSlots)].id : newest - below(700);
+                ASSERT_EQ(ring.findSlot(id), model.find(id)) << "identifier " << id << " at step " << step;
+            }
+            ASSERT_EQ(ring.findSlot(0), model.find(0));
+        }
+        EXPECT_LE(ring.storedSlots(), StorageModes::kRingSlots);
+    }
+}
+
+TEST(SampleRings, StorageFollowsTheSlotsWritten) {
+    SampleRing ring;
+    ring.load(0, 4);
+    EXPECT_EQ(ring.storedSlots(), 0);
+    ring.push(5);
+    EXPECT_EQ(ring.storedSlots(), 0) << "shifting nothing stores nothing";
+    ring.header(0) = {1, 1, 0, 0};
+    EXPECT_EQ(ring.storedSlots(), 1);
+    for (double id = 2; id <= 10; ++id) {
+        ring.push(1);
+        ring.header(0) = {id, id, 0, 0};
+    }
+    EXPECT_EQ(ring.storedSlots(), 10);
+    for (int i = 0; i < 2000; ++i) {
+        ring.push(1);
+        ring.header(0) = {11.0 + i, 0, 0, 0};
+    }
+    EXPECT_EQ(ring.storedSlots(), StorageModes::kRingSlots);
+    EXPECT_EQ(ring.findSlot(11 + 1999), 0);
+    EXPECT_EQ(ring.findSlot(11 + 1999 - 601), 601);
+    EXPECT_EQ(ring.findSlot(11 + 1999 - 602), -1);
+    ring.clear(SampleRing::ClearStyle::Item);
+    EXPECT_EQ(ring.storedSlots(), 0) << "a cleared item ring holds nothing";
+    EXPECT_EQ(ring.slot(0).empty, 1);
+}

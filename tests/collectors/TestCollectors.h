@@ -78,6 +78,9 @@ struct DelegateRecorder : StatCollectorDelegate {
     void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) override {
         calls.push_back("loaded:" + collector->statType().toStdString() + ":" + item->key.toStdString());
     }
+    void collectorReachedItemLimit(StatCollector* collector) override {
+        calls.push_back("limit:" + collector->statType().toStdString());
+    }
 };
 
 // A server's collectors and the reply handling around a parse, as the protocol client drives them.

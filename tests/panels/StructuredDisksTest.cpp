@@ -139,6 +139,12 @@ TEST_F(DiskStructure, GroupsByPlatformAndWhatTheCollectorsHold) {
          volumes(R"(<item uuid="u" n="\usr\" bsd="hd2"/>)") +
              activity(R"(<item uuid="hdisk0" mounts="/,usr"/><item uuid="hd2"/><item uuid="x" mounts=""/>)"),
          {"u(0)[\\usr\\] a[hdisk0,hd2]"}},
+        {"AIX: the disks that mount the volume come before those whose key begins its device",
+         6,
+         volumes(R"(<item uuid="u" n="usr" bsd="hd2"/>)") +
+             activity(
+                 R"(<item uuid="hd" mounts="/"/><item uuid="hd2"/><item uuid="hdisk0" mounts="/,usr"/>)"),
+         {"u(0)[usr] a[hdisk0,hd,hd2]"}},
         {"Windows: the disk's name holds the volume's name without backslashes",
          5,
          volumes(R"(<item uuid="c" n="C:\" bsd="c"/><item uuid="slash" n="\" bsd="s"/>)") +
@@ -186,6 +192,11 @@ TEST_F(DiskStructure, OddStructuresFromTheAgentStayFinite) {
              diskInfo(R"(<item key="disk0" partitions="disk0s1"/>)") +
              activity(R"(<item uuid="disk9" bsd="disk9"/>)"),
          {"disk9s2(0)[Orphan]"}},
+        {"two activity disks and two drives of one device: the first of each counts",
+         volume + softRaid(R"(<item key="r" bsd="disk4" members="disk2"/>)") +
+             activity(R"(<item uuid="first" bsd="disk2"/><item uuid="second" bsd="disk2"/>)") +
+             smart(R"(<item uuid="S2" bsd="disk2"/><item uuid="S2b" bsd="disk2"/>)"),
+         {"disk4(0)[Set] a[first] s[S2] id:v"}},
         {"a volume that names the whole disk of another",
          volumes(R"(<item uuid="v" n="Whole" bsd="disk1"/>)") +
              diskInfo(R"(<item key="disk1" serial="W" partitions="disk1s1"/>)"),
