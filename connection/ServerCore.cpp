@@ -173,6 +173,11 @@ void ServerCore::startSecureTimeout() {
     startPhase(m_timings.securePhase, &ServerCore::timeout);
 }
 
+void ServerCore::waitingForWelcome() {
+    clearTimer();
+    startPhase(m_timings.welcomePhase, &ServerCore::timeout);
+}
+
 void ServerCore::requestPasscode(qint64 type) {
     (void)type;
     clearTimer();

@@ -65,6 +65,7 @@ public:
     void disconnect();
     void connectedToHost();
     void startSecureTimeout();
+    void waitingForWelcome();
     void sendPasscode(const QString& passcode);
     void rejectedPasscode();
     void waitingForFirstData();

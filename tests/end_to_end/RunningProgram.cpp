@@ -25,7 +25,8 @@ AppEnvironment testEnvironment(UserDefaults& defaults, CloudDatabase& cloud,
     environment.notifications = &notifications;
     ConnectionTimings& timings = environment.timings;
     timings.reconnectWait = std::chrono::milliseconds(100);
-    timings.connectPhase = timings.securePhase = timings.firstDataPhase = std::chrono::seconds(10);
+    timings.connectPhase = timings.securePhase = timings.welcomePhase = timings.firstDataPhase =
+        std::chrono::seconds(10);
     timings.tcpConnect = std::chrono::seconds(5);
     return environment;
 }
