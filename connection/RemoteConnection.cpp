@@ -593,6 +593,8 @@ void RemoteConnection::startTimers() {
 
 void RemoteConnection::stopTimers() {
     m_firstFetchTimer.stop();
+    if (m_server)
+        m_server->timers().clear();
 }
 
 void RemoteConnection::checkCollectors() {

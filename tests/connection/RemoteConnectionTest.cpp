@@ -150,6 +150,7 @@ TEST_F(ProtocolClient, FirstDataSetMovesTheStatusAndReportsBoundedProgress) {
     EXPECT_EQ(server->state, ServerCore::Connected);
     EXPECT_EQ(manager.events.last(), "didConnect");
     EXPECT_EQ(server->hooks.filter("gotFirstDataSet").size(), 1);
+    EXPECT_FALSE(server->hooks.contains("gotPlatform")) << "never sent";
     ASSERT_FALSE(manager.progress.isEmpty());
     EXPECT_EQ(manager.progress.first(), 0.0);
     for (double fraction : manager.progress)

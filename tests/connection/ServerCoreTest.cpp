@@ -189,6 +189,39 @@ TEST_F(ServerCoreTest, EjectStopsEverythingAndTellsTheManager) {
     EXPECT_EQ(manager.events.last(), "didEject") << "no disconnection callback follows";
 }
 
+TEST_F(ServerCoreTest, CancelEndsEverythingWithoutAnEvent) {
+    connectFully();
+    server->hooks.clear();
+    server->cancel();
+    EXPECT_EQ(server->connectionStatus, 0);
+    EXPECT_EQ(server->state, ServerCore::Idle);
+    EXPECT_FALSE(connection().isConnected());
+    EXPECT_FALSE(connection().timersActive());
+    EXPECT_FALSE(server->phaseTimerActive());
+    TestSupport::spin(50);
+    EXPECT_EQ(manager.events.last(), "didConnect") << "no disconnection callback follows";
+}
+
+// The server's list of timers keeps to the connection's schedule: its start and its end stop and forget
+// every timer in the list.
+TEST_F(ServerCoreTest, ListedTimersEndWithTheSchedule) {
+    const auto addTimer = [this] {
+        auto timer = std::make_unique<QTimer>();
+        timer->start(std::chrono::hours(24));
+        const QPointer<QTimer> added = timer.get();
+        server->timers().push_back(std::move(timer));
+        return added;
+    };
+    const QPointer<QTimer> before = addTimer();
+    connectFully();
+    EXPECT_TRUE(before.isNull()) << "the schedule starts with an empty list";
+    const QPointer<QTimer> during = addTimer();
+    stream().end();
+    settle();
+    EXPECT_TRUE(during.isNull());
+    EXPECT_TRUE(server->timers().empty());
+}
+
 TEST_F(ServerCoreTest, ServerRemovedFromInsideItsOwnCallbackIsSafe) {
     connectFully();
     manager.hook = [this](const QString& event, ServerCore*) {
