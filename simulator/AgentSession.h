@@ -27,4 +27,5 @@ private:
     AgentCore& m_agent;
     bool m_authorised;
     bool m_clientInflates = true;
+    int m_fetchesAnswered = 0;
 };
