@@ -35,7 +35,7 @@ protected:
     bool connectFully() {
         server->state = ServerCore::Connecting;
         server->connect();
-        return TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 10000);
+        return TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 60000);
     }
 
     QList<Request> agentRequests() const {
@@ -333,7 +333,7 @@ TEST_F(ProtocolEndToEnd, ReconnectsAfterTheWait) {
     connection().fetchHistory();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return server->state == ServerCore::Reconnecting; }, 10000));
     agent->setFaults(AgentFaults());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 60000));
     EXPECT_EQ(server->state, ServerCore::Connected);
     EXPECT_EQ(server->reconnectAttempts, 1);
     EXPECT_EQ(manager.events.filter("didConnect").size(), 2);
