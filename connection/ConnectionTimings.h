@@ -9,6 +9,8 @@ struct ConnectionTimings {
     // Phases of the server, one timer at a time.
     Duration connectPhase{30000};
     Duration securePhase{30000};
+    // From the TCP connection (or the TLS handshake) up to the server details.
+    Duration welcomePhase{30000};
     Duration passcodePhase{10000};
     Duration firstDataPhase{60000};
     Duration reconnectWait{5000};

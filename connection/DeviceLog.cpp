@@ -6,14 +6,30 @@
 
 namespace {
 
+constexpr qsizetype excerptLength = 200;
+
+QString cut(const QString& text, qsizetype length) {
+    if (text.size() <= length)
+        return text;
+    // Never half of a character outside the basic plane.
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
+}
+
 void deviceLog(const QString& message, VNKDeviceLogger::LineKind kind) {
+    const QString line = cut(message, maximumLogLineLength);
     if (VNKDeviceLogger* logger = VNKDeviceLogger::existingSharedLogger())
-        logger->log(message, kind);
+        logger->log(line, kind);
     else
-        VNKConsoleLog(message);
+        VNKConsoleLog(line);
 }
 
 } // namespace
+
+QString logExcerpt(const QString& text) {
+    return cut(text, excerptLength);
+}
 
 void VNKDeviceLog(const QString& message) {
     deviceLog(message, VNKDeviceLogger::Normal);

@@ -5,6 +5,11 @@
 
 // The program's log lines. Each message is text as it is: a "%" in it is never a format. Any thread.
 
+// A line holds at most this many characters of its message; the rest is cut.
+constexpr qsizetype maximumLogLineLength = 1000;
+// Text from an agent, as a log line quotes it: at most a few hundred characters, cut with an ellipsis.
+QString logExcerpt(const QString& text);
+
 // A normal line in the connection log window; on standard output while there is no log window.
 void VNKDeviceLog(const QString& message);
 // An important line, shown in the important style.

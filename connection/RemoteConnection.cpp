@@ -81,6 +81,8 @@ bool RemoteConnection::connectAttempt() {
     m_server->connectionStatus = 1;
     m_queueRunning = false;
     m_queue.clear();
+    m_welcomed = false;
+    m_ignoredHeaderLogged = false;
     if (m_socket)
         m_socket->setDelegate(nullptr);
     m_socket = std::make_unique<AsyncSocket>(this, 0, m_streamFactory);
@@ -139,6 +141,8 @@ void RemoteConnection::onSocketDidConnectToHost(AsyncSocket*, const QString&, qu
     m_server->connectionStatus = 2;
     if (!m_server->sslBypass())
         secure();
+    else
+        m_server->waitingForWelcome();
     // "secure" is "1" also when TLS is bypassed.
     XmlElement hello = request("100");
     hello.addAttribute("compression", "1");
@@ -157,7 +161,7 @@ void RemoteConnection::secure() {
 
 void RemoteConnection::onSocketDidSecure(AsyncSocket*) {
     VNKDeviceLog(QString("Server '%1' secured").arg(m_server->name()));
-    m_server->clearTimer();
+    m_server->waitingForWelcome();
 }
 
 // Disconnecting
@@ -278,7 +282,13 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
 
 void RemoteConnection::replyStep(const QByteArray& data) {
     const quint64 attempt = m_attempt;
-    parseReply(data, m_queue.front().compressed);
+    const bool firstData = readsFirstData();
+    m_parsingBody = m_queue.front().finished;
+    const bool whole = parseReply(data, m_queue.front().compressed);
+    // Without its first data set the session would have nothing to ask for, and would wait for ever.
+    if (firstData && !m_protocolError && (!whole || m_server->statCollectors().empty()))
+        m_protocolError = SocketError{protocolErrorDomain, UnreadableFirstData,
+                                      "The server's first data could not be read"};
     if (m_protocolError) {
         failWithProtocolError(*std::exchange(m_protocolError, std::nullopt));
         return;
@@ -309,16 +319,23 @@ void RemoteConnection::replyStep(const QByteArray& data) {
         collector->clearUpdatedFlags();
 }
 
-void RemoteConnection::parseReply(const QByteArray& data, bool compressed) {
+bool RemoteConnection::parseReply(const QByteArray& data, bool compressed) {
+    m_depth = 0;
+    bool whole = false;
     if (compressed) {
         // What does not inflate within the limit adds nothing; the rest of the step still runs.
         const std::optional<QByteArray> inflated = ZLibSupport::inflate(data, replyLimit);
-        if (inflated)
-            XmlEventParser::parse(*inflated, *this);
+        whole = inflated && XmlEventParser::parse(*inflated, *this);
     } else {
-        XmlEventParser::parse(data, *this);
+        whole = XmlEventParser::parse(data, *this);
     }
     m_ingestion.reset();
+    return whole;
+}
+
+bool RemoteConnection::readsFirstData() const {
+    const qint64 status = m_server->connectionStatus;
+    return status == 8 || (status == 7 && m_server->serverProtocolVersion <= 1);
 }
 
 void RemoteConnection::statusStep() {
@@ -384,6 +401,7 @@ void RemoteConnection::followUpQueue() {
 // Parsing
 
 void RemoteConnection::startElement(std::string_view name, const XmlAttributes& attributes) {
+    ++m_depth;
     if (m_protocolError)
         return;
     if (name == "ovk") {
@@ -395,12 +413,19 @@ void RemoteConnection::startElement(std::string_view name, const XmlAttributes& 
 }
 
 void RemoteConnection::endElement(std::string_view name) {
+    --m_depth;
     if (!m_protocolError)
         m_ingestion.endElement(name);
 }
 
+// A header counts only as the root of a reply, and only when the status waits for its type: obeyed anywhere,
+// headers inside a body could send requests by the thousand or put a connected session back to a prompt.
 void RemoteConnection::processHeader(const XmlAttributes& attributes) {
     ServerCore& server = *m_server;
+    if (m_depth > 1) {
+        ignoreHeader(attributes);
+        return;
+    }
     if (!attributes.contains("type")) {
         // Connected, nothing would end the silence: no phase timer runs any more.
         if (server.connectionStatus == 10)
@@ -410,8 +435,16 @@ void RemoteConnection::processHeader(const XmlAttributes& attributes) {
             server.connectionStatus = 11;
         return;
     }
-    switch (attributes.integer("type")) {
+    const qint64 type = attributes.integer("type");
+    if (type == 104)
+        return;
+    if (m_parsingBody || !expectsHeader(type)) {
+        ignoreHeader(attributes);
+        return;
+    }
+    switch (type) {
     case 100:
+        m_welcomed = true;
         server.serverProtocolVersion = attributes.integer("protocol");
         sendClientDetails();
         break;
@@ -430,6 +463,33 @@ void RemoteConnection::processHeader(const XmlAttributes& attributes) {
     default:
         break;
     }
+}
+
+bool RemoteConnection::expectsHeader(qint64 type) const {
+    const qint64 status = m_server->connectionStatus;
+    switch (type) {
+    case 100:
+        return status == 2 && !m_welcomed;
+    case 101:
+        return status == 2 && m_welcomed;
+    case 102:
+    case 103:
+        return status == 4;
+    case 105:
+        // The answer to a fetch, the first one or a later one.
+        return status == 7 || status == 10;
+    default:
+        return false;
+    }
+}
+
+void RemoteConnection::ignoreHeader(const XmlAttributes& attributes) {
+    if (std::exchange(m_ignoredHeaderLogged, true))
+        return;
+    VNKDeviceLog(QString("Server '%1' ignored a header of type '%2' out of place (%3); "
+                         "others of this connection go unlogged")
+                     .arg(m_server->name(), logExcerpt(attributes.string("type")),
+                          statusDescription(m_server->connectionStatus)));
 }
 
 void RemoteConnection::processServerDetails(const XmlAttributes& attributes) {
@@ -463,9 +523,9 @@ void RemoteConnection::processBodyAnnouncement(const XmlAttributes& attributes) 
     const qint64 length = attributes.int32("length");
     // A length is never trusted with an allocation: past the limit it is a broken or hostile agent.
     if (length < 0 || length > replyLimit) {
-        m_protocolError =
-            SocketError{protocolErrorDomain, InvalidLength,
-                        QString("The server announced a reply of %1 bytes").arg(attributes.string("length"))};
+        m_protocolError = SocketError{
+            protocolErrorDomain, InvalidLength,
+            QString("The server announced a reply of %1 bytes").arg(logExcerpt(attributes.string("length")))};
         return;
     }
     RemoteConnectionQueueItem& item = m_queue.front();
@@ -533,6 +593,8 @@ void RemoteConnection::startTimers() {
 
 void RemoteConnection::stopTimers() {
     m_firstFetchTimer.stop();
+    if (m_server)
+        m_server->timers().clear();
 }
 
 void RemoteConnection::checkCollectors() {

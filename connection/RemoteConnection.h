@@ -26,7 +26,7 @@ public:
     // The longest body that a header may announce, and the most that a compressed body may inflate to.
     static constexpr qint64 replyLimit = qint64(AsyncSocket::readLimit);
     static constexpr const char* protocolErrorDomain = "OrvixProtocolErrorDomain";
-    enum ProtocolError : qint64 { InvalidLength = 1, MissingType = 2 };
+    enum ProtocolError : qint64 { InvalidLength = 1, MissingType = 2, UnreadableFirstData = 3 };
 
     explicit RemoteConnection(ServerCore* server);
     ~RemoteConnection() override;
@@ -101,13 +101,20 @@ private:
 
     // Reply step.
     void replyStep(const QByteArray& data);
-    void parseReply(const QByteArray& data, bool compressed);
+    // Whether the reply inflated and parsed whole.
+    bool parseReply(const QByteArray& data, bool compressed);
+    // The read in hand carries the first data set: the body of the first fetch, or its whole reply from an
+    // agent of protocol 1.
+    bool readsFirstData() const;
     void statusStep();
     void becomeConnected();
     void followUpQueue();
     void startElement(std::string_view name, const XmlAttributes& attributes) override;
     void endElement(std::string_view name) override;
     void processHeader(const XmlAttributes& attributes);
+    // Whether the status waits for a reply header of this type.
+    bool expectsHeader(qint64 type) const;
+    void ignoreHeader(const XmlAttributes& attributes);
     void processServerDetails(const XmlAttributes& attributes);
     void processBodyAnnouncement(const XmlAttributes& attributes);
     void serverSessionChanged();
@@ -123,6 +130,12 @@ private:
     bool m_queueRunning = false;
     bool m_sslFallback = false;
     double m_serversession = -1.0;
+    // Per attempt: the welcome came; a header out of place was logged.
+    bool m_welcomed = false;
+    bool m_ignoredHeaderLogged = false;
+    // Where the parse is: the depth of the element in hand (the root is 1), and whether the read is a body.
+    int m_depth = 0;
+    bool m_parsingBody = false;
     StatIngestion m_ingestion;
     // The collectors that the reply being filed names, and those that the last one named.
     std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;

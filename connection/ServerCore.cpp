@@ -82,6 +82,7 @@ bool ServerCore::updateSettings(const QVariantMap& settings) {
 
 void ServerCore::setup() {
     m_statCollectors.clear();
+    m_timers.clear();
     if (const QVariant stored = preferenceForKey("model"); stored.isValid())
         model = stored.toString();
     if (const QVariant stored = preferenceForKey("platform"); stored.isValid())
@@ -173,6 +174,11 @@ void ServerCore::startSecureTimeout() {
     startPhase(m_timings.securePhase, &ServerCore::timeout);
 }
 
+void ServerCore::waitingForWelcome() {
+    clearTimer();
+    startPhase(m_timings.welcomePhase, &ServerCore::timeout);
+}
+
 void ServerCore::requestPasscode(qint64 type) {
     (void)type;
     clearTimer();
@@ -229,6 +235,18 @@ void ServerCore::reconnect() {
     ++reconnectAttempts;
     clearTimer();
     startPhase(m_timings.reconnectWait, &ServerCore::reconnectToServer);
+}
+
+void ServerCore::cancel() {
+    teardown();
+    state = Idle;
+    connectionStatus = 0;
+    teardown();
+}
+
+void ServerCore::teardown() {
+    clearTimer();
+    disconnect();
 }
 
 void ServerCore::reconnectToServer() {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class RemoteConnectionOVS;
 class ServerManagerCore;
@@ -39,6 +40,8 @@ public:
     // changed. The connection takes a new address at its next attempt.
     virtual bool updateSettings(const QVariantMap& settings);
     virtual void failedToConnect() {}
+    // Never sent.
+    virtual void gotPlatform() {}
     virtual void setup();
     virtual void edit() {}
     virtual void checkServerVersion() {}
@@ -68,6 +71,7 @@ public:
     void disconnect();
     void connectedToHost();
     void startSecureTimeout();
+    void waitingForWelcome();
     void sendPasscode(const QString& passcode);
     void rejectedPasscode();
     void waitingForFirstData();
@@ -78,6 +82,8 @@ public:
     void startReconnect();
     void reconnect();
     void reconnectToServer();
+    // Ends the connection and every timer without an event; the server is left idle.
+    void cancel();
 
     QVariant preferenceForKey(const QString& key) const;
     // A null value removes the key.
@@ -91,6 +97,10 @@ public:
     const ConnectionTimings& timings() const { return m_timings; }
     void setTimings(const ConnectionTimings& timings) { m_timings = timings; }
     bool phaseTimerActive() const { return m_timer.isActive(); }
+
+    // Timers that keep to the connection's schedule: the schedule's start and end stop and forget them all.
+    // Nothing of the program adds one.
+    std::vector<std::unique_ptr<QTimer>>& timers() { return m_timers; }
 
     // Collectors by statistic type, made as replies name them.
     std::map<QString, std::shared_ptr<StatCollector>>& statCollectors() { return m_statCollectors; }
@@ -121,6 +131,7 @@ public:
     qint64 passcodeType = 0;
 
 private:
+    void teardown();
     void startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)());
     void applyManualSettings(const QVariantMap& settings);
     void applyBonjourService(const QVariantMap& settings);
@@ -129,6 +140,7 @@ private:
     std::unique_ptr<RemoteConnectionOVS> m_connection;
     ConnectionTimings m_timings;
     QTimer m_timer;
+    std::vector<std::unique_ptr<QTimer>> m_timers;
     std::map<QString, std::shared_ptr<StatCollector>> m_statCollectors;
 
     QString m_uuid;

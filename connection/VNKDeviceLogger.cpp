@@ -58,6 +58,9 @@ VNKDeviceLogger::VNKDeviceLogger() : m_window(new QWidget), m_textView(new QPlai
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_textView);
     m_textView->setReadOnly(true);
+    // Drops the oldest lines past the limit, and keeps no undo history of the appends. Each line ends with a
+    // line break, so the empty block after the last one counts as well.
+    m_textView->setMaximumBlockCount(maximumLines + 1);
     m_textView->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_textView->setFrameShape(QFrame::NoFrame);
     m_textView->document()->setDocumentMargin(10);
@@ -85,14 +88,31 @@ void VNKDeviceLogger::setup() {
 void VNKDeviceLogger::log(const QString& message, LineKind kind) {
     if (m_logToConsole)
         qInfo().noquote() << message;
-    QMetaObject::invokeMethod(
-        m_textView, [this, message, kind] { append(message, kind); }, Qt::QueuedConnection);
+    const QMutexLocker locker(&m_pendingLock);
+    m_pending.emplace_back(message, kind);
+    // The window would drop the older ones at once.
+    if (m_pending.size() > size_t(maximumLines))
+        m_pending.pop_front();
+    if (m_pending.size() == 1)
+        QMetaObject::invokeMethod(
+            m_textView, [this] { appendPending(); }, Qt::QueuedConnection);
 }
 
-void VNKDeviceLogger::append(const QString& message, LineKind kind) {
+void VNKDeviceLogger::appendPending() {
+    std::deque<std::pair<QString, LineKind>> lines;
+    {
+        const QMutexLocker locker(&m_pendingLock);
+        lines.swap(m_pending);
+    }
+    // One edit: the text is laid out, and trimmed to its limit, once for all the lines.
     QTextCursor cursor(m_textView->document());
     cursor.movePosition(QTextCursor::End);
-    const QTextCharFormat& style = kind == Important ? m_importantAttributes : m_normalAttributes;
-    cursor.insertText(QTime::currentTime().toString("HH:mm:ss.zzz"), m_dateAttributes);
-    cursor.insertText(" - " + message + "\n", style);
+    cursor.beginEditBlock();
+    const QString stamp = QTime::currentTime().toString("HH:mm:ss.zzz");
+    for (const auto& [message, kind] : lines) {
+        cursor.insertText(stamp, m_dateAttributes);
+        cursor.insertText(" - " + message + "\n",
+                          kind == Important ? m_importantAttributes : m_normalAttributes);
+    }
+    cursor.endEditBlock();
 }

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <QMutex>
 #include <QTextCharFormat>
 
 #include <atomic>
+#include <deque>
+#include <utility>
 
 class QPlainTextEdit;
 class QWidget;
 
 // The connection log: a window listing, with the time of day, what the connections did. A line may be made
-// on any thread; it is appended on the main thread, in the order of the calls. Nothing is ever dropped.
+// on any thread; it is appended on the main thread, in the order of the calls, together with the others
+// made since the last pass of the event loop. The window keeps the newest lines only, so that an agent that
+// makes the program log all day costs neither memory nor time.
 class VNKDeviceLogger {
 public:
     enum LineKind { Normal = 0, Important = 1 };
+    static constexpr int maximumLines = 5000;
 
     // Made on first use; the main thread with a QApplication only.
     static VNKDeviceLogger& sharedLogger();
@@ -38,7 +44,8 @@ public:
 
 private:
     void setup();
-    void append(const QString& message, LineKind kind);
+    // Appends the lines made since the last time, in one edit of the text.
+    void appendPending();
 
     QWidget* m_window;
     QPlainTextEdit* m_textView;
@@ -46,4 +53,6 @@ private:
     QTextCharFormat m_normalAttributes;
     QTextCharFormat m_importantAttributes;
     std::atomic<bool> m_logToConsole = false;
+    QMutex m_pendingLock;
+    std::deque<std::pair<QString, LineKind>> m_pending;
 };

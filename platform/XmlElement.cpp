@@ -92,6 +92,5 @@ QByteArray XmlElement::toDocument() const {
     bytes.reserve(256);
     bytes += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     write(bytes, *this);
-    bytes += '\n';
     return bytes;
 }

@@ -22,7 +22,8 @@ public:
     std::optional<QString> attribute(const QString& name) const;
     void addChild(XmlElement child) { m_children.push_back(std::move(child)); }
 
-    // The element as a whole UTF-8 document with an XML declaration.
+    // The element as a whole UTF-8 document with an XML declaration, ending where the element ends: an agent
+    // cuts requests at the root's end and would find any further byte before the next declaration.
     QByteArray toDocument() const;
 
 private:

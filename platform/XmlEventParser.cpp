@@ -7,15 +7,23 @@ namespace {
 struct ParseState {
     XML_Parser parser;
     XmlEventParser::Handler* handler;
+    int depth = 0;
 };
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<ParseState*>(data);
+    if (++state->depth > XmlEventParser::maximumDepth) {
+        XML_StopParser(state->parser, XML_FALSE);
+        return;
+    }
     state->handler->startElement(name, XmlAttributes(attributes));
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
-    static_cast<ParseState*>(data)->handler->endElement(name);
+    auto* state = static_cast<ParseState*>(data);
+    // The parser may still close the empty element that stopped it, which the handler never saw open.
+    if (state->depth-- <= XmlEventParser::maximumDepth)
+        state->handler->endElement(name);
 }
 
 void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {

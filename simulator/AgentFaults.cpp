@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 14> switches = {{
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 18> switches = {{
     {"no-type", &AgentFaults::headerWithoutType},
     {"huge-length", &AgentFaults::hugeLength},
     {"negative-length", &AgentFaults::negativeLength},
@@ -20,8 +20,18 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 14> switches =
     {"item-flood", &AgentFaults::itemFlood},
     {"bare-item-flood", &AgentFaults::bareItemFlood},
     {"key-churn", &AgentFaults::keyChurn},
+    {"nested-headers", &AgentFaults::nestedHeaders},
+    {"many-hellos", &AgentFaults::manyHellos},
+    {"deep-nesting", &AgentFaults::deepNesting},
+    {"bad-first-body", &AgentFaults::damagedFirstBody},
+}};
+constexpr std::array<std::pair<const char*, std::optional<QString> AgentFaults::*>, 3> answers = {{
+    {"hello-answer=", &AgentFaults::helloAnswer},
+    {"details-answer=", &AgentFaults::detailsAnswer},
+    {"fetch-answer=", &AgentFaults::fetchAnswer},
 }};
 const QString slowPrefix = QStringLiteral("slow=");
+const QString noType = QStringLiteral("none");
 
 } // namespace
 
@@ -32,6 +42,15 @@ bool AgentFaults::switchOn(const QString& name) {
         if (!ok || milliseconds < 0)
             return false;
         replyDelay = std::chrono::milliseconds(milliseconds);
+        return true;
+    }
+    for (const auto& [prefix, member] : answers) {
+        if (!name.startsWith(QLatin1String(prefix)))
+            continue;
+        const QString type = name.mid(qsizetype(qstrlen(prefix)));
+        if (type.isEmpty())
+            return false;
+        this->*member = type == noType ? QString() : type;
         return true;
     }
     for (const auto& [text, member] : switches) {
@@ -48,5 +67,7 @@ QStringList AgentFaults::names() {
     for (const auto& entry : switches)
         names.append(QString::fromLatin1(entry.first));
     names.append(slowPrefix + QStringLiteral("MS"));
+    for (const auto& entry : answers)
+        names.append(QString::fromLatin1(entry.first) + QStringLiteral("TYPE"));
     return names;
 }

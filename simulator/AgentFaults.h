@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 // Ways in which the agent misbehaves on request, for the client's reliability tests. Unless said otherwise a
 // fault spoils the replies to fetches ("103"); it lasts while it is switched on.
@@ -20,16 +21,28 @@ struct AgentFaults {
     bool splitIntoBytes = false;     // every reply is written one byte at a time
     bool mergeWithNext = false;      // the next reply is sent at once, in the same write; the next
                                      // request then gets no reply of its own (hello and fetches only)
-    bool itemFlood = false;          // a live network element of 25,000 interfaces with a sample each
+    bool nestedHeaders = false;      // the body holds headers of every type, a "101" that asks for a
+                                     // passcode among them, at depths 2 and 3
+    bool manyHellos = false;         // the body holds 10,000 hellos
+    bool deepNesting = false;        // the body holds elements nested 100,000 deep
+    bool damagedFirstBody = false;   // the first fetch of each connection gets a body that does not
+                                     // inflate (protocol 2 and up)
+    bool itemFlood = false;          // a live network element of 12,000 interfaces with a sample each
     bool bareItemFlood = false;      // the same interfaces without samples
     bool keyChurn = false;           // a live network element of 4,000 interfaces, new keys each reply
 
     static constexpr int kFloodItems = 12000;
     static constexpr int kChurnItems = 4000;
     std::chrono::milliseconds replyDelay{0}; // every reply, and the TLS handshake, waits this long
+    // The hello, the client details or a fetch is answered by a bare header of this type instead (empty: a
+    // header without "type"); it carries "auth", "session", "protocol" and "length" to do harm if obeyed.
+    std::optional<QString> helloAnswer;
+    std::optional<QString> detailsAnswer;
+    std::optional<QString> fetchAnswer;
 
-    // Switches a fault on by its command-line name (see names()); "slow=MS" sets the delay. False for a
-    // name it does not know.
+    // Switches a fault on by its command-line name (see names()); "slow=MS" sets the delay,
+    // "hello-answer=TYPE", "details-answer=TYPE" and "fetch-answer=TYPE" the answers ("none" for no type).
+    // False for a name it does not know.
     bool switchOn(const QString& name);
     static QStringList names();
 };

@@ -34,10 +34,14 @@ AgentSession::AgentSession(AgentCore& agent, bool authorised)
 
 AgentReply AgentSession::answer(const RequestDocument& request) {
     const QString type = request.type();
-    if (type == QLatin1String("100"))
-        return hello(request);
+    const AgentFaults& faults = m_agent.faults();
+    if (type == QLatin1String("100")) {
+        const AgentReply welcome = hello(request);
+        return faults.helloAnswer ? AgentReply{ReplyFraming::strayHeader(*faults.helloAnswer)} : welcome;
+    }
     if (type == QLatin1String("101"))
-        return details();
+        return faults.detailsAnswer ? AgentReply{ReplyFraming::strayHeader(*faults.detailsAnswer)}
+                                    : details();
     if (type == QLatin1String("102"))
         return passcode(request);
     if (type == QLatin1String("103"))
@@ -87,7 +91,10 @@ AgentReply AgentSession::passcode(const RequestDocument& request) {
 AgentReply AgentSession::fetch(const RequestDocument& request) {
     if (!m_authorised)
         return nothing();
-    const AgentFaults& faults = m_agent.faults();
+    AgentFaults faults = m_agent.faults();
+    if (faults.fetchAnswer)
+        return {ReplyFraming::strayHeader(*faults.fetchAnswer)};
+    faults.bodyNotInflating = faults.bodyNotInflating || (faults.damagedFirstBody && m_fetchesAnswered == 0);
     if (faults.sessionChange)
         m_agent.changeSession();
     const double now = m_agent.now();
@@ -99,12 +106,18 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
         body = ReplyFraming::withInterfaces(body, now, m_agent.session(), 0, AgentFaults::kFloodItems,
                                             faults.itemFlood);
     if (faults.keyChurn) {
-        body =
-            ReplyFraming::withInterfaces(body, now, m_agent.session(), m_fetches * AgentFaults::kChurnItems,
-                                         AgentFaults::kChurnItems, true);
+        body = ReplyFraming::withInterfaces(body, now, m_agent.session(),
+                                            m_fetchesAnswered * AgentFaults::kChurnItems,
+                                            AgentFaults::kChurnItems, true);
     }
-    ++m_fetches;
+    ++m_fetchesAnswered;
     if (faults.malformedXml)
         body = ReplyFraming::malformed(body);
+    if (faults.nestedHeaders)
+        body = ReplyFraming::withNestedHeaders(body);
+    if (faults.manyHellos)
+        body = ReplyFraming::withHellos(body, 10000);
+    if (faults.deepNesting)
+        body = ReplyFraming::withDeepNesting(body, 100000);
     return ReplyFraming::statistics(body, faults, m_agent.options().compress && m_clientInflates, protocol);
 }

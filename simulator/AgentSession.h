@@ -28,5 +28,5 @@ private:
     bool m_authorised;
     bool m_clientInflates = true;
     // Fetches answered, for faults that change from one reply to the next.
-    qint64 m_fetches = 0;
+    qint64 m_fetchesAnswered = 0;
 };

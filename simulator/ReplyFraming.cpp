@@ -92,4 +92,37 @@ QByteArray malformed(const QByteArray& body) {
     return body.left(body.size() / 2) + QByteArrayLiteral("<s sample=\"1\" <<& </stat>") + rootEnd;
 }
 
+QByteArray strayHeader(const QString& type) {
+    Attributes attributes;
+    if (!type.isEmpty())
+        attributes.append({QStringLiteral("type"), type});
+    attributes.append({{QStringLiteral("protocol"), QStringLiteral("1")},
+                       {QStringLiteral("auth"), QStringLiteral("1")},
+                       {QStringLiteral("session"), QStringLiteral("-1")},
+                       {QStringLiteral("length"), QStringLiteral("16")}});
+    return header(attributes);
+}
+
+QByteArray withNestedHeaders(const QByteArray& body) {
+    QByteArray headers;
+    for (const char* type : {"100", "101", "102", "103", "104", "105"})
+        headers += strayHeader(QString::fromLatin1(type));
+    headers += "<x>" + strayHeader(QStringLiteral("101")) + "</x>";
+    QByteArray result = body;
+    return result.insert(result.lastIndexOf(rootEnd), headers);
+}
+
+QByteArray withHellos(const QByteArray& body, int count) {
+    const QByteArray hello = header(
+        {{QStringLiteral("type"), QStringLiteral("100")}, {QStringLiteral("protocol"), QStringLiteral("3")}});
+    QByteArray result = body;
+    return result.insert(result.lastIndexOf(rootEnd), hello.repeated(count));
+}
+
+QByteArray withDeepNesting(const QByteArray& body, int depth) {
+    QByteArray result = body;
+    return result.insert(result.lastIndexOf(rootEnd), QByteArrayLiteral("<x>").repeated(depth) +
+                                                          QByteArrayLiteral("</x>").repeated(depth));
+}
+
 } // namespace ReplyFraming

@@ -28,5 +28,15 @@ QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qi
                           bool withSamples);
 // The document broken off halfway into bad XML; it still ends with "</ovk>".
 QByteArray malformed(const QByteArray& body);
+// The document with headers put in before its end: one of each type from "100" to "105" under the root, and a
+// "101" that asks for a passcode and changes the session one level deeper.
+QByteArray withNestedHeaders(const QByteArray& body);
+// The document with this many hellos put in before its end.
+QByteArray withHellos(const QByteArray& body, int count);
+// The document with elements nested this deep put in before its end.
+QByteArray withDeepNesting(const QByteArray& body, int depth);
+// A bare header of the type (without "type" when it is empty) that would move a client that obeyed it: it
+// asks for a passcode, changes the session and the protocol, and announces a body.
+QByteArray strayHeader(const QString& type);
 
 } // namespace ReplyFraming

@@ -2,23 +2,14 @@
 
 #include <QXmlStreamReader>
 
-namespace {
-
-qsizetype leadingBlanks(const QByteArray& bytes) {
-    qsizetype i = 0;
-    while (i < bytes.size() && QChar::isSpace(uchar(bytes[i])))
-        ++i;
-    return i;
-}
-
-} // namespace
-
 std::optional<QByteArray> RequestFramer::next() {
-    if (m_failed)
+    if (m_failed || m_buffer.isEmpty())
         return std::nullopt;
-    m_buffer.remove(0, leadingBlanks(m_buffer));
-    if (m_buffer.isEmpty())
+    // As an agent that cuts requests at the root's end: the next one starts at once, with its "<".
+    if (m_buffer[0] != '<') {
+        m_failed = true;
         return std::nullopt;
+    }
 
     QXmlStreamReader reader(m_buffer);
     int depth = 0;

@@ -5,7 +5,8 @@
 #include <optional>
 
 // Cuts the client's request documents out of the bytes that arrive, however the bytes are split: a request
-// ends where its root element ends, written with a closing tag or as an empty element.
+// ends where its root element ends, written with a closing tag or as an empty element, and the next one
+// begins right there. Anything between two requests (even a line end) is a fault, as for a real agent.
 class RequestFramer {
 public:
     // More than this without a whole document is not a client of ours.

@@ -119,6 +119,53 @@ TEST(DeviceLog, LinesFromAnyThreadAreAllKeptInCallOrder) {
     EXPECT_EQ(next.value("worker"), perThread);
 }
 
+// The window keeps the newest lines, so that a long day of logging costs neither memory nor time.
+TEST(DeviceLog, TheWindowKeepsTheNewestLinesOnly) {
+    VNKDeviceLogger logger;
+    const int total = VNKDeviceLogger::maximumLines + 25;
+    for (int i = 0; i < total; ++i)
+        logger.log(QString("line %1").arg(i), VNKDeviceLogger::Normal);
+    const QString last = QString("line %1").arg(total - 1);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const QStringList lines = linesOf(logger);
+            return !lines.isEmpty() && windowLine.match(lines.last()).captured(1) == last;
+        },
+        60000));
+    const QStringList lines = linesOf(logger);
+    EXPECT_EQ(lines.size(), VNKDeviceLogger::maximumLines);
+    EXPECT_EQ(windowLine.match(lines.first()).captured(1), "line 25");
+    EXPECT_FALSE(logger.textView()->document()->isUndoAvailable()) << "no history of the appends is kept";
+}
+
+TEST(DeviceLog, AgentTextIsCutToAFewHundredCharacters) {
+    const QString smile = QString::fromUtf8("\xF0\x9F\x99\x82");
+    struct Case {
+        const char* name;
+        QString text;
+        QString excerpt;
+    };
+    const Case cases[] = {
+        {"short", "2147483647", "2147483647"},
+        {"exactly the limit", QString(200, 'x'), QString(200, 'x')},
+        {"long", QString(64 << 10, '9'), QString(200, '9') + QChar(0x2026)},
+        {"a pair of surrogates at the cut", QString(199, 'a') + smile + "b",
+         QString(199, 'a') + QChar(0x2026)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(logExcerpt(test.text), test.excerpt);
+    }
+
+    // Whatever a line quotes, it stays short.
+    VNKDeviceLogger& shared = VNKDeviceLogger::sharedLogger();
+    VNKDeviceLog("reason '" + QString(1 << 20, 'x') + "'");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shared.textView()->toPlainText().contains("reason"); }));
+    const QString line = windowLine.match(linesOf(shared).last()).captured(1);
+    EXPECT_EQ(line.size(), maximumLogLineLength + 1);
+    EXPECT_TRUE(line.endsWith(QChar(0x2026)));
+}
+
 TEST(DeviceLog, ConsoleEchoOnlyWhenAskedFor) {
     static QStringList echoed;
     echoed.clear();

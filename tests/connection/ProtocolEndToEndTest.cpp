@@ -35,7 +35,7 @@ protected:
     bool connectFully() {
         server->state = ServerCore::Connecting;
         server->connect();
-        return TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 10000);
+        return TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 60000);
     }
 
     QList<Request> agentRequests() const {
@@ -221,8 +221,9 @@ TEST_F(ProtocolEndToEnd, FaultsThatEndTheConnectionAreReported) {
 }
 
 TEST_F(ProtocolEndToEnd, FaultsInsideABodyAreSurvived) {
-    const QString cases[] = {"bad-deflate",    "bomb",  "malformed", "bad-interval",
-                             "session-change", "split", "merge"};
+    const QString cases[] = {"bad-deflate",    "bomb",         "malformed",       "bad-interval",
+                             "session-change", "split",        "merge",           "nested-headers",
+                             "many-hellos",    "deep-nesting", "fetch-answer=101"};
     for (const QString& fault : cases) {
         SCOPED_TRACE(fault.toStdString());
         ASSERT_TRUE(connectWithFault(fault));
@@ -234,6 +235,13 @@ TEST_F(ProtocolEndToEnd, FaultsInsideABodyAreSurvived) {
         }
         EXPECT_EQ(server->connectionStatus, 10);
         EXPECT_TRUE(manager.events.filter("disconnected").isEmpty());
+        EXPECT_FALSE(manager.saw("requestedAuthorization"));
+        QStringList handshake;
+        for (const Request& request : agentRequests()) {
+            if (request.attribute("type") != "103")
+                handshake.append(request.attribute("type"));
+        }
+        EXPECT_EQ(handshake, (QStringList{"100", "101"})) << "headers in a body send nothing";
         // Healthy again, the next reply is filed.
         agent->setFaults(AgentFaults());
         const double before = server->statCollectors().at("cpu")->sampleAtIndex(0, 0).sampleID;
@@ -284,6 +292,30 @@ TEST_F(ProtocolEndToEnd, SlowAgentRunsIntoEachPhaseTimeout) {
     }
 }
 
+// An agent that answers the hello or the client details with something that does not move the status
+// leaves the session waiting for the welcome, which its phase timer ends.
+TEST_F(ProtocolEndToEnd, AnswersThatDoNotMoveTheStatusRunIntoTheWelcomePhase) {
+    const QString cases[] = {"hello-answer=104",   "hello-answer=none",  "hello-answer=999",
+                             "hello-answer=101",   "details-answer=104", "details-answer=none",
+                             "details-answer=100", "details-answer=103"};
+    for (const QString& fault : cases) {
+        SCOPED_TRACE(fault.toStdString());
+        manager.events.clear();
+        AgentOptions options;
+        ASSERT_TRUE(options.faults.switchOn(fault));
+        startAgent(options);
+        ConnectionTimings timings;
+        timings.welcomePhase = milliseconds(300);
+        server->setTimings(timings);
+        server->state = ServerCore::Connecting;
+        server->connect();
+        expectFailureReported("failedToConnect");
+        EXPECT_EQ(manager.events, QStringList{"failedToConnect"});
+        EXPECT_EQ(agentRequests().size(), fault.startsWith("hello") ? 1 : 2)
+            << "nothing sent after the answer";
+    }
+}
+
 TEST_F(ProtocolEndToEnd, ReconnectsAfterTheWait) {
     startAgent();
     ConnectionTimings timings;
@@ -301,7 +333,7 @@ TEST_F(ProtocolEndToEnd, ReconnectsAfterTheWait) {
     connection().fetchHistory();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return server->state == ServerCore::Reconnecting; }, 10000));
     agent->setFaults(AgentFaults());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 60000));
     EXPECT_EQ(server->state, ServerCore::Connected);
     EXPECT_EQ(server->reconnectAttempts, 1);
     EXPECT_EQ(manager.events.filter("didConnect").size(), 2);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <zlib.h>
 
 // A server whose connection runs over a fake stream that the test plays the agent on, reply by reply.
 class ProtocolFixture : public testing::Test {
@@ -71,6 +72,15 @@ protected:
         const QByteArray sid = QByteArray::number(id);
         return "<stat type=\"load\" interval=\"" + mode + "\" samples=\"1\" id=\"" + sid +
                "\" session=\"9\"><s id=\"" + sid + "\" one=\"1.5\" fv=\"1.25\" ff=\"0.5\"/></stat>";
+    }
+
+    static QByteArray zlibCompress(const QByteArray& data) {
+        uLongf length = compressBound(uLong(data.size()));
+        QByteArray out(qsizetype(length), '\0');
+        compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+                 uLong(data.size()));
+        out.truncate(qsizetype(length));
+        return out;
     }
 
     static QByteArray body(const QByteArray& stats) { return "<ovk type=\"104\">" + stats + "</ovk>"; }

@@ -3,18 +3,7 @@
 #include "QtPrinting.h"
 #include "collectors/CollectorRegistry.h"
 
-#include <zlib.h>
-
 namespace {
-
-QByteArray zlibCompress(const QByteArray& data) {
-    uLongf length = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(length), '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
-             uLong(data.size()));
-    out.truncate(qsizetype(length));
-    return out;
-}
 
 using ProtocolClient = ProtocolFixture;
 
@@ -31,8 +20,11 @@ TEST_F(ProtocolClient, HandshakeSendsHelloInsideTlsThenClientDetails) {
     EXPECT_TRUE(stream().written.isEmpty()) << "the hello waits for the handshake";
     stream().finishTls();
     settle();
-    EXPECT_FALSE(server->phaseTimerActive());
+    EXPECT_TRUE(server->phaseTimerActive()) << "the wait for the welcome is bounded";
 
+    // The document and not a byte more: an agent reads the next request from the byte after the root.
+    EXPECT_EQ(stream().written, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                "<ovk type=\"100\" compression=\"1\" secure=\"1\" protocol=\"3\"/>");
     QList<Request> requests = newRequests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].attributes,
@@ -51,13 +43,13 @@ TEST_F(ProtocolClient, HandshakeSendsHelloInsideTlsThenClientDetails) {
     EXPECT_FALSE(requests[0].attribute("name").isEmpty());
 }
 
-TEST_F(ProtocolClient, BypassedTlsStillSaysSecureAndArmsNoHandshakeTimer) {
+TEST_F(ProtocolClient, BypassedTlsStillSaysSecureAndWaitsForTheWelcomeOnly) {
     makeServer(manualSettings("127.0.0.1", 5109, true));
     server->connect();
     stream().finishOpen();
     settle();
     EXPECT_FALSE(stream().tls.has_value());
-    EXPECT_FALSE(server->phaseTimerActive());
+    EXPECT_TRUE(server->phaseTimerActive()) << "the wait for the welcome is bounded";
     const QList<Request> requests = newRequests();
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].attribute("secure"), "1");
@@ -158,6 +150,7 @@ TEST_F(ProtocolClient, FirstDataSetMovesTheStatusAndReportsBoundedProgress) {
     EXPECT_EQ(server->state, ServerCore::Connected);
     EXPECT_EQ(manager.events.last(), "didConnect");
     EXPECT_EQ(server->hooks.filter("gotFirstDataSet").size(), 1);
+    EXPECT_FALSE(server->hooks.contains("gotPlatform")) << "never sent";
     ASSERT_FALSE(manager.progress.isEmpty());
     EXPECT_EQ(manager.progress.first(), 0.0);
     for (double fraction : manager.progress)
@@ -260,17 +253,21 @@ TEST_F(ProtocolClient, HeaderWithoutTypeStallsOnlyWhereAPhaseTimerRuns) {
     EXPECT_EQ(server->connectionStatus, 0);
 }
 
+// The session of the server details is compared with the one of the connection before: the details come
+// once per attempt, so the collectors that a new attempt still holds are those the comparison clears.
 TEST_F(ProtocolClient, SessionChangeClearsLiveStorageOnly) {
+    const auto reconnectWithSession = [this](const QByteArray& session) {
+        server->disconnect();
+        open();
+        reply("<ovk type=\"100\" protocol=\"3\"></ovk>");
+        reply(details().replace("session=\"5\"", "session=\"" + session + "\""));
+    };
     connectFully(loadStat(100) + loadStat(50, "1"));
     StatCollector* load = server->statCollectors().at("load").get();
     ASSERT_EQ(load->sampleAtIndex(0, 0).sampleID, 100);
-    connection().fetchHistory();
-    settle();
-    reply(details());
+    reconnectWithSession("5");
     EXPECT_EQ(load->sampleAtIndex(0, 0).sampleID, 100) << "the same session clears nothing";
-    connection().fetchHistory();
-    settle();
-    reply(details().replace("session=\"5\"", "session=\"6\""));
+    reconnectWithSession("6");
     EXPECT_EQ(load->sampleAtIndex(0, 0).sampleID, 0);
     EXPECT_EQ(load->sampleAtIndex(0, 1).sampleID, 50);
     EXPECT_EQ(connection().serverSession(), 6);

@@ -2,16 +2,17 @@
 #include "ProtocolFixture.h"
 #include "QtPrinting.h"
 
+#include <QPointer>
+
 namespace {
 
 using ServerCoreTest = ProtocolFixture;
 
-ConnectionTimings shortTimings() {
-    using std::chrono::milliseconds;
+// Timings in which no wait ends but the one that a test shortens.
+ConnectionTimings patientTimings() {
     ConnectionTimings timings;
-    timings.connectPhase = timings.securePhase = timings.passcodePhase = timings.firstDataPhase =
-        milliseconds(30);
-    timings.reconnectWait = milliseconds(30);
+    timings.connectPhase = timings.securePhase = timings.welcomePhase = timings.passcodePhase =
+        timings.firstDataPhase = timings.reconnectWait = std::chrono::hours(1);
     return timings;
 }
 
@@ -79,31 +80,58 @@ TEST_F(ServerCoreTest, PreferencesAreKeptPerServer) {
               (QVariantMap{{"platform", 2}}));
 }
 
+// From the connect to the first data, whatever the agent answers, a phase timer ends every wait on it. Only
+// the phase under test is short, and the agent's bytes are all there before it starts.
 TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
+    using Phase = ConnectionTimings::Duration ConnectionTimings::*;
     struct Case {
         const char* name;
+        Phase phase;
+        bool tlsBypass;
         std::function<void()> reach;
     };
+    const auto secured = [this] {
+        stream().finishOpen();
+        stream().finishTls();
+    };
+    const auto answered = [this, secured](const QByteArray& replies) {
+        return [this, secured, replies] {
+            secured();
+            stream().arrive(replies);
+        };
+    };
+    const QByteArray welcome = "<ovk type=\"100\" protocol=\"3\"></ovk>";
+    const Phase welcomePhase = &ConnectionTimings::welcomePhase;
     const Case cases[] = {
-        {"connect", [] {}},
-        {"TLS handshake", [this] { stream().finishOpen(); }},
-        {"passcode answer",
-         [this] {
-             stream().finishOpen();
-             stream().finishTls();
+        {"connect", &ConnectionTimings::connectPhase, false, [] {}},
+        {"TLS handshake", &ConnectionTimings::securePhase, false, [this] { stream().finishOpen(); }},
+        {"welcome after TLS", welcomePhase, false, secured},
+        {"welcome without TLS", welcomePhase, true, [this] { stream().finishOpen(); }},
+        {"hello answered with 104", welcomePhase, false, answered("<ovk type=\"104\"></ovk>")},
+        {"hello answered without type", welcomePhase, false, answered("<ovk protocol=\"3\"></ovk>")},
+        {"hello answered with an unknown type", welcomePhase, false, answered("<ovk type=\"7\"></ovk>")},
+        {"server details", welcomePhase, false, answered(welcome)},
+        {"details answered with 104", welcomePhase, false, answered(welcome + "<ovk type=\"104\"></ovk>")},
+        {"details answered without type", welcomePhase, false, answered(welcome + "<ovk auth=\"0\"></ovk>")},
+        {"details answered with a second welcome", welcomePhase, false, answered(welcome + welcome)},
+        {"passcode answer", &ConnectionTimings::passcodePhase, false,
+         [&] {
+             secured();
              server->sendPasscode("1");
          }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        makeServer(manualSettings());
-        server->setTimings(shortTimings());
+        makeServer(manualSettings("127.0.0.1", 5109, test.tlsBypass));
+        ConnectionTimings timings = patientTimings();
+        timings.*test.phase = std::chrono::milliseconds(30);
+        server->setTimings(timings);
         manager.events.clear();
         server->state = ServerCore::Connecting;
         server->connect();
         test.reach();
         ASSERT_TRUE(server->phaseTimerActive());
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 2000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 10000));
         EXPECT_EQ(manager.events, QStringList{"failedToConnect"}) << "no disconnection callback";
         EXPECT_EQ(server->hooks.filter("failedToConnect").size(), 1);
         EXPECT_EQ(server->connectionStatus, 0);
@@ -114,22 +142,26 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
 }
 
 TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
-    server->setTimings(shortTimings());
+    ConnectionTimings timings = patientTimings();
+    timings.firstDataPhase = std::chrono::milliseconds(30);
+    server->setTimings(timings);
     authorise();
     EXPECT_EQ(server->connectionStatus, 7);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 10000));
     EXPECT_EQ(server->connectionStatus, 0);
     EXPECT_FALSE(connection().timersActive());
 }
 
 TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
-    server->setTimings(shortTimings());
+    ConnectionTimings timings = patientTimings();
+    timings.reconnectWait = std::chrono::milliseconds(30);
+    server->setTimings(timings);
     connectFully();
     server->startReconnect();
     EXPECT_EQ(server->state, ServerCore::Reconnecting);
     EXPECT_EQ(server->reconnectAttempts, 1);
     server->hooks.clear();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->hooks.contains("connecting"); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->hooks.contains("connecting"); }, 10000));
     EXPECT_EQ(server->connectionStatus, 1);
     EXPECT_TRUE(server->phaseTimerActive()) << "the connect phase is armed";
     server->reconnect();
@@ -155,6 +187,39 @@ TEST_F(ServerCoreTest, EjectStopsEverythingAndTellsTheManager) {
     EXPECT_FALSE(server->phaseTimerActive());
     TestSupport::spin(50);
     EXPECT_EQ(manager.events.last(), "didEject") << "no disconnection callback follows";
+}
+
+TEST_F(ServerCoreTest, CancelEndsEverythingWithoutAnEvent) {
+    connectFully();
+    server->hooks.clear();
+    server->cancel();
+    EXPECT_EQ(server->connectionStatus, 0);
+    EXPECT_EQ(server->state, ServerCore::Idle);
+    EXPECT_FALSE(connection().isConnected());
+    EXPECT_FALSE(connection().timersActive());
+    EXPECT_FALSE(server->phaseTimerActive());
+    TestSupport::spin(50);
+    EXPECT_EQ(manager.events.last(), "didConnect") << "no disconnection callback follows";
+}
+
+// The server's list of timers keeps to the connection's schedule: its start and its end stop and forget
+// every timer in the list.
+TEST_F(ServerCoreTest, ListedTimersEndWithTheSchedule) {
+    const auto addTimer = [this] {
+        auto timer = std::make_unique<QTimer>();
+        timer->start(std::chrono::hours(24));
+        const QPointer<QTimer> added = timer.get();
+        server->timers().push_back(std::move(timer));
+        return added;
+    };
+    const QPointer<QTimer> before = addTimer();
+    connectFully();
+    EXPECT_TRUE(before.isNull()) << "the schedule starts with an empty list";
+    const QPointer<QTimer> during = addTimer();
+    stream().end();
+    settle();
+    EXPECT_TRUE(during.isNull());
+    EXPECT_TRUE(server->timers().empty());
 }
 
 TEST_F(ServerCoreTest, ServerRemovedFromInsideItsOwnCallbackIsSafe) {

@@ -77,6 +77,10 @@ void TestServer::failedToConnect() {
     hooks.append("failedToConnect");
 }
 
+void TestServer::gotPlatform() {
+    hooks.append("gotPlatform");
+}
+
 void TestServer::connecting() {
     hooks.append("connecting");
 }

@@ -54,6 +54,7 @@ public:
     void fetchedData() override;
     void gotFirstDataSet() override;
     void failedToConnect() override;
+    void gotPlatform() override;
     void connecting() override;
     void updateModelIcon() override;
     void collectorChildrenChanged(StatCollector* collector) override;

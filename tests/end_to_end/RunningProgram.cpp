@@ -25,7 +25,9 @@ AppEnvironment testEnvironment(UserDefaults& defaults, CloudDatabase& cloud,
     environment.notifications = &notifications;
     ConnectionTimings& timings = environment.timings;
     timings.reconnectWait = std::chrono::milliseconds(100);
-    timings.connectPhase = timings.securePhase = timings.firstDataPhase = std::chrono::seconds(10);
+    // The first data set keeps the program's own minute: on a busy machine it can take longer than the
+    // other steps.
+    timings.connectPhase = timings.securePhase = timings.welcomePhase = std::chrono::seconds(10);
     timings.tcpConnect = std::chrono::seconds(5);
     return environment;
 }

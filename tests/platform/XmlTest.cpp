@@ -50,11 +50,10 @@ QByteArray writtenByQt(const XmlElement& root) {
     };
     writer.writeStartDocument();
     write(root);
-    writer.writeEndDocument();
     return bytes;
 }
 
-// The hand-written serialisation keeps to the bytes of Qt's writer, down to the final line break.
+// The hand-written serialisation keeps to the bytes of Qt's writer, and nothing follows the root.
 TEST(XmlElement, WritesTheSameBytesAsQtsWriter) {
     const QString values[] = {"",
                               "0|1797100433|12",
@@ -103,6 +102,43 @@ TEST(XmlEventParser, RefusesDocumentTypesAndTheirEntities) {
                        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><ovk n=\"&b;\"/>";
     EXPECT_FALSE(XmlEventParser::parse(bomb, recorder));
     EXPECT_TRUE(recorder.events.empty());
+}
+
+// Nesting costs memory per level: what goes deeper than any reply stops the parse at the first level too
+// deep, and the handler never hears of it, nor of its end.
+TEST(XmlEventParser, StopsAtElementsNestedTooDeep) {
+    const auto nested = [](int levels, const std::string& innermost) {
+        std::string document;
+        for (int level = 1; level < levels; ++level)
+            document += "<e>";
+        document += innermost;
+        for (int level = 1; level < levels; ++level)
+            document += "</e>";
+        return document;
+    };
+    struct Case {
+        int levels;
+        std::string innermost;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {XmlEventParser::maximumDepth, "<s/>", true},
+        {XmlEventParser::maximumDepth + 1, "<s/>", false},
+        {XmlEventParser::maximumDepth + 1, "<s></s>", false},
+        {100000, "<s/>", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.levels);
+        Recorder recorder;
+        const std::string document = nested(test.levels, test.innermost);
+        EXPECT_EQ(
+            XmlEventParser::parse(QByteArrayView(document.data(), qsizetype(document.size())), recorder),
+            test.parsed);
+        const auto starts = std::count_if(recorder.events.begin(), recorder.events.end(),
+                                          [](const std::string& event) { return event[0] == '<'; });
+        EXPECT_EQ(starts, std::min(test.levels, XmlEventParser::maximumDepth));
+        EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "/s"), test.parsed ? 1 : 0);
+    }
 }
 
 TEST(XmlAttributes, ReadsNumbersAndTextsAndCopies) {

@@ -24,10 +24,29 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(defaults.options.protocol, 3);
     EXPECT_TRUE(defaults.options.passcode.isEmpty());
 
-    const SimulatorCommandLine line =
-        parse({"--port",     "6000",   "--no-tls",   "--password", "secret word", "--protocol", "1",
-               "--platform", "2",      "--compress", "--name",     "Rack 4",      "--servers",  "3",
-               "--announce", "--seed", "99",         "--fault",    "split",       "--fault",    "slow=250"});
+    const SimulatorCommandLine line = parse({"--port",
+                                             "6000",
+                                             "--no-tls",
+                                             "--password",
+                                             "secret word",
+                                             "--protocol",
+                                             "1",
+                                             "--platform",
+                                             "2",
+                                             "--compress",
+                                             "--name",
+                                             "Rack 4",
+                                             "--servers",
+                                             "3",
+                                             "--announce",
+                                             "--seed",
+                                             "99",
+                                             "--fault",
+                                             "split",
+                                             "--fault",
+                                             "slow=250",
+                                             "--fault",
+                                             "details-answer=none"});
     ASSERT_TRUE(line.error.isEmpty()) << line.error.toStdString();
     EXPECT_EQ(line.port, 6000);
     EXPECT_EQ(line.servers, 3);
@@ -42,16 +61,23 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(line.options.seed, 99u);
     EXPECT_TRUE(line.options.faults.splitIntoBytes);
     EXPECT_EQ(line.options.faults.replyDelay, std::chrono::milliseconds(250));
+    EXPECT_EQ(line.options.faults.detailsAnswer, QString());
+    EXPECT_FALSE(line.options.faults.helloAnswer.has_value());
 
     EXPECT_FALSE(parse({"--help"}).help.isEmpty());
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
     const QStringList wrong[] = {
-        {"--port", "70000"},        {"--protocol", "4"},
-        {"--servers", "0"},         {"--passcode", "1", "--password", "x"},
-        {"--fault", "gremlins"},    {"--fault", "slow=soon"},
-        {"--cert", "/nowhere.pem"}, {"--bogus"},
+        {"--port", "70000"},
+        {"--protocol", "4"},
+        {"--servers", "0"},
+        {"--passcode", "1", "--password", "x"},
+        {"--fault", "gremlins"},
+        {"--fault", "slow=soon"},
+        {"--fault", "hello-answer="},
+        {"--cert", "/nowhere.pem"},
+        {"--bogus"},
     };
     for (const QStringList& arguments : wrong)
         EXPECT_FALSE(parse(arguments).error.isEmpty()) << arguments.join(' ').toStdString();

@@ -69,6 +69,36 @@ const ContentFault contentFaults[] = {
          }
          EXPECT_EQ(body.stats("network", 9).value(0).childrenNamed("item").size(), 1);
      }},
+    {"nested-headers",
+     [](const SplitReply& reply) {
+         const XmlTree body = XmlTree::parse(reply.payload).value_or(XmlTree());
+         QStringList types;
+         for (const XmlTree& header : body.childrenNamed("ovk"))
+             types.append(header["type"]);
+         EXPECT_EQ(types, (QStringList{"100", "101", "102", "103", "104", "105"}));
+         const XmlTree deeper = body.childrenNamed("x").value(0).childrenNamed("ovk").value(0);
+         EXPECT_EQ(deeper["type"], "101");
+         EXPECT_EQ(deeper["auth"], "1");
+         EXPECT_EQ(body.stats("cpu").size(), 1);
+     }},
+    {"many-hellos",
+     [](const SplitReply& reply) {
+         const XmlTree body = XmlTree::parse(reply.payload).value_or(XmlTree());
+         EXPECT_EQ(body.childrenNamed("ovk").size(), 10000);
+     }},
+    {"deep-nesting",
+     [](const SplitReply& reply) {
+         // Not parsed here: a tree of that depth is what the client must refuse.
+         EXPECT_EQ(reply.payload.count("<x>"), 100000);
+         EXPECT_EQ(reply.payload.count("</x>"), 100000);
+         EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
+     }},
+    {"fetch-answer=101",
+     [](const SplitReply& reply) {
+         EXPECT_EQ(reply.header["type"], "101");
+         EXPECT_EQ(reply.header["auth"], "1");
+         EXPECT_TRUE(reply.payload.isEmpty());
+     }},
 };
 
 } // namespace
@@ -83,6 +113,33 @@ TEST(ReplyFaults, SpoilTheContentOfFetchReplies) {
         fault.check(split(offline.agent.reply(cpuFetch)));
         // Headers of the conversation stay sound.
         EXPECT_EQ(split(offline.agent.reply(AgentRequests::hello())).header["type"], "100");
+    }
+}
+
+TEST(ReplyFaults, AnswerTheHelloOrTheDetailsWithAStrayHeader) {
+    struct Case {
+        const char* fault;
+        QByteArray request;
+        QString type;
+    };
+    const Case cases[] = {
+        {"hello-answer=104", AgentRequests::hello(), "104"},
+        {"hello-answer=none", AgentRequests::hello(), ""},
+        {"details-answer=100", AgentRequests::details(), "100"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.fault);
+        OfflineAgent offline;
+        AgentFaults faults;
+        ASSERT_TRUE(faults.switchOn(QString::fromLatin1(test.fault)));
+        offline.agent.setFaults(faults);
+        const SplitReply reply = split(offline.agent.reply(test.request));
+        EXPECT_EQ(reply.header.name, "ovk");
+        EXPECT_EQ(reply.header.attributes.contains("type"), !test.type.isEmpty());
+        EXPECT_EQ(reply.header["type"], test.type);
+        EXPECT_EQ(reply.header["auth"], "1");
+        EXPECT_TRUE(reply.payload.isEmpty());
+        EXPECT_EQ(split(offline.agent.reply(cpuFetch)).header["type"], "105") << "fetches are answered";
     }
 }
 
@@ -157,6 +214,24 @@ TEST(ReplyFaults, MergesTheNextReplyIntoTheSameWrite) {
     TestSupport::spin(100);
     EXPECT_TRUE(connected.client.pending().isEmpty());
     EXPECT_EQ(connected.agent.requests().size(), 4);
+}
+
+TEST(ReplyFaults, DamagesTheFirstBodyOfEachConnection) {
+    for (int connection = 0; connection < 2; ++connection) {
+        Connected connected;
+        connected.setFault("bad-first-body");
+        connected.client.send(connected.smallFetch());
+        const std::optional<QByteArray> header = connected.client.readHeader();
+        ASSERT_TRUE(header);
+        const XmlTree announcement = XmlTree::parse(*header).value_or(XmlTree());
+        EXPECT_TRUE(announcement.attributes.contains("c"));
+        const std::optional<QByteArray> body = connected.client.readBytes(announcement.number("length"));
+        ASSERT_TRUE(body);
+        EXPECT_FALSE(AgentTestClient::inflate(*body));
+        const std::optional<AgentTestReply> second = connected.client.request(connected.smallFetch());
+        ASSERT_TRUE(second);
+        EXPECT_EQ(XmlTree::parse(second->body).value_or(XmlTree()).stats("cpu").size(), 1);
+    }
 }
 
 TEST(ReplyFaults, ClosesInTheMiddleOfABody) {

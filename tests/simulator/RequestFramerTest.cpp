@@ -40,8 +40,6 @@ TEST(RequestFramer, CutsDocumentsHoweverTheBytesArrive) {
     EXPECT_EQ(documentsOf(bytesOf(details + fetch)), (QList<QByteArray>{details, fetch}));
     EXPECT_EQ(documentsOf({fetch.left(20), fetch.mid(20) + hello.left(7), hello.mid(7)}),
               (QList<QByteArray>{fetch, hello}));
-    // Line ends between documents are no part of either.
-    EXPECT_EQ(documentsOf({hello + "\r\n", "\n" + fetch}), (QList<QByteArray>{hello, fetch}));
 }
 
 TEST(RequestFramer, GivesUpOnBytesThatAreNoDocument) {
@@ -54,6 +52,12 @@ TEST(RequestFramer, GivesUpOnBytesThatAreNoDocument) {
 
     const QByteArray endless = "<ovk type=\"103\">" + QByteArray(RequestFramer::maximumSize, ' ');
     EXPECT_TRUE(documentsOf({endless}, &failed).isEmpty());
+    EXPECT_TRUE(failed);
+
+    // A client must not write anything after a request, not even a line end.
+    EXPECT_EQ(documentsOf({hello + "\n", fetch}, &failed), QList<QByteArray>{hello});
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(documentsOf({" " + hello}, &failed).isEmpty());
     EXPECT_TRUE(failed);
 
     EXPECT_TRUE(documentsOf({fetch.left(30)}, &failed).isEmpty());
