@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 namespace FuzzEnvironment {
@@ -21,7 +22,9 @@ void ensureApplication() {
 }
 
 QString temporaryFolder() {
-    static QTemporaryDir folder;
+    // In memory where the system has it: settings are saved with a sync to the disk at every write.
+    static QTemporaryDir folder((QDir("/dev/shm").exists() ? QString("/dev/shm") : QDir::tempPath()) +
+                                "/orvix-fuzz-XXXXXX");
     return folder.path();
 }
 
