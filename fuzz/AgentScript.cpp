@@ -13,6 +13,7 @@ Action actionOfLetter(char letter) {
     case Action::PhaseRunsOut:
     case Action::End:
     case Action::Fail:
+    case Action::RefuseTls:
         return Action(letter);
     default:
         return Action::Arrive;

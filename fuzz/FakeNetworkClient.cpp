@@ -57,6 +57,10 @@ FakeNetworkClient::~FakeNetworkClient() {
 void FakeNetworkClient::open() {
     m_server->state = ServerCore::Connecting;
     m_server->connect();
+    letIn();
+}
+
+void FakeNetworkClient::letIn() {
     if (stream())
         stream()->finishOpen();
     FuzzEnvironment::settle();
@@ -111,6 +115,15 @@ void FakeNetworkClient::fail() {
     FuzzEnvironment::settle();
 }
 
+void FakeNetworkClient::refuseTls() {
+    if (!stream())
+        return;
+    stream()->fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
+    FuzzEnvironment::settle();
+    if (stream() && !stream()->isOpen())
+        letIn();
+}
+
 void FakeNetworkClient::perform(const AgentScript::Step& step) {
     switch (step.action) {
     case AgentScript::Action::Arrive:
@@ -134,6 +147,9 @@ void FakeNetworkClient::perform(const AgentScript::Step& step) {
         break;
     case AgentScript::Action::Fail:
         fail();
+        break;
+    case AgentScript::Action::RefuseTls:
+        refuseTls();
         break;
     }
 }

@@ -40,11 +40,15 @@ public:
     // The agent closes the connection, or the connection fails.
     void end();
     void fail();
+    // The TLS connection ends with an error; the client's second attempt gets through TCP and TLS.
+    void refuseTls();
     // What the step of a script says.
     void perform(const AgentScript::Step& step);
 
 private:
     FakeSocketStream* stream() const { return m_network.stream; }
+    // The stream of an attempt opens, and its TLS starts.
+    void letIn();
 
     QString m_settingsPath;
     UserDefaults m_defaults;

@@ -70,6 +70,11 @@ QList<Scenario> scenarios() {
              s.fetch(2);
              s.end();
          }},
+        {"tls-refused", nothing,
+         [](RecordedSession& s) {
+             s.refuseTls();
+             s.fetch(2);
+         }},
         {"failed", nothing,
          [](RecordedSession& s) {
              s.fetch(2);

@@ -91,6 +91,13 @@ void RecordedSession::fail() {
     act(AgentScript::Action::Fail);
 }
 
+void RecordedSession::refuseTls() {
+    act(AgentScript::Action::RefuseTls);
+    m_answered = 0;
+    m_framer = RequestFramer();
+    answerRequests();
+}
+
 void RecordedSession::answerRequests() {
     int unanswered = 0;
     while (true) {

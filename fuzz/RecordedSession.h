@@ -48,6 +48,8 @@ public:
     void runOutPhase();
     void end();
     void fail();
+    // The TLS connection ends with an error; the client's second attempt is answered from its start.
+    void refuseTls();
     AgentFaults& faults() { return m_agent.faults(); }
 
     QByteArray script() const { return AgentScript::write(m_steps); }
