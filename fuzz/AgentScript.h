@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+// What an agent and the user do on one connection, written as one byte string: the input of the stream
+// fuzz target, and what the corpus maker records. Steps follow each other, each but the first introduced by
+// the marker "\n@@" and a letter; the first step, and any of an unknown letter, is an arrival of bytes.
+namespace AgentScript {
+
+enum class Action : char {
+    Arrive = 'a',       // the bytes arrive, in one piece
+    Passcode = 'p',     // the user types the bytes as a passcode
+    Fetch = 'f',        // the collectors fall due
+    History = 'h',      // a details page asks for history
+    PhaseRunsOut = 't', // the phase timer of connecting runs out
+    End = 'e',          // the agent closes
+    Fail = 'x',         // the connection fails
+    RefuseTls = 's',    // the TLS connection ends with an error: the client tries once more, and gets in
+};
+
+struct Step {
+    Action action = Action::Arrive;
+    QByteArray bytes;
+};
+
+QList<Step> parse(QByteArrayView script);
+QByteArray write(const QList<Step>& steps);
+
+} // namespace AgentScript
