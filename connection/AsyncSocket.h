@@ -60,7 +60,8 @@ public:
     // Listening, on every address of both families; port 0 lets the system pick one.
     bool acceptOnPort(quint16 port, SocketError* error = nullptr);
     // Listening on the interface's addresses: every address for none, 127.0.0.1 and ::1 for "localhost" or
-    // "loopback", else the first IPv4 and the first IPv6 address that the name resolves to. Port 0 gives
+    // "loopback", else the first IPv4 and the first IPv6 address that the name resolves to (a name that is
+    // no address waits for the resolver: the one call here that may block). Port 0 gives
     // both families the port picked for IPv4. Each connection accepted becomes a socket of its own, with
     // this socket's delegate, handed to onSocketDidAcceptNewSocket. Throws as connecting does.
     bool acceptOnInterface(const QString& interface, quint16 port, SocketError* error = nullptr);
