@@ -62,6 +62,12 @@ TEST(AsyncSocketListen, AcceptedConnectionIsASocketOfItsOwnOnEitherFamily) {
         EXPECT_EQ(v4 ? client.connectedPort4() : client.connectedPort6(), port);
         EXPECT_EQ(v4 ? client.connectedPort6() : client.connectedPort4(), 0);
         EXPECT_EQ(v4 ? served.localPort4() : served.localPort6(), port);
+        const QString description = served.description();
+        EXPECT_TRUE(
+            description.contains(QString(" local %1 %2 remote %1 %3 ").arg(host).arg(port).arg(clientPort)))
+            << description.toStdString();
+        EXPECT_TRUE(description.contains(" open, write stream ")) << description.toStdString();
+        EXPECT_FALSE(description.contains("not connected")) << description.toStdString();
 
         served.readDataToData(terminator, 5, 1);
         client.writeData("<ovk>hello</ovk>", 5, 2);
