@@ -28,7 +28,10 @@ public:
     void setEventHandler(EventHandler handler) override { m_handler = std::move(handler); }
     void openToHost(const QString&, quint16) override {}
     void openToAddress(const SocketAddress&) override {}
+    bool bindTo(const SocketAddress&) override { return true; }
+    bool openOnDescriptor(qintptr) override { return false; }
     bool isOpen() const override { return true; }
+    Status status() const override { return Status::Open; }
     bool hasBytesAvailable() const override { return m_offset < m_incoming.size(); }
     bool canAcceptBytes() const override { return true; }
     qint64 read(char* data, qint64 maxLength) override {

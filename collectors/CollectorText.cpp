@@ -52,4 +52,19 @@ void appendMissing(QStringList& list, const QStringList& pieces) {
     }
 }
 
+QString orNull(const QString& text) {
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
+QString describedSet(const QString& title, const QStringList& lines, const QString& membersTitle,
+                     const std::vector<DescribedMember>& members) {
+    const QString rule(40, u'-');
+    QStringList block{rule, title, rule};
+    block << lines << rule << membersTitle << rule;
+    for (const DescribedMember& member : members)
+        block << "key = " + orNull(member.key) << "bsd = " + orNull(member.bsd)
+              << "status = " + orNull(member.status);
+    return block.join(u'\n') + u'\n';
+}
+
 } // namespace CollectorText

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Small text rules that several collectors apply to what an agent sends.
 namespace CollectorText {
 
@@ -17,5 +19,20 @@ inline constexpr qsizetype kMaxAccumulatedEntries = 256;
 // Appends each of the pieces that the list does not hold yet, in order, up to the limit above; empty
 // pieces are no entries.
 void appendMissing(QStringList& list, const QStringList& pieces);
+
+// A text as the diagnostic descriptions show it: "(null)" when there is none.
+QString orNull(const QString& text);
+
+// A disk set's member as a diagnostic block lists it.
+struct DescribedMember {
+    QString key;
+    QString bsd;
+    QString status;
+};
+
+// A disk set for diagnostics: the title and the set's lines, then the heading and three lines per member,
+// each part under a rule of dashes; every line ends with a line break.
+QString describedSet(const QString& title, const QStringList& lines, const QString& membersTitle,
+                     const std::vector<DescribedMember>& members);
 
 } // namespace CollectorText

@@ -1,5 +1,13 @@
 #include "collectors/CoreStorageStatCollector.h"
 
+#include "collectors/CollectorText.h"
+#include "collectors/ItemLookup.h"
+
+QString CoreStorageStatCollectorMember::description() const {
+    return "key = " + CollectorText::orNull(key) + ", bsd = " + CollectorText::orNull(bsd) +
+           ", status = " + CollectorText::orNull(status);
+}
+
 CoreStorageStatCollectorItem::CoreStorageStatCollectorItem() : StatCollectorItem(0) {}
 
 std::shared_ptr<CoreStorageStatCollectorMember>
@@ -62,4 +70,34 @@ void CoreStorageStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlA
     group.m_liveReport = mode == 0;
     if (mode == 0)
         group.bsd = attributes.string("bsd");
+}
+
+std::shared_ptr<CoreStorageStatCollectorItem>
+CoreStorageStatCollector::itemWithBSD(const QString& bsd) const {
+    return ItemLookup::itemWithBSD<CoreStorageStatCollectorItem>(*this, bsd, ItemLookup::Temporary::Include);
+}
+
+QStringList CoreStorageStatCollector::disksForBSDKey(const QString& bsd) const {
+    return ItemLookup::disksForBSDKey<CoreStorageStatCollectorItem>(
+        *this, bsd, [](const CoreStorageStatCollectorItem& group, QStringList& disks) {
+            for (const auto& member : group.members())
+                if (!member->bsd.isNull())
+                    disks.append(member->bsd);
+        });
+}
+
+QString CoreStorageStatCollector::description() const {
+    QString text;
+    for (const auto& item : items()) {
+        const auto& group = static_cast<const CoreStorageStatCollectorItem&>(*item);
+        std::vector<CollectorText::DescribedMember> members;
+        for (const auto& member : group.members())
+            members.push_back({member->key, member->bsd, member->status});
+        text += CollectorText::describedSet("Core Storage Disk",
+                                            {"name = " + CollectorText::orNull(group.name),
+                                             "key = " + CollectorText::orNull(group.key),
+                                             "bsd = " + CollectorText::orNull(group.bsd)},
+                                            "Members", members);
+    }
+    return text;
 }

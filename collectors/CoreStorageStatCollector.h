@@ -14,6 +14,8 @@ struct CoreStorageStatCollectorMember {
     QString bsd;
     QString key;
     QString status;
+
+    QString description() const;
 };
 
 // One logical volume group.
@@ -22,6 +24,8 @@ public:
     CoreStorageStatCollectorItem();
 
     QString bsd;
+    // Not sent in the reports; null unless set in code.
+    QString name;
     // In order of first appearance.
     const std::vector<std::shared_ptr<CoreStorageStatCollectorMember>>& members() const { return m_members; }
 
@@ -53,6 +57,14 @@ public:
     // Every group the agent names is kept, temporary ones included.
     std::shared_ptr<StatCollectorItem> xmlItemWithKey(const QString& key) override;
     void xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes, qint64 mode) override;
+
+    // The first group, temporary ones included, with that BSD name; null when none.
+    std::shared_ptr<CoreStorageStatCollectorItem> itemWithBSD(const QString& bsd) const;
+    // The BSD names of the members of every group with that BSD name, in order, members without one left
+    // out; empty when there are none.
+    QStringList disksForBSDKey(const QString& bsd) const;
+    // Every group with its members, for diagnostics.
+    QString description() const;
 
 protected:
     std::shared_ptr<StatCollectorItem> createItem() const override;

@@ -1,9 +1,16 @@
 #include "collectors/DiskActivityStatCollector.h"
 
+#include "collectors/CollectorText.h"
 #include "collectors/ItemLookup.h"
 
 DiskActivityStatCollectorItem::DiskActivityStatCollectorItem()
     : StatCollectorItem(DiskActivityStatCollector::kSampleCount) {}
+
+QString DiskActivityStatCollectorItem::description() const {
+    return "key = " + CollectorText::orNull(key) + ", serial = " + CollectorText::orNull(serial) +
+           ", bsd = " + CollectorText::orNull(bsd) + ", name = " + CollectorText::orNull(name) +
+           " temporary = " + QString::number(int(temporary));
+}
 
 DiskActivityStatCollector::DiskActivityStatCollector()
     : StatCollector(kStatType, kSampleCount, kStorageType) {

@@ -14,6 +14,10 @@ public:
     QString name;
     // The names of the volumes mounted from the device, as first received; empty until then.
     QStringList mounts;
+    // Not reported by the agent's replies; null here unless set in code.
+    QString serial;
+
+    QString description() const;
 };
 
 // Throughput per disk: read and write bytes per second, read and write operations per second (slots 0

@@ -2,6 +2,10 @@
 
 #include "collectors/CollectorText.h"
 #include "collectors/ItemLookup.h"
+#include "platform/CFormat.h"
+
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -9,6 +13,15 @@ template <typename T> int ascending(T mine, T theirs) {
     if (mine == theirs)
         return 0;
     return mine < theirs ? -1 : 1;
+}
+
+// A figure as an unsigned whole number: the fraction cut, below 0 and not-a-number as 0, past the largest
+// as the largest.
+QString unsignedText(double figure) {
+    constexpr double limit = double(std::numeric_limits<quint64>::max());
+    if (!(figure > 0))
+        return QStringLiteral("0");
+    return QString::number(figure >= limit ? std::numeric_limits<quint64>::max() : quint64(figure));
 }
 
 } // namespace
@@ -32,6 +45,34 @@ int DiskStatCollectorItem::sort(const StatCollectorItem& other) const {
         return ascending(partitionID, volume.partitionID);
     }
     return name.compare(volume.name, Qt::CaseInsensitive);
+}
+
+QString DiskStatCollectorItem::stringForType() const {
+    static const char* const names[] = {"physical", "zfs", "network", "disk image", "optical", "unknown"};
+    return hardwareType >= 0 && hardwareType < qint64(std::size(names)) ? names[hardwareType] : "";
+}
+
+QString DiskStatCollectorItem::free() const {
+    return unsignedText(storageFree);
+}
+
+QString DiskStatCollectorItem::used() const {
+    return unsignedText(storageUsed);
+}
+
+QString DiskStatCollectorItem::size() const {
+    return unsignedText(storageSize);
+}
+
+QString DiskStatCollectorItem::percentage() const {
+    return cFormat("%.0f", storagePercentage);
+}
+
+QString DiskStatCollectorItem::description() const {
+    return "name = " + CollectorText::orNull(name) + ", uuid = " + CollectorText::orNull(key) +
+           ", bsd = " + CollectorText::orNull(bsd) + ", temporary = " + QString::number(int(temporary)) +
+           ", type = " + stringForType() + ", ejectable = " + QString::number(int(ejectable)) +
+           cFormat(", size = %.2f, used = %.2f", storageSize, storageUsed);
 }
 
 DisksStatCollector::DisksStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {

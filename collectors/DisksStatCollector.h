@@ -16,10 +16,17 @@ public:
     QString bsd;
     // The volume kind as the agent numbers it.
     qint64 type = 0;
-    // Not reported by the agent's replies; false and 0 here.
+    // Not reported by the agent's replies; false and 0 here unless set in code.
     bool mounted = false;
+    bool ejectable = false;
     qint64 unitID = 0;
     qint64 partitionID = 0;
+    // The medium, named by stringForType().
+    qint64 hardwareType = 0;
+    double storageSize = 0;
+    double storageFree = 0;
+    double storageUsed = 0;
+    double storagePercentage = 0;
     // The six category sizes below came with the last live report.
     bool hasSizes = false;
     double sizesApps = 0;
@@ -32,6 +39,16 @@ public:
     // The boot volume first, then by type; volumes of type 0 by unit and partition, others by name
     // without regard to case.
     int sort(const StatCollectorItem& other) const override;
+
+    // "physical", "zfs", "network", "disk image", "optical" or "unknown" for the hardware types 0 to 5;
+    // empty for any other.
+    QString stringForType() const;
+    // The current figures as whole numbers of bytes in decimal, and the percentage without decimals.
+    QString free() const;
+    QString used() const;
+    QString size() const;
+    QString percentage() const;
+    QString description() const;
 };
 
 // Space per volume: used, free, size and percentage (slots 0 to 3) and the second figures of used, free

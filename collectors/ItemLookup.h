@@ -3,6 +3,7 @@
 #include "collectors/StatCollector.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -24,6 +25,21 @@ std::shared_ptr<Item> itemWithBSD(const StatCollector& collector, const QString&
             return item;
     }
     return nullptr;
+}
+
+// What the disk sets of the collector with exactly that BSD name give, in item order: `addDisks(set, disks)`
+// appends a set's member disks. Empty for a null name.
+template <typename Item, typename AddDisks>
+QStringList disksForBSDKey(const StatCollector& collector, const QString& bsd, AddDisks addDisks) {
+    QStringList disks;
+    if (bsd.isNull())
+        return disks;
+    for (const auto& entry : collector.items()) {
+        const auto& set = static_cast<const Item&>(*entry);
+        if (!set.bsd.isNull() && set.bsd == bsd)
+            addDisks(set, disks);
+    }
+    return disks;
 }
 
 } // namespace ItemLookup

@@ -1,6 +1,7 @@
 #include "collectors/NetworkStatCollector.h"
 
 #include "collectors/CollectorText.h"
+#include "collectors/ItemLookup.h"
 
 NetworkStatCollectorItem::NetworkStatCollectorItem()
     : StatCollectorItem(NetworkStatCollector::kSampleCount) {}
@@ -11,6 +12,12 @@ QString NetworkStatCollectorItem::ipAddress() const {
     if (!ipv6.isEmpty())
         return ipv6.first();
     return "";
+}
+
+QString NetworkStatCollectorItem::description() const {
+    return "bsd = " + CollectorText::orNull(bsd) + ", uuid = " + CollectorText::orNull(key) +
+           ", name = " + CollectorText::orNull(name) + ", status = " + QString::number(connectionstatus) +
+           ", hardware = " + CollectorText::orNull(hardware);
 }
 
 NetworkStatCollector::NetworkStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
@@ -42,4 +49,8 @@ void NetworkStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttri
     }
     interface.mac = attributes.string("mac");
     interface.bsd = attributes.string("bsd");
+}
+
+std::shared_ptr<NetworkStatCollectorItem> NetworkStatCollector::interfaceWithName(const QString& bsd) const {
+    return ItemLookup::itemWithBSD<NetworkStatCollectorItem>(*this, bsd, ItemLookup::Temporary::Include);
 }

@@ -16,9 +16,13 @@ public:
     // Addresses in the order they first arrived; never removed.
     QStringList ipv4;
     QStringList ipv6;
+    // Not reported by the agent's replies; null and 0 here unless set in code.
+    QString hardware;
+    qint64 connectionstatus = 0;
 
     // The first IPv4 address, else the first IPv6 address, else "".
     QString ipAddress() const;
+    QString description() const;
 };
 
 // Traffic per interface: download and upload rates in bytes per second (slots 0 and 1) and their raw
@@ -32,6 +36,9 @@ public:
     NetworkStatCollector();
 
     void xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes, qint64 mode) override;
+
+    // The first interface, temporary ones included, with that BSD name; null when none.
+    std::shared_ptr<NetworkStatCollectorItem> interfaceWithName(const QString& bsd) const;
 
 protected:
     std::shared_ptr<StatCollectorItem> createItem() const override;

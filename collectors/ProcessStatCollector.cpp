@@ -1,5 +1,8 @@
 #include "collectors/ProcessStatCollector.h"
 
+#include "collectors/CollectorText.h"
+#include "platform/CFormat.h"
+
 namespace {
 
 // Larger first.
@@ -20,6 +23,12 @@ int descendingThenByTime(double mine, double theirs, double myTime, double their
 
 ProcessStatCollectorItem::ProcessStatCollectorItem()
     : StatCollectorItem(ProcessStatCollector::kSampleCount) {}
+
+QString ProcessStatCollectorItem::description() const {
+    return "pid = " + QString::number(pid) + ", name = " + CollectorText::orNull(name) +
+           cFormat(", memory = %.0f, cpu = %.2f, download = %.0f, upload = %.0f", memory, cpu,
+                   networkDownload, networkUpload);
+}
 
 int ProcessStatCollectorItem::sortCPU(const ProcessStatCollectorItem& other) const {
     return descending(cpu, other.cpu);

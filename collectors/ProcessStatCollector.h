@@ -32,6 +32,8 @@ public:
 
     // Every figure and its time back to 0.
     void clearFigures();
+    // One line for logging.
+    QString description() const;
 };
 
 // The processes that the open details pages ask for through the selection key ("cpu", "memory",

@@ -1,5 +1,7 @@
 #include "collectors/SensorsStatCollector.h"
 
+#include "collectors/CollectorText.h"
+
 SensorStatCollectorItem::SensorStatCollectorItem() : StatCollectorItem(SensorsStatCollector::kSampleCount) {}
 
 bool SensorStatCollectorItem::isTemperature(qint64 type) {
@@ -23,6 +25,11 @@ int SensorStatCollectorItem::sort(const StatCollectorItem& other) const {
     if (type != sensor.type)
         return type < sensor.type ? -1 : 1;
     return name.compare(sensor.name, Qt::CaseInsensitive);
+}
+
+QString SensorStatCollectorItem::description() const {
+    return "Sensor - " + CollectorText::orNull(name) + ", key - " + CollectorText::orNull(key) + ", type - " +
+           QString::number(type);
 }
 
 SensorsStatCollector::SensorsStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
@@ -52,4 +59,16 @@ void SensorsStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttri
         sensor.defaultSensor = true;
     sensor.lowestRecordedValue = attributes.number("low");
     sensor.highestRecordedValue = attributes.number("high");
+}
+
+std::shared_ptr<SensorStatCollectorItem> SensorsStatCollector::itemWithKey(const QString& key) {
+    if (auto found = StatCollector::itemWithKey(key))
+        return std::static_pointer_cast<SensorStatCollectorItem>(found);
+    if (key.isNull())
+        return nullptr;
+    // A walk, but only for a key that no sensor has; nothing in the program sets alternate keys.
+    for (const auto& item : items())
+        if (!item->alternateKey.isNull() && item->alternateKey == key)
+            return std::static_pointer_cast<SensorStatCollectorItem>(item);
+    return nullptr;
 }

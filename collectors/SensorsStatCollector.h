@@ -23,6 +23,7 @@ public:
 
     // By type, then by name without regard to case.
     int sort(const StatCollectorItem& other) const override;
+    QString description() const;
 };
 
 // Sensor readings (slot 0) and their share of the sensor's range (slot 1), in the items' rings.
@@ -36,6 +37,10 @@ public:
 
     double updateFrequencyForVersion(qint64 protocolVersion) const override;
     void xmlUpdateItem(StatCollectorItem& item, const XmlAttributes& attributes, qint64 mode) override;
+
+    // The permanent sensor with the key; failing that, the first sensor whose alternate key it is. Ingestion
+    // looks up by key only.
+    std::shared_ptr<SensorStatCollectorItem> itemWithKey(const QString& key);
 
 protected:
     std::shared_ptr<StatCollectorItem> createItem() const override;

@@ -1,8 +1,14 @@
 #include "collectors/SoftRAIDStatCollector.h"
 
 #include "collectors/CollectorText.h"
+#include "collectors/ItemLookup.h"
 
 SoftRAIDStatCollectorItem::SoftRAIDStatCollectorItem() : StatCollectorItem(0) {}
+
+QString SoftRAIDStatCollectorItem::description() const {
+    return "key = " + CollectorText::orNull(key) + ", bsd = " + CollectorText::orNull(bsd) +
+           ", slices = " + QString::number(members.size());
+}
 
 SoftRAIDStatCollector::SoftRAIDStatCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
     mutableConfig().itemAttributeKeys = {"key"};
@@ -28,13 +34,21 @@ void SoftRAIDStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttr
 }
 
 QStringList SoftRAIDStatCollector::disksForBSDKey(const QString& bsd) const {
-    QStringList disks;
-    if (bsd.isNull())
-        return disks;
-    for (const auto& item : items()) {
-        const auto& set = static_cast<const SoftRAIDStatCollectorItem&>(*item);
-        if (!set.bsd.isNull() && set.bsd == bsd)
-            disks.append(set.members);
-    }
-    return disks;
+    return ItemLookup::disksForBSDKey<SoftRAIDStatCollectorItem>(
+        *this, bsd,
+        [](const SoftRAIDStatCollectorItem& set, QStringList& disks) { disks.append(set.members); });
+}
+
+std::shared_ptr<SoftRAIDStatCollectorItem> SoftRAIDStatCollector::itemWithBSD(const QString& bsd) const {
+    return ItemLookup::itemWithBSD<SoftRAIDStatCollectorItem>(*this, bsd, ItemLookup::Temporary::Include);
+}
+
+QString SoftRAIDStatCollector::rootBSDDiskForKey(const QString& bsd) {
+    if (!bsd.contains(QStringLiteral("disk")))
+        return bsd;
+    QString rest = bsd;
+    rest.remove(QStringLiteral("disk"));
+    if (const qsizetype slice = rest.indexOf(u's'); slice >= 0)
+        rest.truncate(slice);
+    return "disk" + rest;
 }

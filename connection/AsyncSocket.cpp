@@ -5,6 +5,9 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <netdb.h>
 
 Q_LOGGING_CATEGORY(lcSocket, "orvix.socket")
 
@@ -14,6 +17,102 @@ void makeDeferred(QTimer& timer, const std::function<void()>& work) {
     timer.setSingleShot(true);
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, &timer, work);
+}
+
+constexpr auto IPv4 = QAbstractSocket::IPv4Protocol;
+constexpr auto IPv6 = QAbstractSocket::IPv6Protocol;
+
+QString hostOf(const SocketAddress& address) {
+    return address.host.isNull() ? QString() : address.numericHost();
+}
+
+// The IPv4 end when there is one, else the IPv6 end.
+const SocketAddress& either(const SocketAddress& v4, const SocketAddress& v6) {
+    return v4.host.isNull() ? v6 : v4;
+}
+
+struct ListenAddresses {
+    QHostAddress v4;
+    QHostAddress v6;
+};
+
+// Where to listen for an interface: both families' any-address without one, their loopback addresses for
+// "localhost" and "loopback", else the first address of each family that the name resolves to.
+std::optional<ListenAddresses> listenAddresses(const QString& interface, quint16 port, SocketError* error) {
+    if (interface.isEmpty())
+        return ListenAddresses{QHostAddress(QHostAddress::AnyIPv4), QHostAddress(QHostAddress::AnyIPv6)};
+    if (interface == "localhost" || interface == "loopback")
+        return ListenAddresses{QHostAddress(QHostAddress::LocalHost),
+                               QHostAddress(QHostAddress::LocalHostIPv6)};
+    addrinfo hints{};
+    hints.ai_flags = AI_PASSIVE;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (const int status =
+            getaddrinfo(interface.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+        status != 0) {
+        if (error)
+            *error = *SocketError::fromStreamError({StreamError::Domain::NetDb, status, {}});
+        return std::nullopt;
+    }
+    ListenAddresses addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        const auto address = SocketAddress::fromData(
+            QByteArray(reinterpret_cast<const char*>(entry->ai_addr), qsizetype(entry->ai_addrlen)));
+        if (!address)
+            continue;
+        QHostAddress& slot =
+            address->host.protocol() == QAbstractSocket::IPv4Protocol ? addresses.v4 : addresses.v6;
+        if (slot.isNull())
+            slot = address->host;
+    }
+    freeaddrinfo(found);
+    return addresses;
+}
+
+// An end as the description shows it: "host port", "IPv4 host/IPv6 host port" or "nowhere".
+QString endText(const SocketAddress& v4, const SocketAddress& v6) {
+    const bool has4 = !v4.host.isNull();
+    const bool has6 = !v6.host.isNull();
+    if (has4 && has6)
+        return v4.numericHost() + "/" + v6.numericHost() + " " + QString::number(v4.port);
+    if (has4 || has6) {
+        const SocketAddress& only = has4 ? v4 : v6;
+        return only.numericHost() + " " + QString::number(only.port);
+    }
+    return QStringLiteral("nowhere");
+}
+
+const char* statusWord(SocketStream::Status status) {
+    switch (status) {
+    case SocketStream::Status::NotOpen:
+        return "not open";
+    case SocketStream::Status::Opening:
+        return "opening";
+    case SocketStream::Status::Open:
+        return "open";
+    case SocketStream::Status::Reading:
+        return "reading";
+    case SocketStream::Status::Writing:
+        return "writing";
+    case SocketStream::Status::AtEnd:
+        return "at end";
+    case SocketStream::Status::Closed:
+        return "closed";
+    case SocketStream::Status::Error:
+        return "has error";
+    }
+    return "not open";
+}
+
+template <typename Number> void fill(Number* out, Number value) {
+    if (out)
+        *out = value;
+}
+
+int percentOf(quint64 done, quint64 total) {
+    return total > 0 ? int(double(done) * 100 / double(total)) : 0;
 }
 
 } // namespace
@@ -69,25 +168,49 @@ void AsyncSocket::checkCanConnect() const {
 bool AsyncSocket::connectToHost(const QString& host, quint16 port, double timeout, SocketError* error) {
     checkCanConnect();
     emptyQueues();
-    return openStream(std::nullopt, host, port, timeout, error);
+    return openStream(std::nullopt, std::nullopt, host, port, timeout, error);
 }
 
 bool AsyncSocket::connectToAddress(const QByteArray& address, double timeout, SocketError* error) {
+    return connectToAddress(address, QByteArray(), timeout, error);
+}
+
+bool AsyncSocket::connectToAddress(const QByteArray& address, const QByteArray& interfaceAddress,
+                                   double timeout, SocketError* error) {
     checkCanConnect();
     emptyQueues();
     const std::optional<SocketAddress> remote = SocketAddress::fromData(address);
-    if (!remote) {
+    std::optional<SocketAddress> local;
+    if (!interfaceAddress.isEmpty())
+        local = SocketAddress::fromData(interfaceAddress);
+    if (!remote || (!interfaceAddress.isEmpty() && !local)) {
         if (error)
-            *error = SocketError::unsupportedRemoteAddress();
+            *error =
+                remote ? SocketError::unsupportedInterfaceAddress() : SocketError::unsupportedRemoteAddress();
         return false;
     }
-    return openStream(remote, {}, 0, timeout, error);
+    return openStream(remote, local, {}, 0, timeout, error);
 }
 
-bool AsyncSocket::openStream(const std::optional<SocketAddress>& address, const QString& host, quint16 port,
+bool AsyncSocket::openStream(const std::optional<SocketAddress>& address,
+                             const std::optional<SocketAddress>& local, const QString& host, quint16 port,
                              double timeout, SocketError* error) {
     m_stream = m_streamFactory();
     m_stream->setEventHandler([this](SocketStream::Event event) { handleStreamEvent(event); });
+    if (local) {
+        // A socket of the remote address's family takes no address of the other.
+        const bool bound = local->host.protocol() == address->host.protocol() && m_stream->bindTo(*local);
+        if (!bound) {
+            const std::optional<SocketError> failure =
+                SocketError::fromStreamError(local->host.protocol() == address->host.protocol()
+                                                 ? m_stream->error()
+                                                 : StreamError{StreamError::Domain::Posix, EAFNOSUPPORT, {}});
+            close();
+            if (error)
+                *error = failure.value_or(SocketError::asyncSocketError(SocketError::CFSocketError));
+            return false;
+        }
+    }
 
     bool proceed = true;
     if (!notify([&](AsyncSocketDelegate& delegate) { proceed = delegate.onSocketWillConnect(this); }))
@@ -106,6 +229,89 @@ bool AsyncSocket::openStream(const std::optional<SocketAddress>& address, const 
         m_connectTimer.start(PacketTimeout::interval(timeout));
     set(Started);
     return true;
+}
+
+// Listening
+
+bool AsyncSocket::acceptOnPort(quint16 port, SocketError* error) {
+    return acceptOnInterface(QString(), port, error);
+}
+
+bool AsyncSocket::acceptOnInterface(const QString& interface, quint16 port, SocketError* error) {
+    if (!m_delegate)
+        throw AsyncSocketException("Attempting to accept without a delegate. Set a delegate first.");
+    if (!isDisconnected())
+        throw AsyncSocketException(
+            "Attempting to accept while connected or accepting connections. Disconnect first.");
+    emptyQueues();
+    const std::optional<ListenAddresses> addresses = listenAddresses(interface, port, error);
+    if (!addresses)
+        return false;
+    if (!addresses->v4.isNull())
+        m_listener4 = listenOn(addresses->v4, port);
+    if (!addresses->v6.isNull() && (m_listener4 || addresses->v4.isNull()))
+        m_listener6 = listenOn(addresses->v6, port == 0 && m_listener4 ? m_listener4->serverPort() : port);
+    if ((!addresses->v4.isNull() && !m_listener4) || (!addresses->v6.isNull() && !m_listener6) ||
+        isDisconnected()) {
+        stopListening();
+        if (error)
+            *error = SocketError::asyncSocketError(SocketError::CFSocketError);
+        return false;
+    }
+    set(Started);
+    return true;
+}
+
+std::unique_ptr<SocketListener> AsyncSocket::listenOn(const QHostAddress& host, quint16 port) {
+    auto listener =
+        std::make_unique<SocketListener>([this](qintptr descriptor) { acceptConnection(descriptor); });
+    if (!listener->listen(host, port))
+        return nullptr;
+    return listener;
+}
+
+// A listener may be inside its own accept call, which the delegate may have closed this socket from; it
+// goes once that call has returned.
+void AsyncSocket::stopListening() {
+    for (std::unique_ptr<SocketListener>* listener : {&m_listener4, &m_listener6}) {
+        if (*listener) {
+            (*listener)->close();
+            listener->release()->deleteLater();
+        }
+    }
+}
+
+void AsyncSocket::acceptConnection(qintptr descriptor) {
+    auto accepted = std::make_unique<AsyncSocket>(m_delegate, 0, m_streamFactory);
+    AsyncSocket* socket = accepted.get();
+    if (!socket->adoptConnection(descriptor)) {
+        const std::optional<SocketError> failure = socket->streamError();
+        qCWarning(lcSocket, "AsyncSocket %p couldn't create streams from accepted socket: %s",
+                  static_cast<void*>(this), qPrintable(failure ? failure->description : QString()));
+        return;
+    }
+    // A socket that nobody keeps closes as it goes.
+    const std::weak_ptr<const bool> kept = socket->m_lifetime;
+    notify([&](AsyncSocketDelegate& delegate) {
+        delegate.onSocketDidAcceptNewSocket(this, std::move(accepted));
+    });
+    if (!kept.expired() && !accepted)
+        socket->beginAccepted();
+}
+
+bool AsyncSocket::adoptConnection(qintptr descriptor) {
+    m_stream = m_streamFactory();
+    m_stream->setEventHandler([this](SocketStream::Event event) { handleStreamEvent(event); });
+    return m_stream->openOnDescriptor(descriptor);
+}
+
+void AsyncSocket::beginAccepted() {
+    set(Started);
+    bool proceed = true;
+    if (!notify([&](AsyncSocketDelegate& delegate) { proceed = delegate.onSocketWillConnect(this); }))
+        return;
+    if (!proceed)
+        close();
 }
 
 void AsyncSocket::handleStreamEvent(SocketStream::Event event) {
@@ -163,61 +369,123 @@ bool AsyncSocket::isConnected() const {
     return m_stream && m_stream->isOpen();
 }
 
+SocketAddress AsyncSocket::peerAddress(QAbstractSocket::NetworkLayerProtocol family) const {
+    return m_stream && m_stream->peer().host.protocol() == family ? m_stream->peer() : SocketAddress{};
+}
+
+SocketAddress AsyncSocket::ownAddress(QAbstractSocket::NetworkLayerProtocol family) const {
+    if (m_stream && m_stream->local().host.protocol() == family)
+        return m_stream->local();
+    const SocketListener* listener = family == IPv4 ? m_listener4.get() : m_listener6.get();
+    return listener ? SocketAddress{listener->serverAddress(), listener->serverPort()} : SocketAddress{};
+}
+
 QString AsyncSocket::connectedHost() const {
-    return m_stream && !m_stream->peer().host.isNull() ? m_stream->peer().numericHost() : QString();
+    return hostOf(either(peerAddress(IPv4), peerAddress(IPv6)));
 }
 
 quint16 AsyncSocket::connectedPort() const {
-    return m_stream ? m_stream->peer().port : 0;
+    return either(peerAddress(IPv4), peerAddress(IPv6)).port;
 }
 
 QString AsyncSocket::localHost() const {
-    return m_stream && !m_stream->local().host.isNull() ? m_stream->local().numericHost() : QString();
+    return hostOf(either(ownAddress(IPv4), ownAddress(IPv6)));
 }
 
 quint16 AsyncSocket::localPort() const {
-    return m_stream ? m_stream->local().port : 0;
+    return either(ownAddress(IPv4), ownAddress(IPv6)).port;
 }
 
 QByteArray AsyncSocket::connectedAddress() const {
-    return m_stream ? m_stream->peer().toData() : QByteArray();
+    return either(peerAddress(IPv4), peerAddress(IPv6)).toData();
 }
 
 QByteArray AsyncSocket::localAddress() const {
-    return m_stream ? m_stream->local().toData() : QByteArray();
+    return either(ownAddress(IPv4), ownAddress(IPv6)).toData();
+}
+
+QString AsyncSocket::connectedHost4() const {
+    return hostOf(peerAddress(IPv4));
+}
+
+QString AsyncSocket::connectedHost6() const {
+    return hostOf(peerAddress(IPv6));
+}
+
+quint16 AsyncSocket::connectedPort4() const {
+    return peerAddress(IPv4).port;
+}
+
+quint16 AsyncSocket::connectedPort6() const {
+    return peerAddress(IPv6).port;
+}
+
+QString AsyncSocket::localHost4() const {
+    return hostOf(ownAddress(IPv4));
+}
+
+QString AsyncSocket::localHost6() const {
+    return hostOf(ownAddress(IPv6));
+}
+
+quint16 AsyncSocket::localPort4() const {
+    return ownAddress(IPv4).port;
+}
+
+quint16 AsyncSocket::localPort6() const {
+    return ownAddress(IPv6).port;
 }
 
 bool AsyncSocket::isIPv4() const {
-    return m_stream && m_stream->peer().host.protocol() == QAbstractSocket::IPv4Protocol;
+    return !peerAddress(IPv4).host.isNull() || m_listener4;
 }
 
 bool AsyncSocket::isIPv6() const {
-    return m_stream && m_stream->peer().host.protocol() == QAbstractSocket::IPv6Protocol;
+    return !peerAddress(IPv6).host.isNull() || m_listener6;
 }
 
 // Queuing
 
 void AsyncSocket::readDataWithTimeout(double timeout, qint64 tag, quint64 maxLength) {
-    queueRead(AsyncReadPacket::available(timeout, tag, maxLength));
+    readDataWithTimeout(timeout, nullptr, 0, tag, maxLength);
 }
 
 void AsyncSocket::readDataToLength(quint64 length, double timeout, qint64 tag) {
-    if (length == 0)
-        return;
-    queueRead(AsyncReadPacket::toLength(length, timeout, tag));
+    readDataToLength(length, timeout, nullptr, 0, tag);
 }
 
 void AsyncSocket::readDataToData(const QByteArray& terminator, double timeout, qint64 tag,
                                  quint64 maxLength) {
+    readDataToData(terminator, timeout, nullptr, 0, tag, maxLength);
+}
+
+void AsyncSocket::readDataWithTimeout(double timeout, const std::shared_ptr<QByteArray>& buffer,
+                                      quint64 offset, qint64 tag, quint64 maxLength) {
+    queueRead(AsyncReadPacket::available(timeout, tag, maxLength), buffer, offset);
+}
+
+void AsyncSocket::readDataToLength(quint64 length, double timeout, const std::shared_ptr<QByteArray>& buffer,
+                                   quint64 offset, qint64 tag) {
+    if (length == 0)
+        return;
+    queueRead(AsyncReadPacket::toLength(length, timeout, tag), buffer, offset);
+}
+
+void AsyncSocket::readDataToData(const QByteArray& terminator, double timeout,
+                                 const std::shared_ptr<QByteArray>& buffer, quint64 offset, qint64 tag,
+                                 quint64 maxLength) {
     if (terminator.isEmpty() || (maxLength > 0 && maxLength < quint64(terminator.size())))
         return;
     const quint64 bounded = maxLength > 0 ? std::min(maxLength, readLimit) : readLimit;
-    queueRead(AsyncReadPacket::toTerminator(terminator, timeout, tag, bounded));
+    queueRead(AsyncReadPacket::toTerminator(terminator, timeout, tag, bounded), buffer, offset);
 }
 
-void AsyncSocket::queueRead(AsyncReadPacket packet) {
-    if (has(ForbidReadsWrites))
+void AsyncSocket::queueRead(AsyncReadPacket packet, const std::shared_ptr<QByteArray>& buffer,
+                            quint64 offset) {
+    if (has(ForbidReadsWrites) || offset > quint64(buffer ? buffer->size() : 0))
         return;
+    if (buffer)
+        packet.useCallerBuffer(buffer, offset);
     m_readQueue.emplace_back(std::move(packet));
     scheduleDequeueRead();
 }
@@ -265,6 +533,35 @@ AsyncReadPacket* AsyncSocket::currentReadPacket() {
 
 AsyncWritePacket* AsyncSocket::currentWritePacket() {
     return m_currentWrite ? std::get_if<AsyncWritePacket>(&*m_currentWrite) : nullptr;
+}
+
+const AsyncReadPacket* AsyncSocket::readInProgress() const {
+    return m_currentRead ? std::get_if<AsyncReadPacket>(&*m_currentRead) : nullptr;
+}
+
+const AsyncWritePacket* AsyncSocket::writeInProgress() const {
+    return m_currentWrite ? std::get_if<AsyncWritePacket>(&*m_currentWrite) : nullptr;
+}
+
+float AsyncSocket::progressOfReadReturningTag(qint64* tag, quint64* bytesDone, quint64* total) const {
+    const AsyncReadPacket* packet = readInProgress();
+    fill(tag, packet ? packet->tag : 0);
+    fill(bytesDone, packet ? packet->bytesDone : 0);
+    fill(total, packet ? packet->readLength : 0);
+    if (!packet)
+        return NAN;
+    return packet->readLength > 0 ? float(double(packet->bytesDone) / double(packet->readLength)) : 1.0f;
+}
+
+float AsyncSocket::progressOfWriteReturningTag(qint64* tag, quint64* bytesDone, quint64* total) const {
+    const AsyncWritePacket* packet = writeInProgress();
+    const quint64 length = packet ? quint64(packet->buffer.size()) : 0;
+    fill(tag, packet ? packet->tag : 0);
+    fill(bytesDone, packet ? packet->bytesDone : 0);
+    fill(total, length);
+    if (!packet)
+        return NAN;
+    return float(double(packet->bytesDone) / double(length));
 }
 
 // Reading
@@ -343,7 +640,7 @@ void AsyncSocket::doBytesAvailable() {
             if (fromPreBuffer) {
                 done = completesFromPreBuffer;
             } else if (const quint64 end = packet->terminatorEndSince(previousDone); end > 0) {
-                m_preBuffer.append(packet->buffer.sliced(qsizetype(end), qsizetype(packet->bytesDone - end)));
+                m_preBuffer.append(packet->doneFrom(end));
                 packet->bytesDone = end;
                 done = true;
             }
@@ -575,6 +872,39 @@ void AsyncSocket::closeWithError(const std::optional<SocketError>& error) {
     close();
 }
 
+QString AsyncSocket::description() const {
+    QString text = QString::asprintf("<AsyncSocket %p", static_cast<const void*>(this));
+    text += " local " + endText(ownAddress(IPv4), ownAddress(IPv6)) + " remote " +
+            endText(peerAddress(IPv4), peerAddress(IPv6)) + " ";
+    text +=
+        QStringLiteral("has queued %1 reads %2 writes, ").arg(m_readQueue.size()).arg(m_writeQueue.size());
+    if (const AsyncReadPacket* read = readInProgress()) {
+        const int percent = read->readLength > 0 ? percentOf(read->bytesDone, read->readLength)
+                                                 : (read->bytesDone > 0 ? 100 : 0);
+        text += QStringLiteral("currently read %1 bytes (%2% done), ").arg(read->bytesDone).arg(percent);
+    } else {
+        text += "no current read, ";
+    }
+    if (const AsyncWritePacket* write = writeInProgress())
+        text += QStringLiteral("currently written %1 (%2%), ")
+                    .arg(write->bytesDone)
+                    .arg(percentOf(write->bytesDone, quint64(write->buffer.size())));
+    else
+        text += "no current write, ";
+    const char* status = m_stream ? statusWord(m_stream->status()) : "not open";
+    const void* stream = m_stream.get();
+    text += QString::asprintf("read stream %p %s, write stream %p %s", stream, status, stream, status);
+    if (has(DisconnectAfterReads) && has(DisconnectAfterWrites))
+        text += ", will disconnect after reads & writes";
+    else if (has(DisconnectAfterReads))
+        text += ", will disconnect after reads";
+    else if (has(DisconnectAfterWrites))
+        text += ", will disconnect after writes";
+    if (!isConnected())
+        text += ", not connected";
+    return text + ">";
+}
+
 void AsyncSocket::close() {
     emptyQueues();
     m_preBuffer.clear();
@@ -583,6 +913,7 @@ void AsyncSocket::close() {
     m_readTimeout.cancel();
     m_writeTimeout.cancel();
     m_stream.reset();
+    stopListening();
     const bool started = has(Started);
     m_flags = 0;
     if (started)

@@ -7,6 +7,7 @@
 #include "connection/PacketTimeout.h"
 #include "connection/QtSocketStream.h"
 #include "connection/SocketError.h"
+#include "connection/SocketListener.h"
 #include "connection/SocketStream.h"
 #include "connection/TlsSettings.h"
 
@@ -51,15 +52,38 @@ public:
     bool connectToHost(const QString& host, quint16 port, double timeout = -1, SocketError* error = nullptr);
     // The address is a Linux socket address (see SocketAddress).
     bool connectToAddress(const QByteArray& address, double timeout = -1, SocketError* error = nullptr);
+    // From the given local address, one of the same family (an empty one: any). An address that cannot be
+    // had fails the call with the system's error.
+    bool connectToAddress(const QByteArray& address, const QByteArray& interfaceAddress, double timeout = -1,
+                          SocketError* error = nullptr);
+
+    // Listening, on every address of both families; port 0 lets the system pick one.
+    bool acceptOnPort(quint16 port, SocketError* error = nullptr);
+    // Listening on the interface's addresses: every address for none, 127.0.0.1 and ::1 for "localhost" or
+    // "loopback", else the first IPv4 and the first IPv6 address that the name resolves to (a name that is
+    // no address waits for the resolver: the one call here that may block). Port 0 gives
+    // both families the port picked for IPv4. Each connection accepted becomes a socket of its own, with
+    // this socket's delegate, handed to onSocketDidAcceptNewSocket. Throws as connecting does.
+    bool acceptOnInterface(const QString& interface, quint16 port, SocketError* error = nullptr);
 
     bool isConnected() const;
-    bool isDisconnected() const { return !m_stream; }
+    bool isDisconnected() const { return !m_stream && !m_listener4 && !m_listener6; }
+    // Of the IPv4 end, else the IPv6 one; a listening socket has no peer.
     QString connectedHost() const;
     quint16 connectedPort() const;
     QString localHost() const;
     quint16 localPort() const;
     QByteArray connectedAddress() const;
     QByteArray localAddress() const;
+    // Of one family; null and 0 when the socket has no end of it.
+    QString connectedHost4() const;
+    QString connectedHost6() const;
+    quint16 connectedPort4() const;
+    quint16 connectedPort6() const;
+    QString localHost4() const;
+    QString localHost6() const;
+    quint16 localPort4() const;
+    quint16 localPort6() const;
     bool isIPv4() const;
     bool isIPv6() const;
 
@@ -67,6 +91,16 @@ public:
     void readDataToLength(quint64 length, double timeout, qint64 tag);
     // The data delivered ends with the terminator; bytes after it wait for the next read.
     void readDataToData(const QByteArray& terminator, double timeout, qint64 tag, quint64 maxLength = 0);
+    // The same into the caller's buffer, after the offset (a null buffer: one of the read's own), which grows
+    // only when the read needs the room; refused when the offset lies beyond the buffer's end. The data
+    // delivered are the bytes read.
+    void readDataWithTimeout(double timeout, const std::shared_ptr<QByteArray>& buffer, quint64 offset,
+                             qint64 tag, quint64 maxLength = 0);
+    void readDataToLength(quint64 length, double timeout, const std::shared_ptr<QByteArray>& buffer,
+                          quint64 offset, qint64 tag);
+    void readDataToData(const QByteArray& terminator, double timeout,
+                        const std::shared_ptr<QByteArray>& buffer, quint64 offset, qint64 tag,
+                        quint64 maxLength = 0);
     void writeData(const QByteArray& data, double timeout, qint64 tag);
     // Starts TLS once every earlier read and write is done; later ones wait for onSocketDidSecure.
     void startTLS(const TlsSettings& settings = {});
@@ -79,6 +113,15 @@ public:
     // Inside onSocketWillDisconnectWithError: the bytes of the interrupted read and what the stream still
     // holds. Empty elsewhere.
     QByteArray unreadData();
+
+    // The read or write in progress: its tag, the bytes done and the length it waits for (0 for a read
+    // without one); answers the share done, 1 for a read without a length. Zeros and not-a-number when
+    // there is none or a TLS start is in progress. Each out-parameter may be null.
+    float progressOfReadReturningTag(qint64* tag, quint64* bytesDone, quint64* total) const;
+    float progressOfWriteReturningTag(qint64* tag, quint64* bytesDone, quint64* total) const;
+
+    // The socket's ends, queues, packets in progress, stream and closing state, for diagnostics.
+    QString description() const;
 
 private:
     enum Flag : quint16 {
@@ -102,13 +145,21 @@ private:
     void clear(Flag flag) { m_flags &= quint16(~flag); }
 
     void checkCanConnect() const;
-    bool openStream(const std::optional<SocketAddress>& address, const QString& host, quint16 port,
-                    double timeout, SocketError* error);
+    bool openStream(const std::optional<SocketAddress>& address, const std::optional<SocketAddress>& local,
+                    const QString& host, quint16 port, double timeout, SocketError* error);
+    std::unique_ptr<SocketListener> listenOn(const QHostAddress& host, quint16 port);
+    void acceptConnection(qintptr descriptor);
+    void stopListening();
+    bool adoptConnection(qintptr descriptor);
+    void beginAccepted();
+    SocketAddress peerAddress(QAbstractSocket::NetworkLayerProtocol family) const;
+    SocketAddress ownAddress(QAbstractSocket::NetworkLayerProtocol family) const;
     void handleStreamEvent(SocketStream::Event event);
     void streamOpened();
     std::optional<SocketError> streamError() const;
 
-    void queueRead(AsyncReadPacket packet);
+    void queueRead(AsyncReadPacket packet, const std::shared_ptr<QByteArray>& buffer = nullptr,
+                   quint64 offset = 0);
     void scheduleDequeueRead();
     void scheduleDequeueWrite();
     void scheduleNextRead();
@@ -124,6 +175,8 @@ private:
     void endCurrentWrite();
     AsyncReadPacket* currentReadPacket();
     AsyncWritePacket* currentWritePacket();
+    const AsyncReadPacket* readInProgress() const;
+    const AsyncWritePacket* writeInProgress() const;
 
     void maybeStartTls();
     void maybeCompleteTls();
@@ -145,6 +198,8 @@ private:
     qint64 m_userData;
     SocketStreamFactory m_streamFactory;
     std::unique_ptr<SocketStream> m_stream;
+    std::unique_ptr<SocketListener> m_listener4;
+    std::unique_ptr<SocketListener> m_listener6;
     quint16 m_flags = 0;
 
     std::deque<ReadEntry> m_readQueue;

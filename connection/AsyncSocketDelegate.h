@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class AsyncSocket;
@@ -23,6 +24,11 @@ public:
     }
     // The end of every close of a socket that had started connecting.
     virtual void onSocketDidDisconnect(AsyncSocket* socket) { (void)socket; }
+    // A listening socket accepted a connection, which has become a socket of its own with this delegate. The
+    // delegate keeps it to use it; one not kept is closed at once.
+    virtual void onSocketDidAcceptNewSocket(AsyncSocket* socket, std::unique_ptr<AsyncSocket> newSocket) {
+        (void)socket, (void)newSocket;
+    }
     // Just before connecting; false cancels with CanceledError.
     virtual bool onSocketWillConnect(AsyncSocket* socket) {
         (void)socket;

@@ -115,6 +115,7 @@ void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records
                 toMark.append(uuid);
             continue;
         }
+        m_recordMap.insert(uuid, record.recordName());
         const bool exists = m_servers.serverWithUUID(uuid) != nullptr;
         if (deletedMark(record) == 1) {
             if (exists)
@@ -150,9 +151,12 @@ void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
     CloudRecord record(recordType);
     record.setObject(settings.value("uuid").toString(), "uuid");
     writeSettings(record, settings);
-    m_database.saveRecord(record, [](const CloudRecord&, const CloudError& error) {
+    m_database.saveRecord(record, [this, uuid = record.objectForKey("uuid").toString()](
+                                      const CloudRecord& saved, const CloudError& error) {
         if (error)
             VNKConsoleLog("error " + error.description);
+        else
+            m_recordMap.insert(uuid, saved.recordName());
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/CloudDatabase.h"
 
+#include <QHash>
 #include <QObject>
 #include <QVariantMap>
 
@@ -43,6 +44,11 @@ public:
     // Uploads the stored servers that none of the fetched records holds.
     void performInitialSync(const QList<CloudRecord>& records);
 
+    // Set when made.
+    bool enabled = true;
+    // Server uuid to the name of its record, as the merges and the uploads of this run met them.
+    const QHash<QString, QString>& recordMap() const { return m_recordMap; }
+
 private:
     bool syncEnabled() const;
     void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
@@ -50,4 +56,5 @@ private:
     ServerManagerCore& m_servers;
     UserDefaults& m_defaults;
     CloudDatabase& m_database;
+    QHash<QString, QString> m_recordMap;
 };

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <netdb.h>
+#include <unistd.h>
 
 class QtSocketStream::CallScope {
 public:
@@ -101,8 +102,46 @@ void QtSocketStream::openToAddress(const SocketAddress& address) {
     m_socket->connectToHost(address.host, address.port);
 }
 
+bool QtSocketStream::bindTo(const SocketAddress& address) {
+    const CallScope scope(this);
+    if (m_socket->bind(address.host, address.port))
+        return true;
+    m_error = streamErrorFor(m_socket->error(), false, m_socket->errorString());
+    return false;
+}
+
+bool QtSocketStream::openOnDescriptor(qintptr descriptor) {
+    const CallScope scope(this);
+    if (!m_socket->setSocketDescriptor(descriptor)) {
+        m_error = streamErrorFor(m_socket->error(), false, m_socket->errorString());
+        ::close(int(descriptor));
+        return false;
+    }
+    // Already connected: no signal says so, the open is told on the next pass like any other.
+    deliver(Event::Opened);
+    return true;
+}
+
 bool QtSocketStream::isOpen() const {
     return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+SocketStream::Status QtSocketStream::status() const {
+    if (m_error.domain != StreamError::Domain::None)
+        return Status::Error;
+    if (m_endDelivered)
+        return Status::AtEnd;
+    switch (m_socket->state()) {
+    case QAbstractSocket::HostLookupState:
+    case QAbstractSocket::ConnectingState:
+        return Status::Opening;
+    case QAbstractSocket::ConnectedState:
+        return Status::Open;
+    case QAbstractSocket::ClosingState:
+        return Status::Closed;
+    default:
+        return Status::NotOpen;
+    }
 }
 
 bool QtSocketStream::hasBytesAvailable() const {

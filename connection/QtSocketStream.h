@@ -28,7 +28,10 @@ public:
     void setEventHandler(EventHandler handler) override;
     void openToHost(const QString& host, quint16 port) override;
     void openToAddress(const SocketAddress& address) override;
+    bool bindTo(const SocketAddress& address) override;
+    bool openOnDescriptor(qintptr descriptor) override;
     bool isOpen() const override;
+    Status status() const override;
     bool hasBytesAvailable() const override;
     bool canAcceptBytes() const override;
     qint64 read(char* data, qint64 maxLength) override;

@@ -3,9 +3,9 @@
 #include "connection/DeviceLog.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "connection/ServerCore.h"
+#include "connection/StringMD5.h"
 #include "platform/UserDefaults.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 
 #include <algorithm>
@@ -16,11 +16,6 @@ const QString serversKey = "servers";
 const QString deletedServersKey = "deletedServers";
 const QString clientIdentifierKey = "uuid";
 const QString sortOrderKey = "sort order";
-
-// The MD5 digest of the text's UTF-8 bytes as 32 lower-case hexadecimal digits.
-QString md5(const QString& text) {
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
 // With "sort order" 0 one list by name, A to Z; otherwise the hand-entered servers first, each kind by
 // name from Z to A. The setting is read at every comparison.
@@ -48,8 +43,9 @@ void ServerManagerCore::loadUUID(UserDefaults& defaults, const UuidSource& sourc
         return;
     const QUuid uuid = source();
     const QString identifier =
-        uuid.isNull() ? md5(QString::asprintf("%.0f", double(QDateTime::currentMSecsSinceEpoch()) / 1000.0))
-                      : uuid.toString(QUuid::WithoutBraces).toUpper();
+        uuid.isNull()
+            ? StringMD5::MD5(QString::asprintf("%.0f", double(QDateTime::currentMSecsSinceEpoch()) / 1000.0))
+            : uuid.toString(QUuid::WithoutBraces).toUpper();
     defaults.setObject(identifier, clientIdentifierKey);
 }
 

@@ -38,6 +38,10 @@ SocketError SocketError::unsupportedRemoteAddress() {
     return {asyncSocketDomain, CFSocketError, "Remote address is not IPv4 or IPv6"};
 }
 
+SocketError SocketError::unsupportedInterfaceAddress() {
+    return {asyncSocketDomain, CFSocketError, "Interface address is not IPv4 or IPv6"};
+}
+
 std::optional<SocketError> SocketError::fromStreamError(const StreamError& error) {
     switch (error.domain) {
     case StreamError::Domain::None:

@@ -33,6 +33,7 @@ struct SocketError {
     // The description comes from the strings table "AsyncSocket" when it has one, else the default text.
     static SocketError asyncSocketError(AsyncSocketError code);
     static SocketError unsupportedRemoteAddress();
+    static SocketError unsupportedInterfaceAddress();
     // Nothing for a clean end of the stream.
     static std::optional<SocketError> fromStreamError(const StreamError& error);
 

@@ -22,6 +22,8 @@ public:
         EndEncountered,    // the peer closed and every byte it sent has been read
     };
     using EventHandler = std::function<void(Event)>;
+    // For diagnostics.
+    enum class Status { NotOpen, Opening, Open, Reading, Writing, AtEnd, Closed, Error };
 
     virtual ~SocketStream() = default;
 
@@ -29,8 +31,15 @@ public:
     // The platform resolves the name; a failure arrives as an event.
     virtual void openToHost(const QString& host, quint16 port) = 0;
     virtual void openToAddress(const SocketAddress& address) = 0;
+    // Before openToAddress: the local end of the connection to come. False with error() when the address
+    // cannot be had.
+    virtual bool bindTo(const SocketAddress& address) = 0;
+    // A connection already made (one that a listener accepted): the stream owns the handle from now on, and
+    // Opened follows as for the other opens. False when the handle cannot be taken.
+    virtual bool openOnDescriptor(qintptr descriptor) = 0;
 
     virtual bool isOpen() const = 0;
+    virtual Status status() const = 0;
     virtual bool hasBytesAvailable() const = 0;
     virtual bool canAcceptBytes() const = 0;
     // Both answer the number of bytes moved, -1 on failure.

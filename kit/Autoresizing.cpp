@@ -40,11 +40,20 @@ public:
         superview->installEventFilter(this);
     }
 
-    static Follower* of(QWidget* superview) {
+    static Follower* find(const QWidget* superview) {
         // Only a follower carries the name.
-        if (QObject* follower = superview->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
-            return static_cast<Follower*>(follower);
+        return static_cast<Follower*>(superview->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+    }
+
+    static Follower* of(QWidget* superview) {
+        if (Follower* follower = find(superview))
+            return follower;
         return new Follower(superview);
+    }
+
+    int maskOf(QWidget* view) const {
+        const auto rule = m_rules.constFind(view);
+        return rule != m_rules.constEnd() && rule->view ? rule->mask : Autoresizing::NotSizable;
     }
 
     // The superview's size when the rule was taken is kept with it; the size it has now is always known
@@ -103,6 +112,12 @@ QRect resized(const QRect& frame, const QSize& oldSuperview, const QSize& newSup
 void setMask(QWidget* view, int mask) {
     if (QWidget* superview = view->parentWidget())
         Follower::of(superview)->follow(view, mask);
+}
+
+int mask(QWidget* view) {
+    const QWidget* superview = view->parentWidget();
+    const Follower* follower = superview ? Follower::find(superview) : nullptr;
+    return follower ? follower->maskOf(view) : NotSizable;
 }
 
 void setFrame(QWidget* view, const QRect& frame, int mask) {

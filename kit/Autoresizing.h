@@ -26,6 +26,8 @@ QRect resized(const QRect& frame, const QSize& oldSuperview, const QSize& newSup
 
 // From now on the view follows its superview's size by the mask, from its current frame.
 void setMask(QWidget* view, int mask);
+// The mask the view follows its superview's size by; NotSizable when it follows none.
+int mask(QWidget* view);
 // Sets the frame and keeps following by the mask.
 void setFrame(QWidget* view, const QRect& frame, int mask);
 

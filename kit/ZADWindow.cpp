@@ -1,10 +1,12 @@
 #include "kit/ZADWindow.h"
 
+#include "kit/Autoresizing.h"
 #include "kit/ZADWindowButton.h"
 #include "kit/ZADWindowControls.h"
 #include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,6 +76,46 @@ void ZADWindow::setNeedsLayout() {
     const int y = m_centerTrafficLightButtons ? int((shownTitleBarHeight() - ZADWindowButton::size) / 2)
                                               : int(m_trafficLightButtonsTopMargin);
     m_controls->move(int(m_trafficLightButtonsLeftMargin), y);
+}
+
+void ZADWindow::replaceSubview(QWidget* oldView, QWidget* newView, bool resizing) {
+    if (!oldView || !newView || oldView == newView)
+        return;
+    if (resizing)
+        newView->setGeometry(oldView->geometry());
+    QWidget* superview = oldView->parentWidget();
+    if (superview && superview->layout()) {
+        delete superview->layout()->replaceWidget(oldView, newView);
+    } else {
+        newView->setParent(superview);
+        newView->stackUnder(oldView);
+    }
+    newView->setHidden(oldView->isHidden());
+    if (oldView == m_contentView)
+        m_contentView = newView;
+    if (oldView == m_titleBarView) {
+        m_titleBarView = newView;
+        newView->installEventFilter(this);
+    }
+    layoutViews();
+    // In the new view's final place, so that the subviews follow its size from there.
+    for (QWidget* subview : oldView->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (subview->layout())
+            qWarning("WARNING: [%s %s] does not work yet with NSView instances, that use auto-layout.",
+                     metaObject()->className(), "replaceSubview");
+        const int mask = Autoresizing::mask(subview);
+        const QRect frame = subview->geometry();
+        const bool hidden = subview->isHidden();
+        subview->setParent(newView);
+        subview->setGeometry(frame);
+        subview->setHidden(hidden);
+        if (mask != Autoresizing::NotSizable)
+            Autoresizing::setMask(subview, mask);
+    }
+    oldView->hide();
+    oldView->setParent(nullptr);
+    oldView->deleteLater();
+    setNeedsLayout();
 }
 
 void ZADWindow::customZoom(Qt::KeyboardModifiers modifiers) {

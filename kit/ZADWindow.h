@@ -49,6 +49,19 @@ public:
     double trafficLightButtonsTopMargin() const { return m_trafficLightButtonsTopMargin; }
     void setTrafficLightButtonsTopMargin(double margin) { m_trafficLightButtonsTopMargin = margin; }
 
+    // Puts the new view in the old one's place, as the content view (or title bar view) or among its
+    // superview's subviews: with resizing, at the old view's frame. The old view's subviews move into the new
+    // one, keeping their frames and how they follow their superview's size; the old view is deleted once
+    // control returns to the event loop.
+    void replaceSubview(QWidget* oldView, QWidget* newView, bool resizing);
+    // The same with a new view of that class at the old view's frame.
+    template <typename View> View* replaceSubview(QWidget* oldView) {
+        auto* view = new View;
+        view->setGeometry(oldView->geometry());
+        replaceSubview(oldView, view, true);
+        return view;
+    }
+
     // Places the traffic lights: side by side from the left margin, centred in the title bar or at the top
     // margin.
     void setNeedsLayout();

@@ -7,7 +7,8 @@
 VKViewController::VKViewController(QObject* parent)
     : QObject(parent)
     , m_view(new NSViewColored)
-    , m_label(new NSLabel) {
+    , m_label(new NSLabel)
+    , m_back(new VKNavigationBackButton) {
     m_view->resize(0, 0);
     m_label->setGeometry(0, 0, 0, 44);
     m_label->setFont(interfaceBoldFont(16));
@@ -17,8 +18,10 @@ VKViewController::VKViewController(QObject* parent)
 
 VKViewController::~VKViewController() {
     delete m_view;
-    // The label lives in the navigation bar while the page is shown, and with the page otherwise.
+    // The label lives in the navigation bar while the page is shown, and with the page otherwise; the back
+    // button wherever its owner put it.
     delete m_label;
+    delete m_back;
 }
 
 void VKViewController::setView(QWidget* view) {
@@ -37,7 +40,7 @@ QWidget* VKViewController::navigationCenterView() const {
     return m_centerView ? m_centerView.data() : static_cast<QWidget*>(m_label.data());
 }
 
-void VKViewController::replaceButton(QPointer<QWidget>& slot, QWidget* button) {
+void VKViewController::replaceButton(QPointer<VKNavigationButtonItem>& slot, VKNavigationButtonItem* button) {
     if (slot && slot != button) {
         slot->setParent(nullptr);
         slot->deleteLater();
@@ -45,11 +48,11 @@ void VKViewController::replaceButton(QPointer<QWidget>& slot, QWidget* button) {
     slot = button;
 }
 
-void VKViewController::setLeftButton(QWidget* button) {
+void VKViewController::setLeftButton(VKNavigationButtonItem* button) {
     replaceButton(m_leftButton, button);
 }
 
-void VKViewController::setRightButton(QWidget* button) {
+void VKViewController::setRightButton(VKNavigationButtonItem* button) {
     replaceButton(m_rightButton, button);
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "kit/LeftEdgeConstraint.h"
 #include "kit/NSLabel.h"
+#include "kit/VKNavigationBackButton.h"
+#include "kit/VKNavigationButtonItem.h"
 #include "kit/VNKTargetItem.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class VKNavigationController;
 class VKViewController;
@@ -19,9 +24,10 @@ public:
     virtual void viewControllerDidDisappear(VKViewController* page) { (void)page; }
 };
 
-// A page of the main window's navigation: a root view, a title with its own title label, optional bar
-// buttons and an optional back action. The page owns its root view (and deletes it with itself) wherever
-// the navigation shows it; a new root view replaces and deletes the old one.
+// A page of the main window's navigation: a root view, a title with its own title label, a back button
+// of its own (placed nowhere by the page), optional bar buttons and an optional back action. The page owns
+// its root view (and deletes it with itself) wherever the navigation shows it; a new root view replaces and
+// deletes the old one.
 class VKViewController : public QObject {
     Q_OBJECT
 public:
@@ -45,10 +51,18 @@ public:
 
     // Bar buttons: setting one takes the current one out of its bar and drops it; the new one is not
     // placed anywhere.
-    QWidget* leftButton() const { return m_leftButton; }
-    void setLeftButton(QWidget* button);
-    QWidget* rightButton() const { return m_rightButton; }
-    void setRightButton(QWidget* button);
+    VKNavigationButtonItem* leftButton() const { return m_leftButton; }
+    void setLeftButton(VKNavigationButtonItem* button);
+    VKNavigationButtonItem* rightButton() const { return m_rightButton; }
+    void setRightButton(VKNavigationButtonItem* button);
+    VKNavigationBackButton* back() const { return m_back; }
+
+    // The horizontal place of the page's view that the navigation sets as it moves pages; none unless the
+    // page gives one.
+    LeftEdgeConstraint* leftConstraint() const { return m_leftConstraint.get(); }
+    void setLeftConstraint(std::unique_ptr<LeftEdgeConstraint> constraint) {
+        m_leftConstraint = std::move(constraint);
+    }
 
     const VNKTargetItem& backAction() const { return m_backAction; }
     void setBackAction(const VNKTargetItem& action) { m_backAction = action; }
@@ -64,14 +78,16 @@ public:
     virtual void willRemoveFromNavigationController(VKNavigationController* navigation) { (void)navigation; }
 
 private:
-    static void replaceButton(QPointer<QWidget>& slot, QWidget* button);
+    static void replaceButton(QPointer<VKNavigationButtonItem>& slot, VKNavigationButtonItem* button);
 
     QPointer<QWidget> m_view;
     QString m_title;
     QPointer<NSLabel> m_label;
     VKViewControllerDelegate* m_delegate = nullptr;
     QPointer<QWidget> m_centerView;
-    QPointer<QWidget> m_leftButton;
-    QPointer<QWidget> m_rightButton;
+    QPointer<VKNavigationButtonItem> m_leftButton;
+    QPointer<VKNavigationButtonItem> m_rightButton;
+    QPointer<VKNavigationBackButton> m_back;
+    std::unique_ptr<LeftEdgeConstraint> m_leftConstraint;
     VNKTargetItem m_backAction;
 };

@@ -160,6 +160,8 @@ void VKNavigationController::transition(Direction direction, VKViewController* o
         view->setGeometry(direction == Direction::Push ? width : -width, view->y(), width, height);
         view->show();
     }
+    if (direction == Direction::Pop && newPage && newPage->leftConstraint())
+        newPage->leftConstraint()->setConstant(-width);
     if (direction == Direction::Push && viewControllers().size() > 1 && m_backButton &&
         m_backButton->isHidden()) {
         ViewAnimation::setAlpha(m_backButton, 0);
@@ -203,6 +205,10 @@ void VKNavigationController::transition(Direction direction, VKViewController* o
 void VKNavigationController::addAnimationSteps(ViewAnimation& animation, Direction direction,
                                                VKViewController* oldPage, VKViewController* newPage) {
     const int width = m_contentView->width();
+    if (autolayout) {
+        animateLeftConstraint(animation, newPage, 0);
+        animateLeftConstraint(animation, oldPage, direction == Direction::Push ? -width : width);
+    }
     if (direction == Direction::Push) {
         if (m_backButton) {
             animation.fade(m_backButton, 1.0);
@@ -229,6 +235,8 @@ void VKNavigationController::completeTransition(Direction direction, VKViewContr
         for (auto it = pages.rbegin(); it != pages.rend() && *it != newPage; ++it)
             leaving << *it;
         for (VKViewController* page : leaving) {
+            if (LeftEdgeConstraint* constraint = page->leftConstraint(); autolayout && constraint)
+                constraint->setConstant(-(pageView(page) ? pageView(page)->width() : 0));
             if (QWidget* view = pageView(page))
                 view->setParent(nullptr);
             page->willRemoveFromNavigationController(this);
@@ -250,6 +258,12 @@ void VKNavigationController::completeTransition(Direction direction, VKViewContr
         m_backButton->hide();
     }
     m_active = false;
+}
+
+void VKNavigationController::animateLeftConstraint(ViewAnimation& animation, VKViewController* page,
+                                                   int constant) {
+    if (page && page->leftConstraint())
+        page->leftConstraint()->animateConstant(animation, constant);
 }
 
 void VKNavigationController::setTitle(VKViewController* page) {

@@ -54,6 +54,8 @@ public:
     void setDelegate(VKNavigationControllerDelegate* delegate) { m_delegate = delegate; }
 
     bool disableAnimation = false;
+    // Pages are also placed through their left constraints as they move.
+    bool autolayout = false;
     bool active() const { return m_active; }
     bool animating() const { return m_animating; }
 
@@ -71,6 +73,7 @@ private:
     void transition(Direction direction, VKViewController* oldPage, VKViewController* newPage, float seconds);
     void addAnimationSteps(ViewAnimation& animation, Direction direction, VKViewController* oldPage,
                            VKViewController* newPage);
+    void animateLeftConstraint(ViewAnimation& animation, VKViewController* page, int constant);
     void completeTransition(Direction direction, VKViewController* oldPage, VKViewController* newPage);
     void fitPagesToContent();
     void setTitle(VKViewController* page);

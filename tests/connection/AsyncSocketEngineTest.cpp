@@ -10,8 +10,10 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -334,6 +336,171 @@ TEST_F(AsyncSocketEngine, NeverConnectedSocketKnowsNoAddresses) {
     EXPECT_TRUE(socket->connectedAddress().isEmpty());
     EXPECT_FALSE(socket->isIPv4());
     EXPECT_FALSE(socket->isIPv6());
+}
+
+TEST_F(AsyncSocketEngine, ReadsIntoACallersBufferGrowItOnlyForWhatTheyNeed) {
+    struct Case {
+        const char* name;
+        std::function<void(AsyncSocket&, const std::shared_ptr<QByteArray>&)> queue;
+        QByteArray before;
+        QByteArray arrival;
+        QByteArray delivered;
+        QByteArray after; // the caller's buffer once the read is done
+        QByteArray left;  // what the next read still finds
+    };
+    const Case cases[] = {
+        {"by length, after the caller's bytes",
+         [](AsyncSocket& s, const auto& buffer) { s.readDataToLength(10, -1, buffer, 6, 1); }, "HEADER",
+         "0123456789+", "0123456789", "HEADER0123456789", "+"},
+        {"by length, inside a buffer with room",
+         [](AsyncSocket& s, const auto& buffer) { s.readDataToLength(4, -1, buffer, 2, 1); },
+         QByteArray(12, '.'), "0123", "0123", "..0123......", ""},
+        {"to a terminator: grown, then cut back to the read's end",
+         [](AsyncSocket& s, const auto& buffer) { s.readDataToData(terminator, -1, buffer, 4, 1); }, "abcd",
+         "<a/></ovk><b/>", "<a/></ovk>", "abcd<a/></ovk>", "<b/>"},
+        {"what is available, at the buffer's end",
+         [](AsyncSocket& s, const auto& buffer) { s.readDataWithTimeout(-1, buffer, 3, 1); }, "xyz", "0123",
+         "0123", "xyz0123", ""},
+        {"a null buffer is the read's own",
+         [](AsyncSocket& s, const auto&) { s.readDataToLength(3, -1, nullptr, 0, 1); }, "", "abcd", "abc", "",
+         "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate = RecordingDelegate();
+        socket = std::make_unique<AsyncSocket>(&delegate, 0, network.factory());
+        FakeSocketStream& fake = open();
+        const auto buffer = std::make_shared<QByteArray>(c.before);
+        c.queue(*socket, buffer);
+        settle();
+        fake.arrive(c.arrival);
+        ASSERT_EQ(delegate.reads, QByteArrayList{c.delivered});
+        EXPECT_EQ(*buffer, c.after);
+        socket->readDataWithTimeout(-1, 2);
+        settle();
+        EXPECT_EQ(delegate.reads.value(1), c.left);
+    }
+}
+
+TEST_F(AsyncSocketEngine, ReadsIntoACallersBufferBeyondItsEndAreRefused) {
+    FakeSocketStream& fake = open();
+    socket->readDataToLength(4, -1, std::make_shared<QByteArray>("ab"), 3, 1);
+    socket->readDataWithTimeout(-1, nullptr, 1, 2);
+    socket->readDataToData(terminator, -1, std::make_shared<QByteArray>(), 1, 3);
+    EXPECT_TRUE(socket->canSafelySetDelegate());
+    settle();
+    fake.arrive("0123</ovk>");
+    settle();
+    EXPECT_TRUE(delegate.events.isEmpty());
+}
+
+TEST_F(AsyncSocketEngine, ProgressOfTheReadAndWriteInProgress) {
+    qint64 tag = -1;
+    quint64 done = 1;
+    quint64 total = 1;
+    EXPECT_TRUE(std::isnan(socket->progressOfReadReturningTag(&tag, &done, &total)));
+    EXPECT_EQ(std::tuple(tag, done, total), std::tuple(0, 0u, 0u));
+    EXPECT_TRUE(std::isnan(socket->progressOfWriteReturningTag(nullptr, nullptr, nullptr)));
+
+    FakeSocketStream& fake = open();
+    socket->readDataToLength(10, -1, 5);
+    fake.writeRoom = 4096;
+    socket->writeData(QByteArray(10000, 'w'), -1, 6);
+    settle();
+    fake.arrive("0123");
+    EXPECT_FLOAT_EQ(socket->progressOfReadReturningTag(&tag, &done, &total), 0.4f);
+    EXPECT_EQ(std::tuple(tag, done, total), std::tuple(5, 4u, 10u));
+    EXPECT_FLOAT_EQ(socket->progressOfWriteReturningTag(&tag, &done, &total), 0.4096f);
+    EXPECT_EQ(std::tuple(tag, done, total), std::tuple(6, 4096u, 10000u));
+    fake.arrive("456789");
+
+    // A read without a length is as far as it will get; a TLS start is no read.
+    socket->readDataToData(terminator, -1, 7);
+    settle();
+    fake.arrive("<ovk>");
+    EXPECT_FLOAT_EQ(socket->progressOfReadReturningTag(&tag, &done, &total), 1.0f);
+    EXPECT_EQ(std::tuple(tag, done, total), std::tuple(7, 5u, 0u));
+    fake.arrive("</ovk>");
+    fake.makeWriteRoom(1 << 20);
+    socket->startTLS();
+    settle();
+    EXPECT_TRUE(std::isnan(socket->progressOfReadReturningTag(&tag, &done, &total)));
+    EXPECT_EQ(std::tuple(tag, done, total), std::tuple(0, 0u, 0u));
+    EXPECT_TRUE(std::isnan(socket->progressOfWriteReturningTag(nullptr, nullptr, nullptr)));
+}
+
+TEST_F(AsyncSocketEngine, DescriptionTellsTheEndsQueuesPacketsAndStream) {
+    EXPECT_EQ(
+        socket->description(),
+        QString::asprintf("<AsyncSocket %p local nowhere remote nowhere has queued 0 reads 0 writes, no "
+                          "current read, no current write, read stream 0x0 not open, write stream "
+                          "0x0 not open, not connected>",
+                          static_cast<void*>(socket.get())));
+    FakeSocketStream& fake = open();
+    const void* stream = static_cast<SocketStream*>(&fake);
+    socket->readDataToLength(10, -1, 1);
+    socket->readDataToData(terminator, -1, 2);
+    fake.writeRoom = 1000;
+    socket->writeData(QByteArray(4000, 'w'), -1, 3);
+    settle();
+    fake.arrive("0123");
+    socket->disconnectAfterWriting();
+    EXPECT_EQ(
+        socket->description(),
+        QString::asprintf("<AsyncSocket %p local 127.0.0.1 50000 remote 127.0.0.1 5109 has queued 1 reads 0 "
+                          "writes, currently read 4 bytes (40%% done), currently written 1000 (25%%), read "
+                          "stream %p open, write stream %p open, will disconnect after writes>",
+                          static_cast<void*>(socket.get()), stream, stream));
+    socket->disconnectAfterReadingAndWriting();
+    EXPECT_TRUE(socket->description().endsWith(", will disconnect after reads & writes>"));
+}
+
+TEST_F(AsyncSocketEngine, ConnectingThroughAnInterfaceAddressBindsTheLocalEnd) {
+    const SocketAddress agent{QHostAddress("192.0.2.7"), 5109};
+    const SocketAddress interface { QHostAddress("192.0.2.1"), 40000 };
+    ASSERT_TRUE(socket->connectToAddress(agent.toData(), interface.toData(), 15));
+    ASSERT_TRUE(network.stream->bound);
+    EXPECT_EQ(network.stream->bound->host, interface.host);
+    EXPECT_EQ(network.stream->bound->port, 40000);
+    EXPECT_EQ(network.stream->address->host, agent.host);
+    socket->disconnect();
+
+    // Failures before the attempt is under way: an error, no callback, nothing left open.
+    struct Case {
+        const char* name;
+        QByteArray interface;
+        std::optional<StreamError> bindFailure;
+        SocketError expected;
+    };
+    const Case cases[] = {
+        {"an address of no family",
+         QByteArray(16, ''),
+         {},
+         {SocketError::asyncSocketDomain, -1, "Interface address is not IPv4 or IPv6"}},
+        {"the other family",
+         SocketAddress{QHostAddress("::1"), 0}.toData(),
+         {},
+         {SocketError::posixDomain, EAFNOSUPPORT, strerror(EAFNOSUPPORT)}},
+        {"an address not to be had",
+         interface.toData(),
+         StreamError{StreamError::Domain::Posix, EADDRNOTAVAIL, {}},
+         {SocketError::posixDomain, EADDRNOTAVAIL, strerror(EADDRNOTAVAIL)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsyncSocket failing(&delegate, 0, [&] {
+            auto stream = network.factory()();
+            static_cast<FakeSocketStream&>(*stream).bindFailure = c.bindFailure;
+            return stream;
+        });
+        SocketError error;
+        EXPECT_FALSE(failing.connectToAddress(agent.toData(), c.interface, 15, &error));
+        EXPECT_EQ(std::tuple(error.domain, error.code, error.description),
+                  std::tuple(c.expected.domain, c.expected.code, c.expected.description));
+        EXPECT_TRUE(failing.isDisconnected());
+    }
+    settle();
+    EXPECT_EQ(delegate.events, QStringList{"disconnect"}) << "only the first socket's own disconnect";
 }
 
 // Drives one socket through every callback; stops when the socket is gone.

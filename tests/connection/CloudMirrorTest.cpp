@@ -169,6 +169,28 @@ TEST(CloudMirror, EveryRecordOfADeletedServerIsMarked) {
     EXPECT_TRUE(second.names().isEmpty()) << "no unmarked record brings the server back";
 }
 
+TEST(CloudMirror, RecordMapKnowsTheRecordOfEachServerMergedOrUploaded) {
+    const QString folder = TestSupport::freshFolder("mirror-record-map");
+    Computer first("mirror-map-first", folder);
+    Computer second("mirror-map-second", folder);
+    EXPECT_TRUE(first.cloud.enabled);
+    first.add(serverSettings("S1", "Alpha"));
+    ASSERT_TRUE(waitUntil([&] { return first.cloud.recordMap().contains("S1"); }));
+    const QString recordName = recordsOf(folder, "S1").value(0).recordName();
+    EXPECT_FALSE(recordName.isEmpty());
+    EXPECT_EQ(first.cloud.recordMap(), (QHash<QString, QString>{{"S1", recordName}}));
+
+    // Merged on the other computer; a record of a server deleted there is not mapped.
+    second.defaults.setObject(QStringList{"S9"}, "deletedServers");
+    CloudRecord deletedThere("Server", "deleted-there");
+    deletedThere.setObject("S9", "uuid");
+    deletedThere.setObject(1, "deleted");
+    second.cloud.processExistingRecords({deletedThere});
+    second.cloud.checkCredentials();
+    ASSERT_TRUE(second.lists({"Alpha"}));
+    EXPECT_EQ(second.cloud.recordMap(), (QHash<QString, QString>{{"S1", recordName}}));
+}
+
 TEST(CloudMirror, RecordsAndCallsThatChangeNothing) {
     const QString folder = TestSupport::freshFolder("mirror-nothing");
     Computer computer("mirror-nothing-computer", folder);

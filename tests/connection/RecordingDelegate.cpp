@@ -24,6 +24,13 @@ void RecordingDelegate::onSocketDidDisconnect(AsyncSocket* socket) {
     record("disconnect", socket);
 }
 
+void RecordingDelegate::onSocketDidAcceptNewSocket(AsyncSocket* socket,
+                                                   std::unique_ptr<AsyncSocket> newSocket) {
+    if (keepAccepted)
+        accepted.push_back(std::move(newSocket));
+    record("accept", socket);
+}
+
 void RecordingDelegate::onSocketDidConnectToHost(AsyncSocket* socket, const QString& host, quint16) {
     record("connect " + host, socket);
 }

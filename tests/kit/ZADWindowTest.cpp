@@ -1,9 +1,15 @@
 #include "kit/ZADWindow.h"
 
 #include "TestSupport.h"
+#include "kit/Autoresizing.h"
+#include "kit/NSViewColored.h"
 #include "kit/ZADWindowButton.h"
 #include "kit/ZADWindowControls.h"
 #include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -138,4 +144,76 @@ TEST(ZADWindow, FrameIsKeptUnderItsNameAndRestored) {
     other.resize(300, 200);
     other.setFrameAutosaveName("other", defaults);
     EXPECT_EQ(other.size(), QSize(300, 200));
+}
+
+TEST(ZADWindow, ReplacingTheContentViewMovesItsSubviewsAndHowTheyFollowItsSize) {
+    ZADWindow window;
+    window.resize(600, 400);
+    window.show();
+    window.setTitleBarHeight(42);
+    QPointer<QWidget> content = window.contentView();
+    ASSERT_EQ(content->geometry(), QRect(0, 42, 600, 372));
+    auto* list = new QWidget(content);
+    Autoresizing::setFrame(list, QRect(0, 0, 200, 372), Autoresizing::HeightSizable);
+    auto* page = new QWidget(content);
+    Autoresizing::setFrame(page, QRect(200, 0, 400, 372),
+                           Autoresizing::WidthSizable | Autoresizing::HeightSizable);
+    auto* hidden = new QWidget(content);
+    hidden->hide();
+
+    auto* replacement = new NSViewColored;
+    replacement->resize(10, 10);
+    window.replaceSubview(content, replacement, false);
+    EXPECT_EQ(window.contentView(), replacement);
+    EXPECT_EQ(replacement->parentWidget(), &window);
+    EXPECT_EQ(replacement->geometry(), QRect(0, 42, 600, 372)) << "the content view fills the content area";
+    EXPECT_EQ(replacement->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly),
+              (QList<QWidget*>{list, page, hidden}));
+    EXPECT_EQ(page->geometry(), QRect(200, 0, 400, 372));
+    EXPECT_TRUE(hidden->isHidden());
+
+    window.resize(700, 500);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return replacement->size() == QSize(700, 458); }));
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 200, 458));
+    EXPECT_EQ(page->geometry(), QRect(200, 0, 500, 458));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(content.isNull()) << "the old view goes";
+}
+
+TEST(ZADWindow, ReplacingAnotherViewKeepsItsPlaceAmongItsSiblings) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings.append(message); });
+    ZADWindow window;
+    window.resize(800, 600);
+    QWidget* bar = window.titleBarView();
+    auto* before = new QWidget(bar);
+    auto* label = new QWidget(bar);
+    label->setGeometry(100, 5, 300, 22);
+    auto* after = new QWidget(bar);
+    auto* inside = new QWidget(label);
+    inside->setGeometry(1, 2, 3, 4);
+    new QHBoxLayout(new QWidget(label));
+
+    auto* colored = window.replaceSubview<NSViewColored>(label);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(colored->parentWidget(), bar);
+    EXPECT_EQ(colored->geometry(), QRect(100, 5, 300, 22));
+    EXPECT_EQ(inside->parentWidget(), colored);
+    EXPECT_EQ(inside->geometry(), QRect(1, 2, 3, 4));
+    const QList<QWidget*> siblings = bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(siblings.indexOf(colored), siblings.indexOf(after) - 1) << "stacked where the old view was";
+    EXPECT_LT(siblings.indexOf(before), siblings.indexOf(colored));
+    EXPECT_EQ(warnings,
+              QStringList{"WARNING: [ZADWindow replaceSubview] does not work yet with NSView instances, "
+                          "that use auto-layout."});
+
+    // Without resizing the new view keeps its own frame.
+    auto* plain = new QWidget;
+    plain->setGeometry(5, 6, 50, 20);
+    window.replaceSubview(colored, plain, false);
+    EXPECT_EQ(plain->parentWidget(), bar);
+    EXPECT_EQ(plain->geometry(), QRect(5, 6, 50, 20));
+    EXPECT_EQ(inside->parentWidget(), plain);
 }

@@ -13,6 +13,10 @@ TEST(VKViewController, AFreshPageHasAnEmptyRootViewAndShowsItsLabel) {
     EXPECT_EQ(page.view()->size(), QSize(0, 0));
     EXPECT_EQ(page.navigationCenterView(), page.label());
     EXPECT_EQ(page.label()->height(), 44);
+    ASSERT_NE(page.back(), nullptr);
+    EXPECT_EQ(page.back()->geometry(), QRect(0, 0, 44, 44));
+    EXPECT_EQ(page.back()->parentWidget(), nullptr) << "the page places its back button nowhere";
+    EXPECT_EQ(page.leftConstraint(), nullptr);
     QWidget center;
     page.setCenterView(&center);
     EXPECT_EQ(page.navigationCenterView(), &center);
@@ -54,9 +58,9 @@ TEST(VKViewController, OwnsItsRootViewAndMeasuresIt) {
 TEST(VKViewController, ANewBarButtonTakesTheOldOneOutOfItsBar) {
     VKViewController page;
     QWidget bar;
-    auto* old = new QWidget(&bar);
+    auto* old = new VKNavigationButtonItem("Edit", &bar);
     page.setRightButton(old);
-    page.setRightButton(new QWidget);
+    page.setRightButton(new VKNavigationButtonItem("Done"));
     EXPECT_EQ(old->parentWidget(), nullptr);
     EXPECT_NE(page.rightButton(), old);
 }

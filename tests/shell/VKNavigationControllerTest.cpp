@@ -1,6 +1,7 @@
 #include "shell/VKNavigationController.h"
 
 #include "TestSupport.h"
+#include "kit/LeftEdgeConstraint.h"
 #include "kit/NSLabel.h"
 #include "kit/NSViewColored.h"
 #include "kit/VNKButton.h"
@@ -199,4 +200,26 @@ TEST_F(NavigationTest, PagesFollowTheSizeAndADestroyedPageLeavesTheStack) {
 
     transient.reset();
     EXPECT_EQ(navigation.viewControllers(), QList<VKViewController*>{&root});
+}
+
+TEST_F(NavigationTest, LeftConstraintsFollowThePagesInAutolayoutModeAndAPopSetsTheShownOnes) {
+    for (const bool autolayout : {false, true}) {
+        SCOPED_TRACE(autolayout ? "autolayout" : "frames");
+        navigation.removeAllViewControllers();
+        navigation.autolayout = autolayout;
+        for (CountingPage* page : {&root, &details, &other})
+            page->setLeftConstraint(std::make_unique<LeftEdgeConstraint>(page->view(), 7));
+        navigation.pushViewController(&root, 0);
+        navigation.pushViewController(&details, 0);
+        EXPECT_EQ(details.leftConstraint()->constant(), autolayout ? 0 : 7);
+        EXPECT_EQ(root.leftConstraint()->constant(), autolayout ? -400 : 7);
+        navigation.pushViewController(&other, 0);
+
+        navigation.popToRootViewController();
+        EXPECT_EQ(root.leftConstraint()->constant(), autolayout ? 0 : -400) << "set before every pop";
+        EXPECT_EQ(other.leftConstraint()->constant(), autolayout ? -400 : 7);
+        EXPECT_EQ(details.leftConstraint()->constant(), autolayout ? -400 : 7);
+        EXPECT_EQ(root.view()->pos(), QPoint(0, 0));
+        EXPECT_EQ(navigation.viewControllers(), QList<VKViewController*>{&root});
+    }
 }

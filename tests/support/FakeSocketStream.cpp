@@ -25,6 +25,23 @@ void FakeSocketStream::openToAddress(const SocketAddress& address) {
     m_port = address.port;
 }
 
+bool FakeSocketStream::bindTo(const SocketAddress& address) {
+    if (bindFailure) {
+        m_error = *bindFailure;
+        return false;
+    }
+    bound = address;
+    return true;
+}
+
+SocketStream::Status FakeSocketStream::status() const {
+    if (m_error.domain != StreamError::Domain::None)
+        return Status::Error;
+    if (m_open)
+        return Status::Open;
+    return host.isNull() && !address ? Status::NotOpen : Status::Opening;
+}
+
 void FakeSocketStream::finishOpen() {
     m_open = true;
     m_handler(Event::Opened);

@@ -31,6 +31,9 @@ public:
 
     QString host;
     std::optional<SocketAddress> address;
+    std::optional<SocketAddress> bound;
+    // Set: the next bind fails so.
+    std::optional<StreamError> bindFailure;
     QByteArray incoming;
     QByteArray written;
     QList<qint64> writeSizes;
@@ -41,7 +44,10 @@ public:
     void setEventHandler(EventHandler handler) override { m_handler = std::move(handler); }
     void openToHost(const QString& host, quint16 port) override;
     void openToAddress(const SocketAddress& address) override;
+    bool bindTo(const SocketAddress& address) override;
+    bool openOnDescriptor(qintptr) override { return false; }
     bool isOpen() const override { return m_open; }
+    Status status() const override;
     bool hasBytesAvailable() const override { return !incoming.isEmpty(); }
     bool canAcceptBytes() const override { return m_open && writeRoom > 0; }
     qint64 read(char* data, qint64 maxLength) override;
