@@ -23,7 +23,8 @@ QVariantMap serverSettings() {
 ConnectionTimings timingsThatNeverRunOut() {
     const std::chrono::milliseconds day = std::chrono::hours(24);
     ConnectionTimings timings;
-    timings.connectPhase = timings.securePhase = timings.passcodePhase = timings.firstDataPhase = day;
+    timings.connectPhase = timings.securePhase = timings.welcomePhase = timings.passcodePhase = day;
+    timings.firstDataPhase = day;
     timings.reconnectWait = timings.tcpConnect = timings.write = timings.read = day;
     timings.collectorCheck = timings.firstFetchDelay = day;
     return timings;
