@@ -98,11 +98,18 @@ protected:
 
 private:
     void prepareToDraw();
+    // Where the series picture is shown, in widget coordinates.
+    QRect plotRect() const;
+    // Whether the shown plot may move with the picture: nothing in it may stay in place.
+    bool canMovePlot(const QRect& plot) const;
+    // Repaints what the renderings since the last call changed: the strip after moving the plot's pixels
+    // with the picture where that can be done exactly, else the whole graph.
+    void showRenderedChange();
     void createHistoryDecorations();
     void loadLegendsOnce();
     void updateLegends();
     void updateTimeLabelTexts();
-    void paintBackground(QPainter& painter);
+    void paintBackground(QPainter& painter, const QRect& clip);
     void paintHoverDot(QPainter& painter);
     void hover(QPointF position);
     void finishFade();
