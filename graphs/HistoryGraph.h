@@ -42,7 +42,8 @@ public:
     // Also places the labels, and makes the history decorations on the first history mode.
     virtual void setStorageMode(qint64 mode);
     double latestSampleID() const { return m_model.latestSampleID(); }
-    // The collector's newest identifier of the graph's mode; a new one is drawn at the next display pass.
+    // The collector's newest identifier of the graph's mode; a new one is drawn at once while the graph is
+    // shown and painted at the next display pass, else drawn then.
     void setLatestSampleID(double identifier);
 
     qint64 serverPlatform() const { return m_serverPlatform; }
