@@ -11,8 +11,11 @@
 #include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,7 +43,45 @@ void HistoryGraph::setLatestSampleID(double identifier) {
     if (identifier == m_model.latestSampleID())
         return;
     m_model.setLatestSampleID(identifier);
-    draw();
+    if (!isVisible()) {
+        draw();
+        return;
+    }
+    // Drawn now rather than in the paint event, so that the plot shown can move with the picture and only
+    // the new strip is painted.
+    drawGraph();
+    showRenderedChange();
+}
+
+QRect HistoryGraph::plotRect() const {
+    return toQt(HistoryGraphLayout::plotArea(size(), storageMode(), shouldShowLegend())).toRect();
+}
+
+bool HistoryGraph::canMovePlot(const QRect& plot) const {
+    // In the live mode nothing but the series and the level centre line lies in the plot; the grid lines
+    // of the history modes, the hover dot and views over the plot must stay where they are.
+    if (storageMode() != 0 || m_dotVisible)
+        return false;
+    return std::none_of(children().begin(), children().end(), [&](const QObject* child) {
+        const auto* view = qobject_cast<const QWidget*>(child);
+        return view && view->isVisible() && view->geometry().intersects(plot);
+    });
+}
+
+void HistoryGraph::showRenderedChange() {
+    const HistoryGraphRenderer::Change change = m_renderer.takeChange();
+    const QRect plot = plotRect();
+    std::optional<HistoryGraphLayout::PlotScroll> move;
+    if (!change.isEmpty() && !change.everything && canMovePlot(plot))
+        move = HistoryGraphLayout::plotScroll(plot, m_renderer.drawingSize().width(), change.shift,
+                                              change.strip, devicePixelRatioF());
+    if (!move) {
+        draw();
+        return;
+    }
+    if (move->dx != 0)
+        scroll(-move->dx, 0, plot);
+    update(move->repaint);
 }
 
 void HistoryGraph::setLegend(bool legend) {
@@ -159,8 +200,8 @@ void HistoryGraph::updateTimeLabelTexts() {
     }
 }
 
-void HistoryGraph::paintBackground(QPainter& painter) {
-    painter.fillRect(rect(), kBackgroundColor);
+void HistoryGraph::paintBackground(QPainter& painter, const QRect& clip) {
+    painter.fillRect(clip, kBackgroundColor);
     for (const HistoryGraphLayout::Fill& fill :
          HistoryGraphLayout::gridFills(size(), storageMode(), shouldShowLegend(), config().drawCenterLine))
         painter.fillRect(toQt(fill.rect), fill.color);
@@ -178,15 +219,21 @@ void HistoryGraph::paintHoverDot(QPainter& painter) {
     painter.restore();
 }
 
-void HistoryGraph::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintBackground(painter);
+void HistoryGraph::paintEvent(QPaintEvent* event) {
     drawGraph();
-    if (m_showsImage) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF area = HistoryGraphLayout::plotArea(size(), storageMode(), shouldShowLegend());
-        painter.drawImage(toQt(area), m_renderer.image());
+    const QRect plot = plotRect();
+    // What this paint cannot show of a rendering made in it is painted next.
+    if (!m_renderer.takeChange().isEmpty() && !event->region().contains(plot))
+        update();
+    QPainter painter(this);
+    // Rectangle by rectangle: Qt's raster engine clips to a single one far faster than to a region.
+    for (const QRect& rect : event->region()) {
+        painter.setClipRect(rect);
+        paintBackground(painter, rect);
+        if (m_showsImage)
+            m_renderer.paint(painter, plot, rect & plot);
     }
+    painter.setClipping(false);
     if (m_hasHistoryDecorations) {
         updateTimeLabelTexts();
         KitImage::named(QStringLiteral("stats-icon-now"))

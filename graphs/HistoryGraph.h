@@ -42,7 +42,8 @@ public:
     // Also places the labels, and makes the history decorations on the first history mode.
     virtual void setStorageMode(qint64 mode);
     double latestSampleID() const { return m_model.latestSampleID(); }
-    // The collector's newest identifier of the graph's mode; a new one is drawn at the next display pass.
+    // The collector's newest identifier of the graph's mode; a new one is drawn at once while the graph is
+    // shown and painted at the next display pass, else drawn then.
     void setLatestSampleID(double identifier);
 
     qint64 serverPlatform() const { return m_serverPlatform; }
@@ -99,11 +100,18 @@ protected:
 
 private:
     void prepareToDraw();
+    // Where the series picture is shown, in widget coordinates.
+    QRect plotRect() const;
+    // Whether the shown plot may move with the picture: nothing in it may stay in place.
+    bool canMovePlot(const QRect& plot) const;
+    // Repaints what the renderings since the last call changed: the strip after moving the plot's pixels
+    // with the picture where that can be done exactly, else the whole graph.
+    void showRenderedChange();
     void createHistoryDecorations();
     void loadLegendsOnce();
     void updateLegends();
     void updateTimeLabelTexts();
-    void paintBackground(QPainter& painter);
+    void paintBackground(QPainter& painter, const QRect& clip);
     void paintHoverDot(QPainter& painter);
     void hover(QPointF position);
     void finishFade();

@@ -50,6 +50,21 @@ QRectF plotArea(QSizeF view, qint64 mode, bool showLegend) {
     return bounds;
 }
 
+std::optional<PlotScroll> plotScroll(const QRect& plot, int drawingWidth, int shift, int strip,
+                                     qreal devicePixelRatio) {
+    const qint64 moved = qint64(shift) * plot.width();
+    if (drawingWidth <= 0 || moved % drawingWidth != 0 || devicePixelRatio != std::floor(devicePixelRatio))
+        return std::nullopt;
+    PlotScroll scroll;
+    scroll.dx = int(moved / drawingWidth);
+    const double scale = double(plot.width()) / drawingWidth;
+    const int stripLeft = plot.left() + int(std::floor((drawingWidth - strip - 1) * scale)) - 1;
+    scroll.repaint = QRect(QPoint(std::max(stripLeft, plot.left()), plot.top()), plot.bottomRight());
+    if (scroll.dx != 0)
+        scroll.repaint += QRect(plot.left(), plot.top(), 1, plot.height());
+    return scroll;
+}
+
 std::vector<Fill> gridFills(QSizeF view, qint64 mode, bool showLegend, bool drawCenterLine) {
     const double width = view.width();
     const double height = view.height();

@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // The layout numbers of a history graph, in the graph's own coordinates: origin at the bottom left, y up.
@@ -28,6 +30,18 @@ QSize drawingSize(QSizeF view);
 int ticks(qint64 mode);
 // Where the series image is shown.
 QRectF plotArea(QSizeF view, qint64 mode, bool showLegend);
+
+// How the shown plot follows a picture that moved left by `shift` drawing pixels and was drawn again over
+// its rightmost `strip`: the plot's pixels move left by `dx` and `repaint` is painted again (the strip and
+// a pixel more, which the smoothing of the stretched picture reads, and, after a move, the plot's left
+// column, whose smoothing read the picture's edge). None when the move is not whole pixels on the screen.
+// The plot is in widget coordinates.
+struct PlotScroll {
+    int dx = 0;
+    QRegion repaint;
+};
+std::optional<PlotScroll> plotScroll(const QRect& plot, int drawingWidth, int shift, int strip,
+                                     qreal devicePixelRatio);
 
 struct Fill {
     QRectF rect;

@@ -118,21 +118,32 @@ void HistoryGraphRenderer::paintSeries(QPainter& painter, const HistoryGraphMode
     painter.restore();
 }
 
+QImage HistoryGraphRenderer::image() const {
+    return m_buffer.copy(pictureRect());
+}
+
 void HistoryGraphRenderer::shiftLeft(const Strip& strip) {
     const int width = m_drawingSize.width();
+    const int origin = m_origin + strip.shift;
+    const bool wrap = origin + width > m_buffer.width();
     const size_t pixel = sizeof(QRgb);
-    for (int y = 0; y < m_image.height(); ++y) {
-        uchar* line = m_image.scanLine(y);
-        std::memmove(line, line + size_t(strip.shift) * pixel, size_t(width - strip.strip) * pixel);
-        std::memset(line + size_t(width - strip.strip) * pixel, 0, size_t(strip.strip) * pixel);
+    for (int y = 0; y < m_buffer.height(); ++y) {
+        uchar* line = m_buffer.scanLine(y);
+        if (wrap)
+            std::memmove(line, line + size_t(origin) * pixel, size_t(width - strip.strip) * pixel);
+        std::memset(line + size_t((wrap ? 0 : origin) + width - strip.strip) * pixel, 0,
+                    size_t(strip.strip) * pixel);
     }
+    m_origin = wrap ? 0 : origin;
 }
 
 void HistoryGraphRenderer::render(const HistoryGraphModel& model, qint64 newPoints) {
     const int width = m_drawingSize.width();
     const int height = m_drawingSize.height();
-    if (m_image.size() != m_drawingSize) {
-        m_image = QImage(m_drawingSize, QImage::Format_ARGB32_Premultiplied);
+    // A quarter more: the picture is copied back about every hundred and fifty new points.
+    const QSize bufferSize(width + width / 4, height);
+    if (m_buffer.size() != bufferSize) {
+        m_buffer = QImage(bufferSize, QImage::Format_ARGB32_Premultiplied);
         m_hasImage = false;
     }
     const Strip strip = stripFor(width, model.group(), newPoints);
@@ -142,10 +153,17 @@ void HistoryGraphRenderer::render(const HistoryGraphModel& model, qint64 newPoin
     if (shifting) {
         shiftLeft(strip);
         lastPoint = std::min<int>(lastPoint, int(std::max<qint64>(newPoints, 0)) + 4);
+        // A strip drawn before moves left with the picture.
+        m_change.strip = std::max(strip.strip, m_change.strip + strip.shift);
+        m_change.shift += strip.shift;
+        m_change.everything |= m_change.strip >= width;
     } else {
-        m_image.fill(Qt::transparent);
+        m_buffer.fill(Qt::transparent);
+        m_origin = 0;
+        m_change.everything = true;
     }
-    QPainter painter(&m_image);
+    QPainter painter(&m_buffer);
+    painter.translate(m_origin, 0);
     if (shifting)
         painter.setClipRect(width - strip.strip, 0, strip.strip, height);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -158,4 +176,24 @@ void HistoryGraphRenderer::render(const HistoryGraphModel& model, qint64 newPoin
         paintSeries(painter, model, series, lastPoint);
     }
     m_hasImage = true;
+}
+
+void HistoryGraphRenderer::paint(QPainter& painter, const QRect& plot, const QRect& clip) const {
+    if (clip.isEmpty())
+        return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    // Pixel for pixel on the device, a plain copy is the same picture as a smoothed one, and much cheaper.
+    if (QSizeF(plot.size()) * ratio == QSizeF(m_drawingSize)) {
+        painter.drawImage(QRectF(plot), m_buffer, pictureRect());
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Qt's raster engine hands smoothed fills of 96 device lines or more to its thread pool, whose wake-ups
+    // cost far more than the pixels of a narrow strip: the clip is painted in bands below that.
+    const int band = std::max(1, int(64 / ratio));
+    for (int top = clip.top(); top <= clip.bottom(); top += band) {
+        painter.setClipRect(QRect(clip.left(), top, clip.width(), std::min(band, clip.bottom() + 1 - top)));
+        painter.drawImage(QRectF(plot), m_buffer, pictureRect());
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }

@@ -72,6 +72,7 @@ Server::Server(const QVariantMap& settings, ServerManagerCore* manager, ServerMa
 }
 
 Server::~Server() {
+    m_observed.clear();
     for (auto& [key, panel] : m_statInterfaces)
         panel->cleanup();
     m_statInterfaces.clear();
@@ -148,6 +149,7 @@ void Server::cleanup() {
             panel->view()->setParent(nullptr);
         panel->cleanup();
     }
+    m_observed.clear();
     m_statInterfaces.clear();
     m_view->removeAllItems();
     ServerCore::cleanup();
@@ -326,6 +328,7 @@ void Server::loadInterfaces() {
     // The agent update notice, for every connection; it has no display mode.
     if (!m_statInterfaces.contains("updater"))
         m_statInterfaces.emplace("updater", std::make_unique<StatInterfaceUpdater>(this));
+    m_observed.gather(m_statInterfaces);
 }
 
 void Server::updateInterfaceModes() {
@@ -383,8 +386,8 @@ void Server::fetchedData() {
 }
 
 template <class Each> void Server::forEachObservedCollector(Each each) {
-    for (auto& [key, panel] : m_statInterfaces) {
-        for (const QString& type : panel->observedCollectors())
+    for (const auto& [panel, types] : m_observed.byPanel()) {
+        for (const QString& type : types)
             each(*panel, collectorForKey(type));
     }
 }
@@ -434,27 +437,17 @@ void Server::checkServerVersion() {
 }
 
 bool Server::isCollectorDisabled(const StatCollector* collector) const {
-    if (connectionStatus == 7)
-        return false;
-    for (const auto& [key, panel] : m_statInterfaces) {
-        if (panel->enabled && panel->observedCollectors().contains(collector->statType()))
-            return false;
-    }
-    return true;
+    return connectionStatus != 7 && !m_observed.isFetched(collector->statType());
 }
 
 void Server::collectorChildrenChanged(StatCollector* collector) {
-    for (auto& [key, panel] : m_statInterfaces) {
-        if (panel->observedCollectors().contains(collector->statType()))
-            panel->collectorChildrenChanged(collector);
-    }
+    for (StatInterface* panel : m_observed.panelsObserving(collector->statType()))
+        panel->collectorChildrenChanged(collector);
 }
 
 void Server::collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) {
-    for (auto& [key, panel] : m_statInterfaces) {
-        if (panel->observedCollectors().contains(collector->statType()))
-            panel->collectorLoadedValueForItem(collector, item);
-    }
+    for (StatInterface* panel : m_observed.panelsObserving(collector->statType()))
+        panel->collectorLoadedValueForItem(collector, item);
 }
 
 // Layout

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/ServerCore.h"
+#include "panels/ObservedCollectors.h"
 #include "panels/ServerColumnView.h"
 #include "panels/ServerListCell.h"
 #include "panels/StructuredDisks.h"
@@ -124,6 +125,7 @@ private:
     QPointer<ServerColumnView> m_view;
     QPointer<ServerListCell> m_sourceListItem;
     std::map<QString, std::unique_ptr<StatInterface>> m_statInterfaces;
+    ObservedCollectors m_observed;
     int m_statusTag = NoStatus;
     std::chrono::milliseconds m_historyTapGuard{500};
 };

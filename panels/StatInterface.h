@@ -42,7 +42,8 @@ public:
     InterfaceObjects& interfaceObjects() { return m_interfaceObjects; }
     template <class T> T* object(const QString& key) const { return m_interfaceObjects.get<T>(key); }
 
-    // The statistic types whose collectors feed the panel.
+    // The statistic types whose collectors feed the panel; fixed for its life, as the server gathers them
+    // once when it makes the panel.
     virtual QStringList observedCollectors() const { return {}; }
     virtual QString statType() const { return {}; }
     virtual void setMode(int mode) { m_mode = mode; }

@@ -74,12 +74,18 @@ QString Translations::preferredLocalization(const QStringList& available, const 
     return {};
 }
 
-QString Translations::language() const {
-    QStringList localizations;
-    const QStringList folders = QDir(m_resourceFolder).entryList({"*.lproj"}, QDir::Dirs);
-    for (const QString& folder : folders)
-        localizations.append(folder.chopped(6));
-    return preferredLocalization(localizations, preferredLanguages(m_defaults));
+QString Translations::language() {
+    if (m_languageRevision == m_defaults.revision())
+        return m_language;
+    if (!m_localizations) {
+        QStringList& localizations = m_localizations.emplace();
+        const QStringList folders = QDir(m_resourceFolder).entryList({"*.lproj"}, QDir::Dirs);
+        for (const QString& folder : folders)
+            localizations.append(folder.chopped(6));
+    }
+    m_language = preferredLocalization(*m_localizations, preferredLanguages(m_defaults));
+    m_languageRevision = m_defaults.revision();
+    return m_language;
 }
 
 QString Translations::localizedString(const QString& key, const QString& table) {

@@ -8,10 +8,10 @@
 
 class UserDefaults;
 
-// The one lookup of every text that the program shows. The language is chosen on every lookup from the
-// localisations among the resources ("<language>.lproj" folders) and the user default "NSLanguages" (the
-// system's languages when it is absent). Strings tables are read on first use and kept; the menu table
-// comes from "MainMenuTranslations.plist". Main thread only.
+// The one lookup of every text that the program shows. The language is chosen from the localisations among
+// the resources ("<language>.lproj" folders, listed once) and the user default "NSLanguages" (the system's
+// languages when it is absent), and chosen again only when the user defaults change. Strings tables are
+// read on first use and kept; the menu table comes from "MainMenuTranslations.plist". Main thread only.
 class Translations {
 public:
     // Over the program's compiled-in resources and the standard user defaults.
@@ -24,7 +24,7 @@ public:
     // The translation of the key in the table ("Localizable" when the name is null), or a null text.
     QString localizedString(const QString& key, const QString& table);
     // Empty when no localisation suits the preferences.
-    QString language() const;
+    QString language();
 
     // The first of the available localisations that suits the preferred languages, in their order, or an
     // empty text. "de-AT" and "de_AT" both take "de"; "pt" takes "pt-BR".
@@ -37,6 +37,10 @@ private:
 
     QString m_resourceFolder;
     const UserDefaults& m_defaults;
+    std::optional<QStringList> m_localizations;
+    QString m_language;
+    // The defaults' revision the language was chosen at.
+    std::optional<quint64> m_languageRevision;
     QHash<QString, QHash<QString, QString>> m_translations;
     std::optional<QHash<QString, QString>> m_translationsMenu;
 };

@@ -84,6 +84,7 @@ void UserDefaults::save() {
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
         m_registered.insert(it.key(), it.value());
+    ++m_revision;
 }
 
 QVariant UserDefaults::objectForKey(const QString& key) const {
@@ -137,10 +138,13 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
         return;
     }
     m_persisted.insert(key, value);
+    ++m_revision;
     save();
 }
 
 void UserDefaults::removeObjectForKey(const QString& key) {
-    if (m_persisted.remove(key) > 0)
-        save();
+    if (m_persisted.remove(key) == 0)
+        return;
+    ++m_revision;
+    save();
 }

@@ -31,6 +31,10 @@ public:
     void setObject(const QVariant& value, const QString& key);
     void removeObjectForKey(const QString& key);
 
+    // Grows with every change of a value, persisted or registered: a reader that derives something from the
+    // settings derives it again only when this has moved.
+    quint64 revision() const { return m_revision; }
+
     QString filePath() const { return m_filePath; }
     // False when the file could not be set aside after a failed read: nothing is saved then.
     bool canSave() const { return m_canSave; }
@@ -44,4 +48,5 @@ private:
     QVariantMap m_registered;
     QVariantMap m_persisted;
     bool m_canSave = true;
+    quint64 m_revision = 0;
 };

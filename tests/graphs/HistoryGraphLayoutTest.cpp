@@ -51,6 +51,33 @@ TEST(HistoryGraphLayout, GridOfAHistoryMode) {
     EXPECT_TRUE(gridFills({300, 120}, 0, false, false).empty());
 }
 
+TEST(HistoryGraphLayout, ThePlotMovesWithThePictureOnlyByWholePixels) {
+    struct Case {
+        int plotWidth;
+        int drawingWidth;
+        int shift;
+        qreal ratio;
+        std::optional<int> dx;
+    };
+    const Case cases[] = {
+        {600, 600, 1, 1, 1},  {1200, 1200, 3, 2, 3},  {300, 600, 4, 1, 2},  {300, 600, 1, 1, {}},
+        {300, 600, 1, 2, {}}, {600, 600, 2, 1.5, {}}, {520, 600, 1, 1, {}}, {600, 600, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const QRect plot(0, 10, c.plotWidth, 200);
+        const std::optional<PlotScroll> scroll =
+            plotScroll(plot, c.drawingWidth, c.shift, c.shift + 4, c.ratio);
+        ASSERT_EQ(scroll.has_value(), c.dx.has_value()) << c.plotWidth << " " << c.shift << " " << c.ratio;
+        if (!scroll)
+            continue;
+        EXPECT_EQ(scroll->dx, *c.dx) << c.plotWidth << " " << c.shift;
+        // The strip at the right, whole in height, and the left column only after a move.
+        EXPECT_EQ(scroll->repaint.boundingRect().right(), plot.right());
+        EXPECT_EQ(scroll->repaint.boundingRect().height(), plot.height());
+        EXPECT_EQ(scroll->repaint.contains(QPoint(0, 100)), c.shift > 0);
+    }
+}
+
 TEST(HistoryGraphLayout, LabelFrames) {
     const double valueYs[] = {43, 113, 188, 263, 332};
     for (int i = 0; i < 5; ++i)

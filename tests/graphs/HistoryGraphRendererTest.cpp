@@ -131,6 +131,18 @@ TEST(HistoryGraphRenderer, AShiftedImageMatchesAFullRedraw) {
     }
 }
 
+TEST(HistoryGraphRenderer, AnImageShiftedHundredsOfTimesStillMatchesAFullRedraw) {
+    // Far enough for the picture to be moved back to the start of its buffer more than once.
+    Scene scene({filledSeries(1, {0, 1}), filledSeries(0, {0})});
+    fillWave(*scene.source, 1, 2000);
+    ASSERT_TRUE(scene.advanceTo(1000));
+    for (double latest = 1001; latest <= 1400; ++latest) {
+        ASSERT_TRUE(scene.advanceTo(latest));
+        if (int(latest) % 40 == 0)
+            EXPECT_EQ(differingPixels(scene.renderer.image(), scene.fullRedraw(), 2), 0) << latest;
+    }
+}
+
 TEST(HistoryGraphRenderer, AJumpWiderThanTheGraphRedrawsEverything) {
     Scene scene({filledSeries(0, {0})});
     fillWave(*scene.source, 1, 2000);

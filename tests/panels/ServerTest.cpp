@@ -99,6 +99,33 @@ TEST_F(ServerPanels, FetchesOnlyWhatEnabledPanelsObserveExceptWhileTheFirstDataI
     EXPECT_TRUE(server->isCollectorDisabled(load));
 }
 
+TEST_F(ServerPanels, APanelMadeOrDroppedChangesWhatIsFetched) {
+    const std::string loadSample =
+        "<stat type=\"load\" interval=\"0\" samples=\"1\"><s id=\"101\" one=\"1\"/></stat>";
+    connectAs(2, cpuSample(100, 10, 5, 1));
+    // The load collector arrives with a later reply: fetched once its panel is made and laid out.
+    reply(cpuSample(101, 10, 5, 1) + loadSample);
+    const std::shared_ptr<StatCollector> load = server->sharedCollectorForKey("load");
+    const std::shared_ptr<StatCollector> cpu = server->sharedCollectorForKey("cpu");
+    ASSERT_TRUE(load && cpu);
+    EXPECT_TRUE(server->isCollectorDisabled(load.get()));
+    server->loadInterfaces();
+    EXPECT_TRUE(server->isCollectorDisabled(load.get())) << "made but not laid out";
+    server->rebuildInterfaceNow();
+    EXPECT_FALSE(server->isCollectorDisabled(load.get()));
+    EXPECT_FALSE(server->isCollectorDisabled(cpu.get()));
+
+    // The connection's panels go with its end.
+    server->connectionStatus = 0;
+    server->cleanup();
+    EXPECT_TRUE(server->isCollectorDisabled(load.get()));
+    EXPECT_TRUE(server->isCollectorDisabled(cpu.get()));
+
+    // The next connection's panels are fetched for again.
+    connectAs(2, cpuSample(200, 10, 5, 1) + loadSample);
+    EXPECT_FALSE(server->isCollectorDisabled(server->collectorForKey("load")));
+}
+
 QString tileValue(Server& server, const QString& key) {
     auto* panel = server.interfaceWithKey("cpu");
     auto* row = panel ? panel->object<StatInterfaceLegendTextItem>(key) : nullptr;

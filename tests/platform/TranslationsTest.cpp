@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +76,42 @@ TEST_F(TranslationsLookup, TableMissingAtFirstIsPickedUpLaterAndThenNeverReread)
     EXPECT_EQ(translations.localizedString("Ping", "Tools"), "Anpingen");
     writeFile(folder + "/resources/de.lproj/Tools.strings", "\"Ping\" = \"Geändert\";");
     EXPECT_EQ(translations.localizedString("Ping", "Tools"), "Anpingen");
+}
+
+TEST_F(TranslationsLookup, TheLanguageIsChosenAgainWheneverTheSettingChanges) {
+    writeFile(folder + "/resources/en.lproj/Tools.strings", "\"Ping\" = \"Ping them\";");
+    writeFile(folder + "/resources/de.lproj/Tools.strings", "\"Ping\" = \"Anpingen\";");
+    EXPECT_EQ(translations.language(), "de");
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        QString language;
+    };
+    const Step steps[] = {
+        {"a text", [&] { defaults.setObject("en-GB", "NSLanguages"); }, "en"},
+        {"a registered value under the user's",
+         [&] {
+             defaults.registerDefaults({{"NSLanguages", QStringList{"de-CH"}}});
+         },
+         "en"},
+        {"the user's value removed", [&] { defaults.removeObjectForKey("NSLanguages"); }, "de"},
+        {"another registered value",
+         [&] {
+             defaults.registerDefaults({{"NSLanguages", QStringList{"fr"}}});
+         },
+         ""},
+        {"a list",
+         [&] {
+             defaults.setObject(QStringList{"it", "en"}, "NSLanguages");
+         },
+         "en"},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(translations.language(), step.language) << step.change;
+    }
+    // A table first read now comes in the language chosen last.
+    EXPECT_EQ(translations.localizedString("Ping", "Tools"), "Ping them");
 }
 
 TEST_F(TranslationsLookup, MenuTitlesGetTheApplicationName) {
