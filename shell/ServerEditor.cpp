@@ -278,6 +278,9 @@ void ServerEditor::serverSettingsMakeDefault() {
     QVariantMap modes;
     for (ServerSettingsRow* row : shownRows())
         modes.insert(row->segment()->preferenceKey(), row->segment()->selectedIndex());
+    // No rows shown: an empty default would take every server's layout back to the registered one.
+    if (modes.isEmpty())
+        return;
     m_manager.userDefaults().setObject(modes, displayModesKey);
     for (ServerCore* server : m_manager.connections())
         if (auto* shown = dynamic_cast<Server*>(server); shown && shown->state == ServerCore::Connected)

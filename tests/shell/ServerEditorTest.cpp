@@ -266,9 +266,13 @@ TEST_F(ServerEditorTest, DeletingAsksFirstThenRemovesTheServerHereAndMarksItInTh
 }
 
 TEST_F(ServerEditorTest, AServerWithoutPanelsShowsNoDisplaySettingsRows) {
-    manager->selectServer(server("alpha"));
+    // Display settings are a server's: with none selected they do not open.
     controller->serverSettings();
     ServerEditor& editor = this->editor();
+    EXPECT_FALSE(shown(editor.serverSettingsView()));
+
+    manager->selectServer(server("alpha"));
+    controller->serverSettings();
     EXPECT_TRUE(shown(editor.serverSettingsView()));
     for (const ServerEditor::RowKey& key : ServerEditor::rowKeys)
         EXPECT_FALSE(
@@ -276,6 +280,12 @@ TEST_F(ServerEditorTest, AServerWithoutPanelsShowsNoDisplaySettingsRows) {
     EXPECT_EQ(editor.serverSettingsPopover()->height(), 126);
     // The buttons stay at the bottom of the smaller popover.
     EXPECT_EQ(editor.serverSettingsDoneButton()->parentWidget()->geometry().bottom(), 125);
+
+    // With no rows there is nothing to make the default of: every server keeps its layout.
+    const QVariantMap modes{{"cpu", 2}, {"network", 0}};
+    defaults.setObject(modes, "Display-Modes");
+    click(editor.serverSettingsMakeDefaultButton());
+    EXPECT_EQ(defaults.dictionaryForKey("Display-Modes"), modes);
 }
 
 TEST_F(ServerEditorTest, AServerThatWentAwayWhileItsFormWasOpenIsNotBroughtBack) {
