@@ -103,8 +103,3 @@ void NetworkUtilities::setTabsAlpha(qreal alpha) {
     ViewAnimation::setAlpha(m_pingButton, alpha);
     ViewAnimation::setAlpha(m_traceButton, alpha);
 }
-
-void NetworkUtilities::windowWillClose(ZADWindow*) {
-    m_pingController->cancel();
-    m_traceController->cancel();
-}

@@ -87,20 +87,35 @@ TEST_F(NetworkUtilitiesTest, TabsDimWhileTheWindowIsBehindOthers) {
     EXPECT_EQ(ViewAnimation::alpha(tools.traceButton()), 1.0);
 }
 
-TEST_F(NetworkUtilitiesTest, ClosingTheWindowStopsTheRuns) {
+TEST_F(NetworkUtilitiesTest, ClosingTheWindowKeepsTheRunsAndTheirResults) {
+    const QString reason = cannotPing();
+    if (!reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    ping.setPackets(1000);
     tools.ping();
     tools.window()->show();
-    tools.pingController().hostField()->setText("127.0.0.1");
-    tools.pingController().ping();
+    PingController& pingPage = tools.pingController();
+    pingPage.hostField()->setText("127.0.0.1");
+    pingPage.ping();
     tools.traceController().hostField()->setText("127.0.0.1");
     tools.traceController().trace();
     ASSERT_TRUE(ping.active());
     ASSERT_TRUE(trace.active());
     tools.window()->close();
     EXPECT_FALSE(tools.window()->isVisible());
-    EXPECT_FALSE(ping.active());
-    EXPECT_FALSE(trace.active());
-    EXPECT_TRUE(resultsText(tools.traceController()).endsWith("Trace cancelled"));
+    EXPECT_TRUE(ping.active());
+    EXPECT_TRUE(trace.active());
+    EXPECT_EQ(pingPage.actionButton()->title(), "Cancel");
+
+    // Shown again, the page has gone on with the same run.
+    const QString before = resultsText(pingPage);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return resultsText(pingPage) != before; }, 10000));
+    tools.ping();
+    tools.window()->show();
+    EXPECT_TRUE(resultsText(pingPage).startsWith(before));
+    EXPECT_TRUE(ping.active());
+    pingPage.cancel();
+    tools.traceController().cancel();
 }
 
 TEST_F(NetworkUtilitiesTest, PingsTheLoopbackAddressFromTheWindow) {
