@@ -119,8 +119,9 @@ TEST_F(PasscodeEntry, APasswordIsSentFromItsField) {
     const auto [left, right] = swing(field, [&] { return prompts().passwordField()->text().isEmpty(); });
     expectSwing(left, right);
 
+    // Return sends as the button does.
     prompts().passwordField()->setText("open sesame");
-    RunningProgram::click(prompts().sendButton());
+    RunningProgram::press(program->delegate().window(), Qt::Key_Return);
     ASSERT_TRUE(waitForServerPage());
     EXPECT_FALSE(shown(prompts().passwordView()));
     EXPECT_TRUE(prompts().passwordField()->text().isEmpty());
@@ -128,14 +129,23 @@ TEST_F(PasscodeEntry, APasswordIsSentFromItsField) {
 
 TEST_F(PasscodeEntry, GivingUpLeavesNothingTypedAndTheWelcomePage) {
     start("13579", false);
-    ASSERT_TRUE(waitForPrompt(prompts().passcodeView()));
-    type("13");
-    RunningProgram::click(prompts().closePasscodeButton());
-    EXPECT_TRUE(prompts().passcode().isEmpty());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shown(prompts().passcodeView()); }));
-    EXPECT_EQ(server()->state, ServerCore::Idle);
-    EXPECT_FALSE(server()->selected);
-    EXPECT_EQ(program->shownPage(), controller()->welcomeView());
+    // By the close button, then by Escape.
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey);
+        if (byKey)
+            RunningProgram::click(server()->sourceListItem());
+        ASSERT_TRUE(waitForPrompt(prompts().passcodeView()));
+        type("13");
+        if (byKey)
+            RunningProgram::press(program->delegate().window(), Qt::Key_Escape);
+        else
+            RunningProgram::click(prompts().closePasscodeButton());
+        EXPECT_TRUE(prompts().passcode().isEmpty());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !shown(prompts().passcodeView()); }));
+        EXPECT_EQ(server()->state, ServerCore::Idle);
+        EXPECT_FALSE(server()->selected);
+        EXPECT_EQ(program->shownPage(), controller()->welcomeView());
+    }
 }
 
 TEST_F(PasscodeEntry, ACodeThatIsNeverAnsweredTakesThePromptAway) {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,13 @@ void RunningProgram::clickAt(QWidget* view, const QPointF& point) {
     QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(view, &release);
+}
+
+void RunningProgram::press(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key(key), modifiers);
 }
 
 void RunningProgram::picture(const QString& name) {

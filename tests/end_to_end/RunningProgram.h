@@ -41,6 +41,8 @@ public:
     // A click on the view, pressed and released at its centre, or at a point of its own.
     static void click(QWidget* view);
     static void clickAt(QWidget* view, const QPointF& point);
+    // A key typed in the window, made the active one first, as the keyboard sends it: shortcuts come first.
+    static void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The window as it looks, into overlay-pictures/ of the working folder.
     void picture(const QString& name);
 
