@@ -1,5 +1,6 @@
 // What launch builds: the settings it registers, the title bar and its toolbar, the About line, the first
 // page.
+#include "GermanEntriesCheck.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "kit/NSLabel.h"
@@ -34,6 +35,7 @@ TEST(ProgramStart, TheAboutLineShowsTheVersionWithTwoDecimalsAndTheBuild) {
 }
 
 TEST(ProgramStart, AMenuTitleWithoutTranslationKeepsItsText) {
+    GermanEntriesCheck::MadeUpKeys madeUp;
     QMenu menu("No Such Title");
     QMenu* submenu = menu.addMenu("Nor This");
     submenu->addAction("Quit Orvix View");

@@ -1,5 +1,6 @@
 // The small views: the animated image view, the field and popover backgrounds, the stretchable button
 // and the translating text field.
+#include "GermanEntriesCheck.h"
 #include "KitTestSupport.h"
 #include "TestSupport.h"
 #include "kit/AboutBackground.h"
@@ -99,6 +100,7 @@ TEST(StretchableButton, TitleIsWhiteUntilGivenAColour) {
 }
 
 TEST(LocalizableTextField, KeepsTextsWithoutTranslation) {
+    GermanEntriesCheck::MadeUpKeys madeUp;
     LocalizableTextField field;
     field.setText("No such key in any table");
     field.setPlaceholderText("Nor this one");
