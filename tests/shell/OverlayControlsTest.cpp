@@ -85,10 +85,10 @@ TEST(DisplayModeControl, AClickActsOnlyWhenEnabledAndReleasedInside) {
     EXPECT_EQ(size.text(), "Large");
     release(&control, 80);
     EXPECT_EQ(size.text(), "Small");
-    // Off names no size: the label keeps the last one.
+    // Off is named too, not left with the size before.
     release(&control, 10);
     EXPECT_EQ(control.selectedIndex(), 0);
-    EXPECT_EQ(size.text(), "Small");
+    EXPECT_EQ(size.text(), "Off");
     EXPECT_EQ(taps, 3);
 
     release(&control, 400);
