@@ -48,9 +48,17 @@ std::string cutLabels(const QWidget* root, const QSet<QString>& texts) {
 
 class MinimumSize : public testing::TestWithParam<const char*> {
 protected:
-    MinimumSize() {
+    MinimumSize() : agent(stillAgent()) {
         UserDefaults::standardUserDefaults().registerDefaults({{"NSLanguages", QStringList{GetParam()}}});
         agent.start();
+    }
+
+    // Figures that stay as they are: a value's width takes room from its label, so the check is made on
+    // figures of a known width.
+    static AgentOptions stillAgent() {
+        AgentOptions options;
+        options.clock = [] { return 1.8e9; };
+        return options;
     }
     ~MinimumSize() override {
         UserDefaults::standardUserDefaults().registerDefaults({{"NSLanguages", QStringList{"en"}}});
