@@ -82,8 +82,14 @@ TEST(InputFieldBackground, DarkWinsOverError) {
     EXPECT_STREQ(InputFieldBackground::imageName(true, true), "input22-dark");
     InputFieldBackground field;
     field.resize(220, 30);
+    const QColor plainEdge = KitTestSupport::render(&field).pixelColor(1, 15);
     field.setError(true);
     KitTestSupport::savePicture(&field, "input-error");
+    // A red edge around the same dark inside.
+    const QImage flagged = KitTestSupport::render(&field);
+    EXPECT_GT(flagged.pixelColor(1, 15).red(), flagged.pixelColor(1, 15).blue() + 60);
+    EXPECT_LT(plainEdge.red(), plainEdge.blue() + 30);
+    EXPECT_LT(flagged.pixelColor(110, 15).lightness(), 60);
 }
 
 TEST(StretchableButton, TitleIsWhiteUntilGivenAColour) {
@@ -120,6 +126,14 @@ TEST(Backgrounds, RenderFinished) {
     AboutBackground about;
     about.resize(420, 280);
     KitTestSupport::savePicture(&about, "about");
+    // A blue ring in the upper middle, over a glow that fades to the dark corners.
+    const QImage backdrop = KitTestSupport::render(&about);
+    const QColor ring = backdrop.pixelColor(246, 82);
+    EXPECT_GT(ring.blue(), ring.red() + 100);
+    const QColor glow = backdrop.pixelColor(210, 140);
+    const QColor corner = backdrop.pixelColor(5, 275);
+    EXPECT_GT(glow.blue(), corner.blue());
+    EXPECT_EQ(corner.red(), corner.blue());
 }
 
 } // namespace
