@@ -103,7 +103,7 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
         server->connect();
         test.reach();
         ASSERT_TRUE(server->phaseTimerActive());
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 2000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
         EXPECT_EQ(manager.events, QStringList{"failedToConnect"}) << "no disconnection callback";
         EXPECT_EQ(server->hooks.filter("failedToConnect").size(), 1);
         EXPECT_EQ(server->connectionStatus, 0);
@@ -117,7 +117,7 @@ TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
     server->setTimings(shortTimings());
     authorise();
     EXPECT_EQ(server->connectionStatus, 7);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
     EXPECT_EQ(server->connectionStatus, 0);
     EXPECT_FALSE(connection().timersActive());
 }
@@ -129,7 +129,7 @@ TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
     EXPECT_EQ(server->state, ServerCore::Reconnecting);
     EXPECT_EQ(server->reconnectAttempts, 1);
     server->hooks.clear();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->hooks.contains("connecting"); }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->hooks.contains("connecting"); }));
     EXPECT_EQ(server->connectionStatus, 1);
     EXPECT_TRUE(server->phaseTimerActive()) << "the connect phase is armed";
     server->reconnect();

@@ -31,12 +31,9 @@ protected:
 
     bool connect() {
         RunningProgram::click(server()->sourceListItem());
-        return TestSupport::waitUntil(
-            [&] {
-                return program->shownPage() == server()->viewController() &&
-                       server()->interfaceWithKey("cpu");
-            },
-            15000);
+        return TestSupport::waitUntil([&] {
+            return program->shownPage() == server()->viewController() && server()->interfaceWithKey("cpu");
+        });
     }
 
     bool inColumns(StatInterface* panel) {

@@ -24,7 +24,7 @@ TEST(Reconnection, ADroppedAgentIsTriedTwiceThenRetriedFromTheErrorPage) {
     auto shows = [&](VKViewController* shown) { return program.shownPage() == shown; };
 
     RunningProgram::click(server->sourceListItem());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(server->viewController()); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return shows(server->viewController()); }));
 
     agent.stop();
     ASSERT_TRUE(TestSupport::waitUntil(
@@ -42,5 +42,5 @@ TEST(Reconnection, ADroppedAgentIsTriedTwiceThenRetriedFromTheErrorPage) {
     ASSERT_TRUE(agent.start(port));
     RunningProgram::click(page->button());
     EXPECT_EQ(page->line1()->text(), "Connecting to “Sim”");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(server->viewController()); }, 15000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(server->viewController()); }));
 }

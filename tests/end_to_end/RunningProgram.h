@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "platform/CloudDatabase.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -35,7 +36,7 @@ public:
 
     // What the log window gained since the program started.
     QString log() const;
-    bool waitForLog(const QString& line, int timeoutMs = 10000) const;
+    bool waitForLog(const QString& line, int timeoutMs = TestSupport::patienceMs) const;
     // The page the window shows.
     VKViewController* shownPage();
     // A click on the view, pressed and released at its centre, or at a point of its own.

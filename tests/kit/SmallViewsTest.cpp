@@ -40,7 +40,7 @@ TEST(AnimatedImageView, CyclesItsFramesOncePerDuration) {
         view.animate();
     EXPECT_EQ(view.sequence(), 0);
     EXPECT_EQ(view.image().name(), "sourcelist-dark-spinner-1");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return view.sequence() == 3; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return view.sequence() == 3; }));
     view.stopAnimating();
     EXPECT_FALSE(view.isAnimating());
     EXPECT_TRUE(view.isHidden());

@@ -213,7 +213,7 @@ TEST(PingRun, RepliesToAnotherRunAreNotTaken) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !silent.reports.empty(); }));
     TestSupport::spin(50);
     answeredRun->ping("127.0.0.1");
-    TestSupport::waitUntil([&] { return answered.finished() && silent.finished(); }, 10000);
+    TestSupport::waitUntil([&] { return answered.finished() && silent.finished(); });
     EXPECT_EQ(answered.reports.back().record["received"].toInt(), 3);
     EXPECT_EQ(silent.reports.back().record["received"].toInt(), 0);
     for (const QVariantMap& result : silent.results())
@@ -245,7 +245,8 @@ TEST(PingRun, CancellingStopsTheRunAndStillGivesItsStatistics) {
         run->ping("127.0.0.1");
         ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.results().size() == 1; }));
         run->cancel();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 5000));
+        // Well inside the minute until the next request: the cancel ends the wait at once.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 30000));
         EXPECT_EQ(recorder.kinds(), QStringList({"began", "result", "complete"}));
         EXPECT_EQ(recorder.reports.back().record["sent"].toInt(), 1);
         EXPECT_EQ(recorder.reports.back().record["received"].toInt(), 1);

@@ -109,7 +109,7 @@ TEST_F(NetworkUtilitiesTest, ClosingTheWindowKeepsTheRunsAndTheirResults) {
 
     // Shown again, the page has gone on with the same run.
     const QString before = resultsText(pingPage);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return resultsText(pingPage) != before; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return resultsText(pingPage) != before; }));
     tools.ping();
     tools.window()->show();
     EXPECT_TRUE(resultsText(pingPage).startsWith(before));
@@ -130,7 +130,7 @@ TEST_F(NetworkUtilitiesTest, PingsTheLoopbackAddressFromTheWindow) {
     page.hostField()->setText("127.0.0.1");
     click(page.actionButton());
     EXPECT_EQ(page.actionButton()->title(), "Cancel");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ping.active(); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ping.active(); }));
     EXPECT_TRUE(resultsText(page).contains("3 packets sent, 3 packets received, 0.0% loss"))
         << resultsText(page).toStdString();
     EXPECT_EQ(gutter(page), (QStringList{"1:1", "2:2", "3:3"}));
@@ -143,7 +143,7 @@ TEST_F(NetworkUtilitiesTest, PingsTheLoopbackAddressFromTheWindow) {
     TraceController& tracePage = tools.traceController();
     tracePage.hostField()->setText("127.0.0.1");
     click(tracePage.actionButton());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !trace.active(); }, 20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !trace.active(); }));
     EXPECT_TRUE(resultsText(tracePage).endsWith("Trace complete\n")) << resultsText(tracePage).toStdString();
     EXPECT_EQ(gutter(tracePage).value(0), "1:1");
     QApplication::processEvents();
