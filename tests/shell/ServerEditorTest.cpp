@@ -13,6 +13,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
+#include "shell/ShakeAnimation.h"
 #include "shell/VKNavigationController.h"
 #include "shell/WelcomeViewController.h"
 
@@ -195,8 +196,9 @@ TEST_F(ServerEditorTest, AFieldThatCannotBeSavedIsFlaggedAndShakenAndNothingIsSa
     const QPoint home = port->pos();
     form.save();
     EXPECT_TRUE(port->error());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return port->pos() != home; }, 1000));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return port->pos() == home; }, 1000));
+    EXPECT_EQ(ShakeAnimation::shakingOffsets(port), ShakeAnimation::fieldOffsets());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !ShakeAnimation::shakingOffsets(port); }));
+    EXPECT_EQ(port->pos(), home);
     EXPECT_EQ(defaults.arrayForKey("servers").size(), 1);
     EXPECT_TRUE(shown(form.view()));
 
