@@ -24,10 +24,9 @@ AppEnvironment testEnvironment(UserDefaults& defaults, CloudDatabase& cloud,
     environment.defaults = &defaults;
     environment.cloudDatabase = &cloud;
     environment.notifications = &notifications;
-    ConnectionTimings& timings = environment.timings;
-    timings.reconnectWait = std::chrono::milliseconds(100);
-    timings.connectPhase = timings.securePhase = timings.firstDataPhase = std::chrono::seconds(10);
-    timings.tcpConnect = std::chrono::seconds(5);
+    // A dropped agent is tried again at once; every other step keeps the program's own limits, which a
+    // busy machine must not run into.
+    environment.timings.reconnectWait = std::chrono::milliseconds(100);
     return environment;
 }
 

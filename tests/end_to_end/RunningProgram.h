@@ -16,7 +16,7 @@ class ServerManager;
 class VKViewController;
 
 // The whole program in this process, with a profile of its own: its settings and its cloud folder in a
-// fresh folder, no buses, no update server and no local agent, and connection steps short enough for tests.
+// fresh folder, no buses, no update server and no local agent, and a dropped agent tried again at once.
 class RunningProgram {
 public:
     // The servers are written into the profile's settings, and the records into its cloud folder, before the
