@@ -114,7 +114,11 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
 }
 
 TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
-    server->setTimings(shortTimings());
+    // Only the phase that is meant to run out is short, and long enough to outlast the handshake's own
+    // event passes on a busy machine.
+    ConnectionTimings timings;
+    timings.firstDataPhase = std::chrono::milliseconds(1000);
+    server->setTimings(timings);
     authorise();
     EXPECT_EQ(server->connectionStatus, 7);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
@@ -123,7 +127,10 @@ TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
 }
 
 TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
-    server->setTimings(shortTimings());
+    // A short wait before trying again; the phases keep their lengths, so that none runs out on the way.
+    ConnectionTimings timings;
+    timings.reconnectWait = std::chrono::milliseconds(30);
+    server->setTimings(timings);
     connectFully();
     server->startReconnect();
     EXPECT_EQ(server->state, ServerCore::Reconnecting);
