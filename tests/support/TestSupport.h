@@ -11,7 +11,7 @@ namespace TestSupport {
 
 // How long a test waits for something that is bound to happen: a safety net for a machine under heavy
 // load, never a measurement, since a wait ends as soon as its event comes.
-constexpr int patienceMs = 60000;
+constexpr int patienceMs = 120000;
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = patienceMs);
