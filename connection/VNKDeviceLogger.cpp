@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -54,6 +55,7 @@ VNKDeviceLogger::VNKDeviceLogger() : m_window(new QWidget), m_textView(new QPlai
     m_window->setWindowTitle(translatedString("Log"));
     m_window->resize(760, 460);
     m_window->setMinimumSize(360, 200);
+    new QShortcut(QKeySequence::Close, m_window, m_window, &QWidget::close);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_textView);

@@ -27,11 +27,11 @@ InetAddress::InetAddress(const sockaddr* address, socklen_t length) {
     std::memcpy(&m_storage, address, needed);
 }
 
-QList<InetAddress> InetAddress::lookUp(const QString& host) {
+QList<InetAddress> InetAddress::lookUp(const QString& host, int family) {
     if (host.isEmpty())
         return {};
     addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
+    hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     hints.ai_flags = AI_PASSIVE;

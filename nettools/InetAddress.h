@@ -12,9 +12,9 @@ public:
     InetAddress() = default;
     // The first `length` bytes of a socket address; anything but a whole IPv4 or IPv6 address is invalid.
     InetAddress(const sockaddr* address, socklen_t length);
-    // The resolver's answers for a host name or numeric address, in its order, IPv4 and IPv6 alike; none
-    // when it fails. Blocks until the resolver answers.
-    static QList<InetAddress> lookUp(const QString& host);
+    // The resolver's answers for a host name or numeric address, in its order, of the family (AF_INET,
+    // AF_INET6, or AF_UNSPEC for both); none when it fails. Blocks until the resolver answers.
+    static QList<InetAddress> lookUp(const QString& host, int family = AF_UNSPEC);
 
     bool isValid() const { return family() == AF_INET || family() == AF_INET6; }
     int family() const { return m_storage.ss_family; }

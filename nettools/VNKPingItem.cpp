@@ -29,8 +29,8 @@ void VNKPingItem::ping(const QString& host) {
 }
 
 void VNKPingItem::work() {
-    if (!lookupAddress()) {
-        reportFailure("Unable to look up address");
+    if (const QString error = lookupAddress(); !error.isEmpty()) {
+        reportFailure(error);
         return;
     }
     if (!createSocket()) {
@@ -64,17 +64,29 @@ void VNKPingItem::work() {
         reportComplete();
 }
 
-bool VNKPingItem::lookupAddress() {
-    const QList<InetAddress> answers = InetAddress::lookUp(m_host);
-    // IPv4 wins whenever the host has an IPv4 address.
-    const auto ipv4 = std::find_if(answers.begin(), answers.end(),
-                                   [](const InetAddress& address) { return address.family() == AF_INET; });
-    if (ipv4 != answers.end())
-        m_hostAddress = *ipv4;
-    else if (!answers.isEmpty())
-        m_hostAddress = answers.first();
+VNKPingItem::Lookup VNKPingItem::lookUpHost(const QString& host, const Resolver& resolve) {
+    const QString unresolved = QStringLiteral("Unable to look up address");
+    const QList<InetAddress> answers = resolve(host, AF_UNSPEC);
+    if (answers.isEmpty())
+        return {{}, unresolved};
+    const bool ipv4 = std::any_of(answers.begin(), answers.end(),
+                                  [](const InetAddress& address) { return address.family() == AF_INET; });
+    const QList<InetAddress> addresses = resolve(host, ipv4 ? AF_INET : AF_INET6);
+    if (ipv4)
+        return addresses.isEmpty() || addresses.first().family() != AF_INET ? Lookup{{}, unresolved}
+                                                                            : Lookup{addresses.first(), {}};
+    if (addresses.isEmpty())
+        return {{}, QStringLiteral("Invalid address")};
+    if (addresses.first().family() != AF_INET6)
+        return {{}, QStringLiteral("Invalid address (2)")};
+    return {addresses.first(), {}};
+}
+
+QString VNKPingItem::lookupAddress() {
+    const Lookup lookup = lookUpHost(m_host, m_resolve);
+    m_hostAddress = lookup.address;
     m_hostAddress.setPort(0);
-    return m_hostAddress.isValid();
+    return lookup.error;
 }
 
 bool VNKPingItem::createSocket() {

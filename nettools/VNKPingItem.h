@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class VNKPingDelegate;
 struct ReceivedDatagram;
 
@@ -16,7 +18,19 @@ struct ReceivedDatagram;
 // thread; the settings are made before ping() and the delegate is read only on the main thread.
 class VNKPingItem : public NetworkRun {
 public:
+    // The resolver's answers for a host in one family, or in any (AF_UNSPEC).
+    using Resolver = std::function<QList<InetAddress>(const QString& host, int family)>;
+    // The address to ping, or the failure to report.
+    struct Lookup {
+        InetAddress address;
+        QString error;
+    };
+
     VNKPingItem();
+
+    // IPv4 whenever the host has an IPv4 address, else IPv6; the address is the first of a second lookup
+    // in the chosen family.
+    static Lookup lookUpHost(const QString& host, const Resolver& resolve);
 
     VNKPingDelegate* delegate() const { return m_delegate; }
     void setDelegate(VNKPingDelegate* delegate) { m_delegate = delegate; }
@@ -33,12 +47,15 @@ public:
     void setIdentifier(quint16 identifier) { m_identifier = identifier; }
     QString host() const { return m_host; }
 
+    // Where the run looks its host up; the system's resolver unless set.
+    void setResolver(Resolver resolver) { m_resolve = std::move(resolver); }
+
     // Starts the run with the host (a name or a numeric address) on a thread of its own.
     void ping(const QString& host);
 
 private:
     void work() override;
-    bool lookupAddress();
+    QString lookupAddress();
     bool createSocket();
     int sendPacket();
     void waitForResponse();
@@ -60,6 +77,7 @@ private:
     std::chrono::milliseconds m_timeout{1000};
     bool m_logToConsole = false;
     quint16 m_identifier;
+    Resolver m_resolve = &InetAddress::lookUp;
 
     // The run's own state.
     InetAddress m_hostAddress;

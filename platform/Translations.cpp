@@ -43,7 +43,21 @@ QHash<QString, QString> textsOf(const QVariant& dictionary) {
     return texts;
 }
 
+Translations::LookupObserver& lookupObserver() {
+    static Translations::LookupObserver observer;
+    return observer;
+}
+
+void observeLookup(const QString& key, const QString& table) {
+    if (const Translations::LookupObserver& observer = lookupObserver())
+        observer(key, table);
+}
+
 } // namespace
+
+void Translations::setLookupObserver(LookupObserver observer) {
+    lookupObserver() = std::move(observer);
+}
 
 Translations& Translations::sharedTranslations() {
     static Translations translations(":", UserDefaults::standardUserDefaults());
@@ -131,6 +145,7 @@ QString Translations::resourcePath(const QString& name) const {
 }
 
 QString translatedString(const QString& key, const QString& fallback, const QString& table) {
+    observeLookup(key, table);
     const QString translation = Translations::sharedTranslations().localizedString(key, table);
     if (!translation.isEmpty())
         return translation;
@@ -138,6 +153,7 @@ QString translatedString(const QString& key, const QString& fallback, const QStr
 }
 
 QString menuString(const QString& key) {
+    observeLookup(key, QString::fromLatin1(Translations::menuTable));
     const QString translation =
         Translations::sharedTranslations().localizedString(key, Translations::menuTable);
     return translation.isEmpty() ? key : translation;

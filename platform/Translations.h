@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class UserDefaults;
@@ -25,6 +26,11 @@ public:
     QString localizedString(const QString& key, const QString& table);
     // Empty when no localisation suits the preferences.
     QString language();
+
+    // Hears every key that the program looks up through translatedString() and menuString(), with its
+    // table (null for the default one), so that a check can find keys that lack a translation.
+    using LookupObserver = std::function<void(const QString& key, const QString& table)>;
+    static void setLookupObserver(LookupObserver observer);
 
     // The first of the available localisations that suits the preferred languages, in their order, or an
     // empty text. "de-AT" and "de_AT" both take "de"; "pt" takes "pt-BR".

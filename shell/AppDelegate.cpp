@@ -171,13 +171,24 @@ void AppDelegate::setUpTitleBar() {
     QWidget* bar = window->titleBarView();
     const int width = bar->width();
 
+    // The menus follow the toolbar at the left of the title bar.
+    QMenuBar* menuBar = m_interface.menuBar;
+    const QSize menuSize = menuBar->sizeHint();
+    const QRect menuFrame(backButtonX + buttonWidth + 4, (titleBarHeight - menuSize.height()) / 2,
+                          menuSize.width(), menuSize.height());
+    setFrame(menuBar, menuFrame, FlexibleRightMargin);
+
+    // The title spans the bar between the menus and as much again from the right edge, so that it stays
+    // centred and a long one ends in an ellipsis before the menus: the buttons stay above it, and a press
+    // on it drags the window.
+    const int titleInset = std::max(200, menuFrame.right() + 1 + 8);
     m_titleLabel = new NSLabel(bar);
     m_titleLabel->setFont(fontWithName(QStringLiteral("Helvetica"), 13));
     m_titleLabel->setTextColor(titleColor(true));
     m_titleLabel->setAlignment(TextAlignment::Center);
     m_titleLabel->setText(translatedString(QStringLiteral("Orvix")));
-    setFrame(m_titleLabel, QRect(200, titleBarHeight - 12 - 18, width - 400, 18), WidthSizable);
-    // The title spans most of the bar: the controls stay above it, and a press on it drags the window.
+    setFrame(m_titleLabel, QRect(titleInset, titleBarHeight - 12 - 18, width - 2 * titleInset, 18),
+             WidthSizable);
     m_titleLabel->lower();
     window->setTrafficLightButtonsLeftMargin(window->trafficLightButtonsLeftMargin() + 2);
     if (!window->setFrameAutosaveName(QStringLiteral("orvix"), *m_environment.defaults))
@@ -205,14 +216,6 @@ void AppDelegate::setUpTitleBar() {
     navigation->setTitleLabel(m_titleLabel);
     navigation->setBackButton(m_backButton);
     navigation->setBackButtonOrigin(m_backButton->x());
-
-    // The menus follow the toolbar at the left of the title bar.
-    QMenuBar* menuBar = m_interface.menuBar;
-    const QSize menuSize = menuBar->sizeHint();
-    setFrame(menuBar,
-             QRect(backButtonX + buttonWidth + 4, (titleBarHeight - menuSize.height()) / 2, menuSize.width(),
-                   menuSize.height()),
-             FlexibleRightMargin);
 }
 
 VNKButton* AppDelegate::makeToolbarButton(const QString& image, int x, bool fromRight) {

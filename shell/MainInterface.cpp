@@ -96,7 +96,7 @@ MainInterface buildMainInterface() {
     MainInterface interface;
     interface.window = new ZADWindow;
     interface.window->setWindowTitle(QStringLiteral("Orvix View"));
-    interface.window->setMinimumSize(600, 420);
+    interface.window->setMinimumSize(MainInterface::minimumWindowSize);
     interface.window->resize(1000, 720);
     interface.menuBar = new QMenuBar(interface.window->titleBarView());
     interface.menuBar->setNativeMenuBar(false);

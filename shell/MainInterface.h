@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 
 class NSLabel;
 class QAction;
@@ -12,6 +13,9 @@ class ZADWindow;
 // application delegate keeps. The caller owns both windows; the menu bar lives in the main window's title
 // bar.
 struct MainInterface {
+    // The main window's least size: two columns of tiles beside the sidebar, and the tallest overlay.
+    static constexpr QSize minimumWindowSize{900, 560};
+
     ZADWindow* window = nullptr;
     ZADWindow* aboutWindow = nullptr;
     NSLabel* aboutVersion = nullptr;

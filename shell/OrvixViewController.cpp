@@ -225,7 +225,9 @@ void OrvixViewController::requestServerDeletion(Server* server) {
 }
 
 void OrvixViewController::serverSettings() {
-    showEditorOverlay(Overlay::DisplaySettings, m_serverManager->selectedServer());
+    // The settings are those of a server: with none selected there is nothing to show.
+    if (Server* server = m_serverManager->selectedServer())
+        showEditorOverlay(Overlay::DisplaySettings, server);
 }
 
 void OrvixViewController::showEditorOverlay(Overlay kind, Server* server) {

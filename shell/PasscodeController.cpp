@@ -4,6 +4,7 @@
 #include "panels/PanelKit.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/OverlayFade.h"
+#include "shell/OverlayKeys.h"
 #include "shell/PasscodeDotsView.h"
 #include "shell/ServerManager.h"
 #include "shell/ShakeAnimation.h"
@@ -26,7 +27,9 @@ PasscodeController::PasscodeController(ServerManager& manager) : m_manager(manag
     m_sendButton->setTapaction(VNKTargetItem::itemWithTarget(this, &PasscodeController::send));
     for (VNKButton* close : {m_closePasscodeButton.data(), m_closePasswordButton.data()})
         close->setTapaction(VNKTargetItem::itemWithTarget(this, &PasscodeController::cancel));
-    QObject::connect(m_passwordField, &QLineEdit::returnPressed, this, &PasscodeController::send);
+    // The passcode goes by itself at the fifth digit: only the password has a key to send it.
+    OverlayKeys::bind(m_passcodeView, m_closePasscodeButton, nullptr);
+    OverlayKeys::bind(m_passwordView, m_closePasswordButton, m_sendButton);
     reset();
 }
 

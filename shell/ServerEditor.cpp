@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/OverlayFade.h"
+#include "shell/OverlayKeys.h"
 #include "shell/ServerManager.h"
 #include "shell/ShakeAnimation.h"
 
@@ -85,10 +86,11 @@ ServerEditor::ServerEditor(ServerManager& manager) : m_manager(manager) {
     for (NSViewColored* overlay : {m_view.data(), m_deleteView.data(), m_serverSettingsView.data()})
         overlay->setBlockClicks(true);
     m_popover->setBlockClicks(true);
-    for (QLineEdit* field : {m_nameField.data(), m_addressField.data(), m_portField.data()}) {
+    OverlayKeys::bind(m_view, m_closeButton, m_saveButton);
+    OverlayKeys::bind(m_deleteView, m_deleteCancelButton, m_deleteButton);
+    OverlayKeys::bind(m_serverSettingsView, m_serverSettingsDoneButton, m_serverSettingsDoneButton);
+    for (QLineEdit* field : {m_nameField.data(), m_addressField.data(), m_portField.data()})
         connect(field, &QLineEdit::textEdited, this, [this, field] { controlTextDidChange(field); });
-        connect(field, &QLineEdit::returnPressed, this, &ServerEditor::save);
-    }
 }
 
 ServerEditor::~ServerEditor() {
@@ -278,6 +280,9 @@ void ServerEditor::serverSettingsMakeDefault() {
     QVariantMap modes;
     for (ServerSettingsRow* row : shownRows())
         modes.insert(row->segment()->preferenceKey(), row->segment()->selectedIndex());
+    // No rows shown: an empty default would take every server's layout back to the registered one.
+    if (modes.isEmpty())
+        return;
     m_manager.userDefaults().setObject(modes, displayModesKey);
     for (ServerCore* server : m_manager.connections())
         if (auto* shown = dynamic_cast<Server*>(server); shown && shown->state == ServerCore::Connected)

@@ -42,7 +42,8 @@ void addButton(QWidget* parent, VNKButton*& button, const QString& title, int x,
     button->move(x, y);
 }
 
-// A caption at the left and a field in its background at the right, on the form's row.
+// A caption at the left and a field in its background at the right, on the form's row; the placeholder as
+// it is shown.
 QLineEdit* addField(QWidget* form, int row, const QString& caption, const QString& placeholder, int width) {
     const int y = 30 + row * rowHeight;
     addLabel(form, translatedString(caption), systemFontOfSize(14), 0.75,
@@ -54,7 +55,7 @@ QLineEdit* addField(QWidget* form, int row, const QString& caption, const QStrin
     field->setFrame(false);
     field->setFont(systemFontOfSize(14));
     field->setPalette(fieldPalette(field->palette()));
-    field->setPlaceholderText(translatedString(placeholder));
+    field->setPlaceholderText(placeholder);
     return field;
 }
 
@@ -62,9 +63,11 @@ void buildForm(ServerEditor::Outlets& outlets) {
     auto* form = new PopoverBackground;
     outlets.popover = form;
     const int fieldWidth = formWidth - fieldLeft - inset;
-    outlets.nameField = addField(form, 0, QStringLiteral("Name"), QStringLiteral("My Server"), fieldWidth);
-    outlets.addressField =
-        addField(form, 1, QStringLiteral("Address"), QStringLiteral("server.example.com"), fieldWidth);
+    outlets.nameField =
+        addField(form, 0, QStringLiteral("Name"), translatedString(QStringLiteral("My Server")), fieldWidth);
+    outlets.addressField = addField(form, 1, QStringLiteral("Address"),
+                                    translatedString(QStringLiteral("server.example.com")), fieldWidth);
+    // A number needs no translation.
     outlets.portField =
         addField(form, 2, QStringLiteral("Port"), QString::fromLatin1(ServerEditor::defaultPort), 100);
     outlets.portField->setMaxLength(5);

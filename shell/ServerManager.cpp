@@ -299,6 +299,8 @@ void ServerManager::serversUpdated() {
                 serverList->addServer(row->sourceListItem());
         serverList->resize(serverList->width(), serverList->redisplay());
     }
+    // The selected server may be the one that went.
+    updateMenuItemStates();
     if (viewController)
         viewController->updateWelcomeState();
 }

@@ -42,9 +42,11 @@ int ServerSettingsSegmentedControl::positionAt(qreal x, int width, int segments)
 }
 
 void ServerSettingsSegmentedControl::updateState() {
-    if (m_sizeLabel && (m_selectedIndex == 1 || m_selectedIndex == 2))
-        m_sizeLabel->setText(
-            translatedString(m_selectedIndex == 2 ? QStringLiteral("Large") : QStringLiteral("Small")));
+    // Off is named too: the label must not keep the size of the position chosen before.
+    if (m_sizeLabel)
+        m_sizeLabel->setText(translatedString(m_selectedIndex == 2   ? QStringLiteral("Large")
+                                              : m_selectedIndex == 1 ? QStringLiteral("Small")
+                                                                     : QStringLiteral("Off")));
     m_from = m_scales;
     m_animation.stop();
     m_animation.start();

@@ -30,7 +30,7 @@ public:
     void setSegments(int segments) { m_segments = segments; }
     int selectedIndex() const { return m_selectedIndex; }
     void setSelectedIndex(int index) { m_selectedIndex = index; }
-    // Shows the selected position and names its size.
+    // Shows the selected position and names it: off, small or large.
     void updateState();
     // How large each position's picture is drawn now: off, small, large.
     const std::array<qreal, 3>& scales() const { return m_scales; }

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/OverlayFade.h"
+#include "shell/OverlayKeys.h"
 
 const QString SettingsController::temperatureTypeKey = QStringLiteral("Temperature Type");
 const QString SettingsController::temperatureChangedNotification =
@@ -24,6 +25,7 @@ SettingsController::SettingsController(UserDefaults& defaults, NotificationCente
     m_temperatureSwitch->updateState();
     m_view->setBlockClicks(true);
     m_doneButton->setTapaction(VNKTargetItem::itemWithTarget(this, &SettingsController::close));
+    OverlayKeys::bind(m_view, m_doneButton, m_doneButton);
 }
 
 SettingsController::~SettingsController() {

@@ -39,6 +39,7 @@ ShakeAnimation::ShakeAnimation(QWidget* view, const QList<qreal>& offsets)
     , m_origin(view->pos())
     , m_offsets(offsets) {
     setObjectName(shakeName);
+    m_animation.setParent(this);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     m_animation.setDuration(milliseconds);
@@ -47,6 +48,12 @@ ShakeAnimation::ShakeAnimation(QWidget* view, const QList<qreal>& offsets)
             m_view->move(m_origin + QPoint(qRound(offsetAt(m_offsets, value.toReal())), 0));
     });
     connect(&m_animation, &QVariantAnimation::finished, this, &ShakeAnimation::finish);
+}
+
+std::optional<QList<qreal>> ShakeAnimation::shakingOffsets(const QWidget* view) {
+    const auto* running =
+        view ? view->findChild<ShakeAnimation*>(shakeName, Qt::FindDirectChildrenOnly) : nullptr;
+    return running ? std::optional(running->m_offsets) : std::nullopt;
 }
 
 void ShakeAnimation::shake(QWidget* view, const QList<qreal>& offsets) {

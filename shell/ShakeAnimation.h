@@ -7,6 +7,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <optional>
+
 // The "no" of a prompt or form: the view runs sideways through a row of offsets from where it stands and
 // back, at an even pace, in half a second, and is left where it stood. A new shake of the same view
 // replaces the one under way.
@@ -24,6 +26,8 @@ public:
     static qreal offsetAt(const QList<qreal>& offsets, qreal progress);
 
     static void shake(QWidget* view, const QList<qreal>& offsets);
+    // The offsets of the view's shake under way; none when it stands still.
+    static std::optional<QList<qreal>> shakingOffsets(const QWidget* view);
 
 private:
     ShakeAnimation(QWidget* view, const QList<qreal>& offsets);

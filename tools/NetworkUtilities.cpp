@@ -5,6 +5,8 @@
 #include "panels/PanelConstraints.h"
 #include "platform/Translations.h"
 
+#include <QShortcut>
+
 #include <cmath>
 
 namespace {
@@ -25,6 +27,7 @@ NetworkUtilities::NetworkUtilities(VNKPing& ping, VNKTrace& trace, UserDefaults&
     window->setMinimumSize(460, 300);
     window->resize(620, 480);
     window->setTitleBarHeight(titleBarHeight);
+    new QShortcut(QKeySequence::Close, window, window, &QWidget::close);
     window->setCenterTrafficLightButtons(true);
     window->setTrafficLightButtonsLeftMargin(window->trafficLightButtonsLeftMargin() + 2);
     window->setNeedsLayout();
@@ -102,9 +105,4 @@ void NetworkUtilities::windowDidResignKey(ZADWindow*) {
 void NetworkUtilities::setTabsAlpha(qreal alpha) {
     ViewAnimation::setAlpha(m_pingButton, alpha);
     ViewAnimation::setAlpha(m_traceButton, alpha);
-}
-
-void NetworkUtilities::windowWillClose(ZADWindow*) {
-    m_pingController->cancel();
-    m_traceController->cancel();
 }

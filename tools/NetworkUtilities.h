@@ -16,8 +16,8 @@ class VNKPing;
 class VNKTrace;
 
 // The network tools window: the ping page or the trace page below a title bar whose two tabs, centred,
-// switch between them. The pages keep their results and their runs while the other is shown; closing the
-// window stops the runs, so that nothing goes on pinging out of sight.
+// switch between them. The pages keep their results and their runs while the other is shown and while the
+// window is closed: it only hides, and shows them again as they went on.
 class NetworkUtilities : public QObject, public ZADWindowDelegate {
     Q_OBJECT
 public:
@@ -44,7 +44,6 @@ public:
     void windowDidResize(ZADWindow* window) override;
     void windowDidBecomeKey(ZADWindow* window) override;
     void windowDidResignKey(ZADWindow* window) override;
-    void windowWillClose(ZADWindow* window) override;
 
 private:
     VNKButton* makeTab(const QString& side, const QString& title, int x, void (NetworkUtilities::*show)());

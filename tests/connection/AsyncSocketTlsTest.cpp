@@ -56,7 +56,7 @@ TEST_F(AsyncSocketTls, LargeBodyArrivesWholeOverTls) {
     server.send("<ovk type=\"105\" length=\"3145728\"></ovk>" + body);
     ASSERT_TRUE(waitForEvent("read 1 39"));
     socket.readDataToLength(quint64(body.size()), 5, 1);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate.reads.size() == 2; }, 20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delegate.reads.size() == 2; }));
     EXPECT_EQ(delegate.reads.value(1), body);
 }
 

@@ -59,7 +59,7 @@ protected:
     }
 
     bool waitForAdded(size_t count) {
-        return TestSupport::waitUntil([&] { return delegate.added.size() >= count; }, 15000);
+        return TestSupport::waitUntil([&] { return delegate.added.size() >= count; });
     }
 
     RecordingBonjourDelegate delegate;
@@ -94,7 +94,7 @@ TEST_F(BonjourManagerTest, FindsResolvesAndRemovesTheAnnouncedSimulator) {
     EXPECT_EQ(logLinesContaining("bonjour service found - Rack 7 - Rack 7"), 1);
 
     simulator.process.reset();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !delegate.removed.empty(); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !delegate.removed.empty(); }));
     EXPECT_EQ(delegate.removed.front(), service);
     EXPECT_EQ(logLinesContaining("bonjour service removed - Rack 7"), 1);
 
@@ -140,7 +140,7 @@ TEST_F(BonjourManagerTest, GivesUpResolvingAtTheDeadline) {
     manager.start();
 
     ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.services().size() == 1; }));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.services().isEmpty(); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.services().isEmpty(); }));
     TestSupport::spin(300);
     EXPECT_TRUE(delegate.added.empty());
 }

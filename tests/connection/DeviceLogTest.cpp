@@ -107,7 +107,7 @@ TEST(DeviceLog, LinesFromAnyThreadAreAllKeptInCallOrder) {
     worker->start();
     logNumbered("main");
     worker->wait();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return linesOf(logger).size() == 2 * perThread; }, 20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return linesOf(logger).size() == 2 * perThread; }));
 
     QHash<QString, int> next;
     for (const QString& line : linesOf(logger)) {

@@ -35,7 +35,7 @@ protected:
     bool connectFully() {
         server->state = ServerCore::Connecting;
         server->connect();
-        return TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 60000);
+        return TestSupport::waitUntil([&] { return server->connectionStatus == 10; });
     }
 
     QList<Request> agentRequests() const {
@@ -69,7 +69,7 @@ protected:
 
     // Waits for a failure report, then checks that nothing of the connection is left running.
     void expectFailureReported(const QString& event) {
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.events.filter(event).size() > 0; }, 10000))
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.events.filter(event).size() > 0; }))
             << manager.events.join(", ").toStdString();
         EXPECT_EQ(server->connectionStatus, 0);
         EXPECT_FALSE(connection().isConnected());
@@ -172,7 +172,7 @@ TEST_F(ProtocolEndToEnd, SteadyFetchesAskForDueCollectorsWithGrowingIdentifiers)
         return std::count_if(fetches.begin(), fetches.end(),
                              [](const Request& r) { return r.childTypes.contains("cpu"); });
     };
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return fetchesWithCpu() >= 2; }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fetchesWithCpu() >= 2; }));
     const QList<Request> fetches = steadyFetches();
     EXPECT_TRUE(fetches[0].childTypes.contains("smart"));
     qint64 previous = 0;
@@ -199,7 +199,7 @@ TEST_F(ProtocolEndToEnd, HistoryFetchFillsEveryScale) {
     const qsizetype before = agent->requests().size();
     connection().fetchHistory();
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return agent->requests().size() > before && connection().queue().empty(); }, 10000));
+        [&] { return agent->requests().size() > before && connection().queue().empty(); }));
     for (int mode = 1; mode < 8; ++mode)
         EXPECT_GT(cpu->sampleAtIndex(0, mode).sampleID, 0) << "mode " << mode;
 }
@@ -231,7 +231,7 @@ TEST_F(ProtocolEndToEnd, FaultsInsideABodyAreSurvived) {
             const qsizetype before = agent->requests().size();
             connection().fetchHistory();
             ASSERT_TRUE(TestSupport::waitUntil(
-                [&] { return agent->requests().size() > before && connection().queue().empty(); }, 15000));
+                [&] { return agent->requests().size() > before && connection().queue().empty(); }));
         }
         EXPECT_EQ(server->connectionStatus, 10);
         EXPECT_TRUE(manager.events.filter("disconnected").isEmpty());
@@ -246,8 +246,7 @@ TEST_F(ProtocolEndToEnd, FaultsInsideABodyAreSurvived) {
         agent->setFaults(AgentFaults());
         const double before = server->statCollectors().at("cpu")->sampleAtIndex(0, 0).sampleID;
         ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return server->statCollectors().at("cpu")->sampleAtIndex(0, 0).sampleID > before; },
-            10000));
+            [&] { return server->statCollectors().at("cpu")->sampleAtIndex(0, 0).sampleID > before; }));
     }
 }
 
@@ -331,9 +330,9 @@ TEST_F(ProtocolEndToEnd, ReconnectsAfterTheWait) {
     faults.closeMidBody = true;
     agent->setFaults(faults);
     connection().fetchHistory();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->state == ServerCore::Reconnecting; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->state == ServerCore::Reconnecting; }));
     agent->setFaults(AgentFaults());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 60000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }));
     EXPECT_EQ(server->state, ServerCore::Connected);
     EXPECT_EQ(server->reconnectAttempts, 1);
     EXPECT_EQ(manager.events.filter("didConnect").size(), 2);

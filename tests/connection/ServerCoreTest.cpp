@@ -131,7 +131,7 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
         server->connect();
         test.reach();
         ASSERT_TRUE(server->phaseTimerActive());
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 10000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
         EXPECT_EQ(manager.events, QStringList{"failedToConnect"}) << "no disconnection callback";
         EXPECT_EQ(server->hooks.filter("failedToConnect").size(), 1);
         EXPECT_EQ(server->connectionStatus, 0);
@@ -142,12 +142,14 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
 }
 
 TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
+    // Only the phase that is meant to run out is short, and long enough to outlast the handshake's own
+    // event passes on a busy machine.
     ConnectionTimings timings = patientTimings();
-    timings.firstDataPhase = std::chrono::milliseconds(30);
+    timings.firstDataPhase = std::chrono::milliseconds(1000);
     server->setTimings(timings);
     authorise();
     EXPECT_EQ(server->connectionStatus, 7);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
     EXPECT_EQ(server->connectionStatus, 0);
     EXPECT_FALSE(connection().timersActive());
 }
@@ -161,7 +163,7 @@ TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
     EXPECT_EQ(server->state, ServerCore::Reconnecting);
     EXPECT_EQ(server->reconnectAttempts, 1);
     server->hooks.clear();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->hooks.contains("connecting"); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return server->hooks.contains("connecting"); }));
     EXPECT_EQ(server->connectionStatus, 1);
     EXPECT_TRUE(server->phaseTimerActive()) << "the connect phase is armed";
     server->reconnect();

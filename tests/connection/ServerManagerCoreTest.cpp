@@ -313,7 +313,7 @@ TEST_F(ServerManagerCoreTest, AnActiveBonjourServerConnectsAgainWhenItComesBack)
         const BonjourService service = bonjourService("Rack", "Rack 7", agent.port());
         manager.addBonjourServerWithService(service);
         manager.selectServer(manager.serverWithUUID("bonjour-Rack"));
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("didConnect"); }, 10000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("didConnect"); }));
         if (!selected)
             manager.addActiveServer(manager.server("hand"));
 
@@ -327,7 +327,7 @@ TEST_F(ServerManagerCoreTest, AnActiveBonjourServerConnectsAgainWhenItComesBack)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(manager.events.first(), "willConnect");
         EXPECT_EQ(back->state, ServerCore::Connecting);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("didConnect"); }, 10000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("didConnect"); }));
         EXPECT_EQ(manager.activeServer() == back, selected);
     }
 }
@@ -343,17 +343,17 @@ TEST_F(ServerManagerCoreTest, FindsAndConnectsAnAgentThatBonjourAnnounces) {
         SIMULATOR_PROGRAM, {"--port", "0", "--name", "Rack 9", "--platform", "2"});
     ASSERT_NE(simulator.port, 0);
 
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.serverWithUUID("bonjour-Rack 9"); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.serverWithUUID("bonjour-Rack 9"); }));
     auto* server = static_cast<TestServer*>(manager.serverWithUUID("bonjour-Rack 9"));
     EXPECT_EQ(server->name(), "Rack 9");
     EXPECT_EQ(server->platform, 2);
     EXPECT_FALSE(server->model.isEmpty());
     EXPECT_TRUE(server->hooks.contains("updateModelIcon"));
     manager.selectServer(server);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("didConnect"); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("didConnect"); }));
 
     simulator.process.reset();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.connections().isEmpty(); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.connections().isEmpty(); }));
     EXPECT_EQ(manager.activeServers().size(), 1) << "the active record waits for the agent to come back";
 }
 

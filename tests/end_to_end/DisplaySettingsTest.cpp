@@ -31,12 +31,9 @@ protected:
 
     bool connect() {
         RunningProgram::click(server()->sourceListItem());
-        return TestSupport::waitUntil(
-            [&] {
-                return program->shownPage() == server()->viewController() &&
-                       server()->interfaceWithKey("cpu");
-            },
-            15000);
+        return TestSupport::waitUntil([&] {
+            return program->shownPage() == server()->viewController() && server()->interfaceWithKey("cpu");
+        });
     }
 
     bool inColumns(StatInterface* panel) {
@@ -94,8 +91,8 @@ TEST_F(DisplaySettings, AChoiceChangesThePanelAtOnceAndStaysTheServersOwn) {
     EXPECT_EQ(cpu->mode(), 0);
     EXPECT_FALSE(inColumns(cpu));
     EXPECT_EQ(server()->preferenceForKey("Display-Modes"), (QVariantMap{{"cpu", 0}}));
-    // Off leaves the size named before.
-    EXPECT_EQ(editor().serverSettingsRow("cpu")->segment()->sizeLabel()->text(), "Small");
+    // Off is named, not the size shown before.
+    EXPECT_EQ(editor().serverSettingsRow("cpu")->segment()->sizeLabel()->text(), "Off");
 
     choose("cpu", 0.9);
     EXPECT_EQ(cpu->mode(), 1);

@@ -74,7 +74,7 @@ TEST(EndToEnd, TheSelectedAgentsCpuFiguresAppearInItsPanel) {
     RunningProgram::click(server->sourceListItem());
     EXPECT_EQ(program.shownPage(), controller->connectingErrorView());
     ASSERT_TRUE(program.waitForLog("Server 'Simulated Agent' Connected"));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !shownUserFigure(server).isEmpty(); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !shownUserFigure(server).isEmpty(); }));
     EXPECT_EQ(program.shownPage(), server->viewController());
 
     const QList<std::pair<qint64, double>> samples = newestCpuSamples(agent.reply(firstFetch(agent)));

@@ -9,6 +9,7 @@
 #include "shell/OrvixViewController.h"
 #include "shell/PasscodeController.h"
 #include "shell/ServerManager.h"
+#include "shell/ShakeAnimation.h"
 #include "shell/WelcomeViewController.h"
 #include "simulator/SimulatedAgent.h"
 
@@ -40,13 +41,11 @@ protected:
     PasscodeController& prompts() { return program->manager().sharedPasscodeController(); }
     bool shown(QWidget* overlay) { return overlay->parentWidget() == controller()->view(); }
     bool waitForPrompt(QWidget* overlay) {
-        return TestSupport::waitUntil([&] { return shown(overlay) && ViewAnimation::alpha(overlay) == 1.0; },
-                                      15000);
+        return TestSupport::waitUntil([&] { return shown(overlay) && ViewAnimation::alpha(overlay) == 1.0; });
     }
 
     bool waitForServerPage() {
-        return TestSupport::waitUntil([&] { return program->shownPage() == server()->viewController(); },
-                                      15000);
+        return TestSupport::waitUntil([&] { return program->shownPage() == server()->viewController(); });
     }
 
     void type(const QString& digits) {
@@ -56,27 +55,18 @@ protected:
         }
     }
 
-    // How far the view went left and right of where it stood, while the condition came true.
-    std::pair<int, int> swing(QWidget* view, const std::function<bool()>& until) {
-        const int home = view->x();
-        int left = 0;
-        int right = 0;
-        TestSupport::waitUntil(
-            [&] {
-                left = std::min(left, view->x() - home);
-                right = std::max(right, view->x() - home);
-                return until() && view->x() == home && right > 0;
-            },
-            10000);
-        return {left, right};
-    }
-
-    // The shake goes 20 points each way; the samples taken on the way may miss the very ends.
-    static void expectSwing(int left, int right) {
-        EXPECT_GE(left, -20);
-        EXPECT_LE(left, -10);
-        EXPECT_LE(right, 20);
-        EXPECT_GE(right, 10);
+    // The prompt's shake, 20 points each way, starts as the condition comes true (the entry empties) and
+    // leaves the view where it stood.
+    void expectShakeWhen(QWidget* view, const std::function<bool()>& until) {
+        const QPoint home = view->pos();
+        std::optional<QList<qreal>> shake;
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            shake = ShakeAnimation::shakingOffsets(view);
+            return until();
+        }));
+        EXPECT_EQ(shake, ShakeAnimation::passcodeOffsets());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !ShakeAnimation::shakingOffsets(view); }));
+        EXPECT_EQ(view->pos(), home);
     }
 
     std::unique_ptr<SimulatedAgent> agent;
@@ -95,8 +85,7 @@ TEST_F(PasscodeEntry, AWrongPasscodeIsRefusedAndShakenTheRightOneLetsTheProgramI
     type("2468");
     // The fifth digit went at once, the sixth is ignored; the agent refuses, and the dots empty and shake.
     EXPECT_EQ(prompts().passcode(), "13246");
-    const auto [left, right] = swing(prompts().dotsView(), [&] { return prompts().passcode().isEmpty(); });
-    expectSwing(left, right);
+    expectShakeWhen(prompts().dotsView(), [&] { return prompts().passcode().isEmpty(); });
     EXPECT_TRUE(agent->requests().last().contains("code=\"13246\""));
     EXPECT_TRUE(shown(prompts().passcodeView()));
 
@@ -116,11 +105,11 @@ TEST_F(PasscodeEntry, APasswordIsSentFromItsField) {
     program->picture("password.png");
     RunningProgram::click(prompts().sendButton());
     QWidget* field = prompts().passwordField()->parentWidget();
-    const auto [left, right] = swing(field, [&] { return prompts().passwordField()->text().isEmpty(); });
-    expectSwing(left, right);
+    expectShakeWhen(field, [&] { return prompts().passwordField()->text().isEmpty(); });
 
+    // Return sends as the button does.
     prompts().passwordField()->setText("open sesame");
-    RunningProgram::click(prompts().sendButton());
+    RunningProgram::press(program->delegate().window(), Qt::Key_Return);
     ASSERT_TRUE(waitForServerPage());
     EXPECT_FALSE(shown(prompts().passwordView()));
     EXPECT_TRUE(prompts().passwordField()->text().isEmpty());
@@ -128,14 +117,23 @@ TEST_F(PasscodeEntry, APasswordIsSentFromItsField) {
 
 TEST_F(PasscodeEntry, GivingUpLeavesNothingTypedAndTheWelcomePage) {
     start("13579", false);
-    ASSERT_TRUE(waitForPrompt(prompts().passcodeView()));
-    type("13");
-    RunningProgram::click(prompts().closePasscodeButton());
-    EXPECT_TRUE(prompts().passcode().isEmpty());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !shown(prompts().passcodeView()); }));
-    EXPECT_EQ(server()->state, ServerCore::Idle);
-    EXPECT_FALSE(server()->selected);
-    EXPECT_EQ(program->shownPage(), controller()->welcomeView());
+    // By the close button, then by Escape.
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey);
+        if (byKey)
+            RunningProgram::click(server()->sourceListItem());
+        ASSERT_TRUE(waitForPrompt(prompts().passcodeView()));
+        type("13");
+        if (byKey)
+            RunningProgram::press(program->delegate().window(), Qt::Key_Escape);
+        else
+            RunningProgram::click(prompts().closePasscodeButton());
+        EXPECT_TRUE(prompts().passcode().isEmpty());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !shown(prompts().passcodeView()); }));
+        EXPECT_EQ(server()->state, ServerCore::Idle);
+        EXPECT_FALSE(server()->selected);
+        EXPECT_EQ(program->shownPage(), controller()->welcomeView());
+    }
 }
 
 TEST_F(PasscodeEntry, ACodeThatIsNeverAnsweredTakesThePromptAway) {

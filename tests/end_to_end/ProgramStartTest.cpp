@@ -1,5 +1,6 @@
 // What launch builds: the settings it registers, the title bar and its toolbar, the About line, the first
 // page.
+#include "GermanEntriesCheck.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "kit/NSLabel.h"
@@ -34,6 +35,7 @@ TEST(ProgramStart, TheAboutLineShowsTheVersionWithTwoDecimalsAndTheBuild) {
 }
 
 TEST(ProgramStart, AMenuTitleWithoutTranslationKeepsItsText) {
+    GermanEntriesCheck::MadeUpKeys madeUp;
     QMenu menu("No Such Title");
     QMenu* submenu = menu.addMenu("Nor This");
     submenu->addAction("Quit Orvix View");
@@ -55,7 +57,11 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
     EXPECT_EQ(app.interface().aboutVersion->text(), "Version: 3.00 (300)");
 
     const int width = window->titleBarView()->width();
-    EXPECT_EQ(app.titleLabel()->geometry(), QRect(200, 12, width - 400, 18));
+    // The title stands centred between the menus and as far from the right edge, clear of both.
+    const QRect menus = app.interface().menuBar->geometry();
+    const int titleInset = menus.right() + 1 + 8;
+    EXPECT_GT(titleInset, 200);
+    EXPECT_EQ(app.titleLabel()->geometry(), QRect(titleInset, 12, width - 2 * titleInset, 18));
     EXPECT_EQ(app.titleLabel()->text(), "Orvix");
     const struct {
         VNKButton* button;
@@ -77,7 +83,7 @@ TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {
     // The right-hand buttons keep their distance from the right edge.
     window->resize(window->width() + 100, window->height());
     EXPECT_EQ(app.traceButton()->x(), width + 100 - 51);
-    EXPECT_EQ(app.titleLabel()->width(), width + 100 - 400);
+    EXPECT_EQ(app.titleLabel()->width(), width + 100 - 2 * titleInset);
 
     // A window behind others dims its toolbar.
     app.windowDidResignKey(window);

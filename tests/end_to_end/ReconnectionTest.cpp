@@ -38,10 +38,10 @@ protected:
     }
 
     bool shows(VKViewController* shown) { return program->shownPage() == shown; }
-    bool showsServer(int timeoutMs = 15000) {
+    bool showsServer(int timeoutMs = TestSupport::patienceMs) {
         return TestSupport::waitUntil([&] { return shows(server->viewController()); }, timeoutMs);
     }
-    bool showsError(int timeoutMs = 5000) {
+    bool showsError(int timeoutMs = TestSupport::patienceMs) {
         return TestSupport::waitUntil(
             [&] { return shows(page) && page->line1()->text() == "Unable to connect to “Sim”"; }, timeoutMs);
     }
@@ -69,29 +69,27 @@ TEST_F(Reconnection, ADroppedAgentIsTriedTwiceThenRetriedFromTheErrorPage) {
 }
 
 TEST_F(Reconnection, AFirstDataSetThatCannotBeReadFailsTheAttempt) {
-    // A whole first data set of the simulated computer takes a while on a busy machine.
-    const int slow = 60000;
     AgentFaults damaged;
     damaged.damagedFirstBody = true;
     agent->setFaults(damaged);
     RunningProgram::click(server->sourceListItem());
     EXPECT_TRUE(program->waitForLog(
-        "Server 'Sim' disconnection reason 'The server's first data could not be read'", slow));
-    ASSERT_TRUE(showsError(slow));
+        "Server 'Sim' disconnection reason 'The server's first data could not be read'"));
+    ASSERT_TRUE(showsError());
     EXPECT_EQ(server->connectionStatus, 0);
 
     agent->setFaults(AgentFaults());
     RunningProgram::click(page->button());
-    ASSERT_TRUE(showsServer(slow));
+    ASSERT_TRUE(showsServer());
 
     // Connected, the agent comes back damaging every first data set: both attempts fail, and the program
     // gives up.
     agent->stop();
     agent->setFaults(damaged);
     ASSERT_TRUE(agent->start(port));
-    EXPECT_TRUE(program->waitForLog("Server 'Sim' reconnection attempt 1 failed", slow));
-    EXPECT_TRUE(program->waitForLog("Server 'Sim' Giving up after 2 reconnection attempts", slow));
-    EXPECT_TRUE(showsError(slow));
+    EXPECT_TRUE(program->waitForLog("Server 'Sim' reconnection attempt 1 failed"));
+    EXPECT_TRUE(program->waitForLog("Server 'Sim' Giving up after 2 reconnection attempts"));
+    EXPECT_TRUE(showsError());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,9 @@ AppEnvironment testEnvironment(UserDefaults& defaults, CloudDatabase& cloud,
     environment.defaults = &defaults;
     environment.cloudDatabase = &cloud;
     environment.notifications = &notifications;
-    ConnectionTimings& timings = environment.timings;
-    timings.reconnectWait = std::chrono::milliseconds(100);
-    // The first data set keeps the program's own minute: on a busy machine it can take longer than the
-    // other steps.
-    timings.connectPhase = timings.securePhase = timings.welcomePhase = std::chrono::seconds(10);
-    timings.tcpConnect = std::chrono::seconds(5);
+    // A dropped agent is tried again at once; every other step keeps the program's own limits, which a
+    // busy machine must not run into.
+    environment.timings.reconnectWait = std::chrono::milliseconds(100);
     return environment;
 }
 
@@ -95,6 +93,13 @@ void RunningProgram::clickAt(QWidget* view, const QPointF& point) {
     QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(view, &release);
+}
+
+void RunningProgram::press(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key(key), modifiers);
 }
 
 void RunningProgram::picture(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "platform/CloudDatabase.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -15,7 +16,7 @@ class ServerManager;
 class VKViewController;
 
 // The whole program in this process, with a profile of its own: its settings and its cloud folder in a
-// fresh folder, no buses, no update server and no local agent, and connection steps short enough for tests.
+// fresh folder, no buses, no update server and no local agent, and a dropped agent tried again at once.
 class RunningProgram {
 public:
     // The servers are written into the profile's settings, and the records into its cloud folder, before the
@@ -35,12 +36,14 @@ public:
 
     // What the log window gained since the program started.
     QString log() const;
-    bool waitForLog(const QString& line, int timeoutMs = 10000) const;
+    bool waitForLog(const QString& line, int timeoutMs = TestSupport::patienceMs) const;
     // The page the window shows.
     VKViewController* shownPage();
     // A click on the view, pressed and released at its centre, or at a point of its own.
     static void click(QWidget* view);
     static void clickAt(QWidget* view, const QPointF& point);
+    // A key typed in the window, made the active one first, as the keyboard sends it: shortcuts come first.
+    static void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // The window as it looks, into overlay-pictures/ of the working folder.
     void picture(const QString& name);
 

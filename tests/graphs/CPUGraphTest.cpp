@@ -165,9 +165,8 @@ TEST(CPUGraph, PointerOverNothingClosesTheToolTipWithOneFade) {
     EXPECT_TRUE(scene.graph->isToolTipAnimating());
     auto* fade = scene.graph->findChild<QVariantAnimation*>();
     ASSERT_NE(fade, nullptr);
-    TestSupport::spin(30);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fade->currentTime() > 0; }));
     const int elapsed = fade->currentTime();
-    EXPECT_GT(elapsed, 0);
     scene.graph->closeToolTip();
     EXPECT_GE(fade->currentTime(), elapsed) << "a second close does not start the fade again";
 

@@ -91,12 +91,20 @@ TEST(BarGraph, FillWidths) {
     bar.percentage = 1.5;
     const QImage image = bar.grab().toImage();
     EXPECT_EQ(bar.percentage, 1) << "stored back when drawn";
-    EXPECT_NE(image.pixel(198, 5), image.pixel(100, 5) == 0 ? 1u : 0u);
+    const QRgb background = QColor::fromRgbF(0.078f, 0.078f, 0.078f).rgb();
+    // The blue bar image, out to the right end.
+    for (const int x : {2, 100, 197}) {
+        const QColor fill = image.pixelColor(x, 5);
+        EXPECT_GT(fill.blue(), fill.red() + 60) << x;
+        EXPECT_EQ(image.pixel(x, 5), image.pixel(100, 5)) << x;
+    }
     bar.percentage = 0.5;
     bar.color = Qt::red;
     const QImage red = bar.grab().toImage();
     EXPECT_EQ(red.pixel(50, 5), qRgb(255, 0, 0));
-    EXPECT_EQ(red.pixel(150, 5), QColor::fromRgbF(0.078f, 0.078f, 0.078f).rgb());
+    EXPECT_EQ(red.pixel(99, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(red.pixel(100, 5), background);
+    EXPECT_EQ(red.pixel(150, 5), background);
 }
 
 TEST(DiskSizesBarGraph, Segments) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "graphs/HistoryGraph.h"
+#include "graphs/HistoryGraphLayout.h"
 #include "kit/NSLabel.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QStringList>
 
@@ -17,6 +19,30 @@ inline QStringList axisTexts(const HistoryGraph& graph) {
         if (label->alignment() == TextAlignment::Right)
             texts << label->text();
     return texts;
+}
+
+// Where the graph shows its series, in its own widget coordinates.
+inline QRect plotRect(const HistoryGraph& graph) {
+    const QRectF area =
+        HistoryGraphLayout::plotArea(graph.size(), graph.storageMode(), graph.shouldShowLegend());
+    return HistoryGraphLayout::toWidget(area, graph.height()).toRect();
+}
+
+// The share of the columns of the rectangle whose pixel in row y is of the kind: how much of a row a
+// series covers.
+template <typename Kind> double shareOfColumns(const QImage& image, const QRect& columns, int y, Kind kind) {
+    int matching = 0;
+    for (int x = columns.left(); x <= columns.right(); ++x)
+        matching += kind(image.pixelColor(x, y)) ? 1 : 0;
+    return double(matching) / columns.width();
+}
+
+// A series' fill or its stroke, told apart from the dark background and grid.
+inline bool bluish(const QColor& color) {
+    return color.blue() > color.red() + 60;
+}
+inline bool reddish(const QColor& color) {
+    return color.red() > color.blue() + 60;
 }
 
 // The pointer moves to a position in the widget.

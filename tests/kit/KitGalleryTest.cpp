@@ -1,4 +1,5 @@
-// Every control of the kit in one window, at twice its size, for looking at: kit-pictures/gallery.png.
+// Every control of the kit in one window, each drawn in its state where it stands; saved at twice its size
+// for looking at: kit-pictures/gallery.png.
 #include "KitTestSupport.h"
 #include "kit/AnimatedImageView.h"
 #include "kit/InputFieldBackground.h"
@@ -126,6 +127,25 @@ TEST(KitGallery, EveryControlTogether) {
     }
 
     KitTestSupport::savePicture(&page, "gallery");
+
+    // The lit states are blue and the others are not: the chosen unit, the switch that is on, the chosen
+    // range tab's underline, the dots of the digits typed.
+    const QImage image = KitTestSupport::render(&page);
+    const auto blue = [&](int x, int y) {
+        const QColor colour = image.pixelColor(x, y);
+        return colour.blue() > colour.red() + 80;
+    };
+    EXPECT_TRUE(blue(45, 92)) << "Fahrenheit chosen";
+    EXPECT_FALSE(blue(115, 92));
+    EXPECT_TRUE(blue(172, 95)) << "on";
+    EXPECT_FALSE(blue(172, 139)) << "off";
+    EXPECT_TRUE(blue(122, 218)) << "24 Hours chosen";
+    EXPECT_FALSE(blue(52, 218));
+    for (int dot = 0; dot < 5; ++dot)
+        EXPECT_EQ(blue(338 + 22 * dot, 299), dot < 2) << dot;
+    // The selected row is lighter than the list under it.
+    EXPECT_EQ(image.pixel(160, 297), QColor::fromRgbF(0.25f, 0.25f, 0.25f).rgb());
+    EXPECT_EQ(image.pixel(160, 243), QColor::fromRgbF(0.14f, 0.14f, 0.14f).rgb());
 }
 
 } // namespace

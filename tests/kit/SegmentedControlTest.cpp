@@ -25,7 +25,7 @@ TEST(SegmentedControl, ShowsTheLeftHalfForAnythingButOne) {
     control.setSelectedIndex(1);
     EXPECT_TRUE(settled(control, 1)); // stored only, until updateState
     control.updateState();
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return settled(control, 0); }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return settled(control, 0); }));
     KitTestSupport::savePicture(&control, "segmented-right");
 }
 

@@ -1,5 +1,6 @@
 // The small views: the animated image view, the field and popover backgrounds, the stretchable button
 // and the translating text field.
+#include "GermanEntriesCheck.h"
 #include "KitTestSupport.h"
 #include "TestSupport.h"
 #include "kit/AboutBackground.h"
@@ -39,7 +40,7 @@ TEST(AnimatedImageView, CyclesItsFramesOncePerDuration) {
         view.animate();
     EXPECT_EQ(view.sequence(), 0);
     EXPECT_EQ(view.image().name(), "sourcelist-dark-spinner-1");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return view.sequence() == 3; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return view.sequence() == 3; }));
     view.stopAnimating();
     EXPECT_FALSE(view.isAnimating());
     EXPECT_TRUE(view.isHidden());
@@ -81,8 +82,14 @@ TEST(InputFieldBackground, DarkWinsOverError) {
     EXPECT_STREQ(InputFieldBackground::imageName(true, true), "input22-dark");
     InputFieldBackground field;
     field.resize(220, 30);
+    const QColor plainEdge = KitTestSupport::render(&field).pixelColor(1, 15);
     field.setError(true);
     KitTestSupport::savePicture(&field, "input-error");
+    // A red edge around the same dark inside.
+    const QImage flagged = KitTestSupport::render(&field);
+    EXPECT_GT(flagged.pixelColor(1, 15).red(), flagged.pixelColor(1, 15).blue() + 60);
+    EXPECT_LT(plainEdge.red(), plainEdge.blue() + 30);
+    EXPECT_LT(flagged.pixelColor(110, 15).lightness(), 60);
 }
 
 TEST(StretchableButton, TitleIsWhiteUntilGivenAColour) {
@@ -99,6 +106,7 @@ TEST(StretchableButton, TitleIsWhiteUntilGivenAColour) {
 }
 
 TEST(LocalizableTextField, KeepsTextsWithoutTranslation) {
+    GermanEntriesCheck::MadeUpKeys madeUp;
     LocalizableTextField field;
     field.setText("No such key in any table");
     field.setPlaceholderText("Nor this one");
@@ -118,6 +126,14 @@ TEST(Backgrounds, RenderFinished) {
     AboutBackground about;
     about.resize(420, 280);
     KitTestSupport::savePicture(&about, "about");
+    // A blue ring in the upper middle, over a glow that fades to the dark corners.
+    const QImage backdrop = KitTestSupport::render(&about);
+    const QColor ring = backdrop.pixelColor(246, 82);
+    EXPECT_GT(ring.blue(), ring.red() + 100);
+    const QColor glow = backdrop.pixelColor(210, 140);
+    const QColor corner = backdrop.pixelColor(5, 275);
+    EXPECT_GT(glow.blue(), corner.blue());
+    EXPECT_EQ(corner.red(), corner.blue());
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST(Switch, AnimatesToItsEndAndRenders) {
     KitTestSupport::savePicture(&control, "switch-off");
     control.setOn(true);
     EXPECT_LT(control.shownHandleX(), Switch::onX);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return control.shownHandleX() == Switch::onX; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return control.shownHandleX() == Switch::onX; }));
     const QImage on = KitTestSupport::render(&control);
     KitTestSupport::savePicture(&control, "switch-on");
     // The track shows blue under the handle's old place.

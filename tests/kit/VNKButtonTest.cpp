@@ -1,6 +1,7 @@
 // The kit's button: when a click acts, which image each state shows, and where the title goes.
 #include "kit/VNKButton.h"
 
+#include "GermanEntriesCheck.h"
 #include "KitTestSupport.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/NSViewColored.h"
@@ -140,6 +141,7 @@ TEST(VNKButton, TitleIsCentredAndMeasuredAgainAfterAChange) {
 }
 
 TEST(VNKButton, UntranslatedTitlesStayAsTheyAre) {
+    GermanEntriesCheck::MadeUpKeys madeUp;
     VNKButton button;
     button.setTitle("No such key in any table");
     button.awakeFromNib();

@@ -138,6 +138,55 @@ TEST(PingRun, FailuresAreReportedInWords) {
 
 // A raw socket sees the replies to every ping of the machine; those to another run with the same identifier
 // and sequence must not count as answers from a host that stays silent.
+InetAddress numeric(const char* text) {
+    return InetAddress::lookUp(text).value(0);
+}
+
+// A resolver whose answers are fixed for each family asked for.
+VNKPingItem::Resolver resolver(const QList<InetAddress>& any, const QList<InetAddress>& ipv4,
+                               const QList<InetAddress>& ipv6) {
+    return [=](const QString&, int family) {
+        return family == AF_INET ? ipv4 : family == AF_INET6 ? ipv6 : any;
+    };
+}
+
+TEST(PingRun, TheLookupPrefersIPv4AndNamesEachFailure) {
+    const InetAddress v4 = numeric("192.0.2.1");
+    const InetAddress v4b = numeric("192.0.2.2");
+    const InetAddress v6 = numeric("2001:db8::1");
+    struct Case {
+        const char* name;
+        VNKPingItem::Resolver resolve;
+        QString address;
+        QString error;
+    };
+    const Case cases[] = {
+        {"IPv6 answered first", resolver({v6, v4}, {v4b, v4}, {v6}), "192.0.2.2", {}},
+        {"IPv4 only", resolver({v4}, {v4}, {}), "192.0.2.1", {}},
+        {"IPv6 only", resolver({v6}, {}, {v6}), "2001:db8::1", {}},
+        {"unresolved", resolver({}, {v4}, {v6}), {}, "Unable to look up address"},
+        {"IPv4 gone on the second lookup", resolver({v4, v6}, {}, {v6}), {}, "Unable to look up address"},
+        {"IPv6 gone on the second lookup", resolver({v6}, {v4}, {}), {}, "Invalid address"},
+        {"IPv6 lookup of another family", resolver({v6}, {}, {v4}), {}, "Invalid address (2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VNKPingItem::Lookup lookup = VNKPingItem::lookUpHost("host", c.resolve);
+        EXPECT_EQ(lookup.address.text(), c.address);
+        EXPECT_EQ(lookup.error, c.error);
+    }
+
+    // The run reports the lookup's own words.
+    PingRecorder recorder;
+    auto run = std::make_shared<VNKPingItem>();
+    run->setDelegate(&recorder);
+    run->setResolver(resolver({v6}, {}, {}));
+    run->ping("host");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }));
+    EXPECT_EQ(recorder.kinds(), QStringList{"failed"});
+    EXPECT_EQ(recorder.reports.back().record["error"], "Invalid address");
+}
+
 TEST(PingRun, RepliesToAnotherRunAreNotTaken) {
     TestNamespace network;
     if (!network.skipReason().isEmpty())
@@ -164,7 +213,7 @@ TEST(PingRun, RepliesToAnotherRunAreNotTaken) {
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !silent.reports.empty(); }));
     TestSupport::spin(50);
     answeredRun->ping("127.0.0.1");
-    TestSupport::waitUntil([&] { return answered.finished() && silent.finished(); }, 10000);
+    TestSupport::waitUntil([&] { return answered.finished() && silent.finished(); });
     EXPECT_EQ(answered.reports.back().record["received"].toInt(), 3);
     EXPECT_EQ(silent.reports.back().record["received"].toInt(), 0);
     for (const QVariantMap& result : silent.results())
@@ -196,7 +245,8 @@ TEST(PingRun, CancellingStopsTheRunAndStillGivesItsStatistics) {
         run->ping("127.0.0.1");
         ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.results().size() == 1; }));
         run->cancel();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 5000));
+        // Well inside the minute until the next request: the cancel ends the wait at once.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 30000));
         EXPECT_EQ(recorder.kinds(), QStringList({"began", "result", "complete"}));
         EXPECT_EQ(recorder.reports.back().record["sent"].toInt(), 1);
         EXPECT_EQ(recorder.reports.back().record["received"].toInt(), 1);

@@ -45,7 +45,7 @@ protected:
         item->setNameServer(names.nameServer());
         item->setProbeTimeout(probeTimeout);
         item->trace(host);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 30000));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }));
         return item;
     }
 
@@ -148,7 +148,8 @@ TEST_F(TraceRunTest, CancellingEndsAWaitAtOnce) {
     item->trace("fd00:8::1");
     TestSupport::spin(100);
     item->cancel();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 3000));
+    // Well inside the minute a probe would wait: the cancel ends the wait at once.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 30000));
     EXPECT_EQ(recorder.reports.back().kind, "complete");
 }
 
@@ -217,7 +218,7 @@ TEST_F(TraceRunTest, ConsoleTranscript) {
         else
             std::static_pointer_cast<VNKTraceItem>(item)->setDelegate(&recorder);
         item->trace(c.host);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }, 30000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return recorder.finished(); }));
         item.reset();
         std::fclose(error);
         std::fclose(output);

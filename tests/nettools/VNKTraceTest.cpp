@@ -43,7 +43,7 @@ TEST_F(VNKTraceTest, PicksTheRunByWhatTheHostResolvesTo) {
         page.reports.clear();
         trace.trace(c.host);
         EXPECT_TRUE(trace.active());
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return page.finished(); }, 20000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return page.finished(); }));
         EXPECT_FALSE(trace.active());
         EXPECT_EQ(page.reports.back().kind, "complete");
         const NetworkRun* run = trace.activeItem().get();
@@ -59,7 +59,7 @@ TEST_F(VNKTraceTest, PicksTheRunByWhatTheHostResolvesTo) {
 
 TEST_F(VNKTraceTest, HostThatDoesNotResolveFailsInTheIPv4Run) {
     trace.trace("no-such-host.invalid");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return page.finished(); }, 20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return page.finished(); }));
     EXPECT_EQ(page.error(), "Unable to connect to host (0)");
     EXPECT_FALSE(trace.active());
 }
@@ -93,7 +93,7 @@ TEST_F(VNKTraceTest, NewTraceStopsTheOneUnderWay) {
     const std::shared_ptr<NetworkRun> first = trace.activeItem();
     trace.trace6("fd00:3::2");
     EXPECT_TRUE(first->isCancelled());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return page.finished(); }, 20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return page.finished(); }));
     EXPECT_EQ(page.reports.back().item, static_cast<const void*>(trace.activeItem().get()));
     for (const TraceRecorder::Report& report : page.reports)
         EXPECT_NE(report.item, static_cast<const void*>(first.get()));

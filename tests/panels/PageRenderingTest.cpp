@@ -1,7 +1,9 @@
-// A connected server's page and the CPU details page, rendered offscreen into PNG files of the build tree
-// for a person to look at; the checks only make sure that something was drawn where the tiles stand.
+// A connected server's page and the CPU details page, rendered offscreen: the tile, its title and its live
+// graph where they belong on the page's colour, and the busiest processes in the details; also saved into
+// PNG files of the build tree for a person to look at.
 #include "ServerFixture.h"
 #include "TestSupport.h"
+#include "kit/NSLabel.h"
 #include "panels/StatInterfaceCPU.h"
 
 #include <QDir>
@@ -34,7 +36,22 @@ TEST_F(PageRendering, ConnectedServerAndCPUDetails) {
     page->show();
     const QImage image = page->grab().toImage();
     ASSERT_TRUE(image.save(picturePath("panels-server-page.png")));
-    EXPECT_NE(image.pixelColor(160, 100), image.pixelColor(2, 2));
+    const auto bluish = [&](int x, int y) {
+        const QColor colour = image.pixelColor(x, y);
+        return colour.blue() > colour.red() + 60;
+    };
+    // The page's colour where no tile stands, the tile's inside the first column.
+    EXPECT_EQ(image.pixel(600, 300), QColor::fromRgbF(0.121f, 0.121f, 0.121f).rgb());
+    EXPECT_EQ(image.pixel(14, 30), QColor::fromRgbF(0.16f, 0.16f, 0.16f).rgb());
+    // The blue title over the tile's middle.
+    bool title = false;
+    for (int x = 150; x < 185 && !title; ++x)
+        for (int y = 18; y < 32 && !title; ++y)
+            title = bluish(x, y);
+    EXPECT_TRUE(title);
+    // Two minutes of samples fill the right end of the live graph only.
+    EXPECT_TRUE(bluish(300, 420));
+    EXPECT_FALSE(bluish(60, 420));
 
     auto* cpu = qobject_cast<StatInterfaceCPU*>(server->interfaceWithKey("cpu"));
     cpu->selectDetails();
@@ -46,6 +63,15 @@ TEST_F(PageRendering, ConnectedServerAndCPUDetails) {
     details->resize(320, 720);
     details->show();
     ASSERT_TRUE(details->grab().toImage().save(picturePath("panels-cpu-details.png")));
+    // The busiest process first, with its share.
+    QStringList shown;
+    for (const NSLabel* label : details->findChildren<NSLabel*>())
+        if (label->isVisibleTo(details) && !label->text().isEmpty())
+            shown << label->text();
+    const qsizetype kernel = shown.indexOf("kernel_task");
+    ASSERT_GE(kernel, 0);
+    EXPECT_LT(kernel, shown.indexOf("WindowServer"));
+    EXPECT_EQ(shown.value(kernel + 1), "12.5%");
 }
 
 } // namespace

@@ -154,7 +154,7 @@ TEST_F(ServerPanels, TwoQuickTapsPushOnePage) {
     server->showPage(&page);
     server->showPage(&page);
     EXPECT_EQ(interface.pushed.size(), 1);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !server->blockingHistoryTaps; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !server->blockingHistoryTaps; }));
     server->showPage(&page);
     EXPECT_EQ(interface.pushed.size(), 2);
 }

@@ -62,7 +62,7 @@ TEST_F(SimulatedDisks, ShowsTheAgentsVolumesAndTheirPages) {
     auto* used = tile->object<StatInterfaceLegendTextItem>("det-used");
     const QList<StatInterfaceTextItem*>& readers = panel()->processItemsRead();
     ASSERT_EQ(readers.size(), StatInterfaceDisks::kProcessRows);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !readers.first()->label()->text().isEmpty(); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !readers.first()->label()->text().isEmpty(); }));
     EXPECT_NE(used->value()->text(), "0KB");
     EXPECT_EQ(tile->activityCollectors, QStringList{"disk0"});
     savePage(interface.pushed[0], "panels-simulated-disks-details.png");
@@ -79,12 +79,9 @@ TEST_F(SimulatedDisks, ShowsTheAgentsVolumesAndTheirPages) {
     ASSERT_EQ(interface.pushed.size(), 3);
     auto* volume = server->collectorForKey("disks")->findItem(boot).get();
     HistoryGraph* history = panel()->histroyGraphItemSpace()->graph()->graph();
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return volume->sampleIndex(1).valuesLoaded &&
-                   history->latestSampleID() == volume->idForInterval(1);
-        },
-        15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return volume->sampleIndex(1).valuesLoaded && history->latestSampleID() == volume->idForInterval(1);
+    }));
     TestSupport::spin(200);
     savePage(interface.pushed[2], "panels-simulated-disks-space-history.png", {660, 480});
     EXPECT_FALSE(history->model().point(0).empty);
@@ -120,11 +117,9 @@ TEST_F(SimulatedDisks, ShowsTheAgentsDiskActivity) {
     ASSERT_EQ(interface.pushed.size(), 2);
     auto* disk = server->collectorForKey("diskactivity")->findItem("disk0").get();
     HistoryGraph* history = panel->histroyGraphItem()->graph()->graph();
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return disk->sampleIndex(1).valuesLoaded && history->latestSampleID() == disk->idForInterval(1);
-        },
-        15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return disk->sampleIndex(1).valuesLoaded && history->latestSampleID() == disk->idForInterval(1);
+    }));
     savePage(interface.pushed[1], "panels-simulated-disk-activity-history.png", {660, 480});
     EXPECT_FALSE(history->model().point(0).empty);
     server->cleanupFinal();

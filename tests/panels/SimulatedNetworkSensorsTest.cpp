@@ -51,10 +51,9 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     ASSERT_NE(sensors, nullptr);
     auto* interfaces = dynamic_cast<NetworkStatCollector*>(server->collectorForKey("network"));
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return StatInterfaceNetwork::totals(*interfaces).first > 0 && !sensors->items().empty(); },
-        15000));
+        [&] { return StatInterfaceNetwork::totals(*interfaces).first > 0 && !sensors->items().empty(); }));
     const double first = interfaces->idForInterval(0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return interfaces->idForInterval(0) > first; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return interfaces->idForInterval(0) > first; }));
     EXPECT_EQ(network->object<StatInterfaceTextItem>("download")->value()->text(),
               formatRate(StatInterfaceNetwork::totals(*interfaces).first));
     // The agent's aggregate and its two interfaces each have a tile.
@@ -72,12 +71,10 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     EXPECT_EQ(interfaces->selectionKey(), "en0");
     HistoryGraph* history = network->historyGraph();
     const std::shared_ptr<StatCollectorItem> ethernet = interfaces->findItem("en0");
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return ethernet->sampleIndex(1).valuesLoaded &&
-                   history->latestSampleID() == interfaces->idForInterval(1);
-        },
-        15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return ethernet->sampleIndex(1).valuesLoaded &&
+               history->latestSampleID() == interfaces->idForInterval(1);
+    }));
     savePage(interface.pushed.last(), "panels-simulated-network-history.png");
     EXPECT_FALSE(history->model().point(0).empty);
     interface.pushed.last()->backAction().performAction();
@@ -88,24 +85,19 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     tap(sensors->items().front()->view()->tapaction());
     ASSERT_EQ(interface.pushed.size(), 3);
     EXPECT_EQ(sensors->detailsItems().size(), readings->items().size());
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return std::all_of(readings->items().begin(), readings->items().end(),
-                               [](const auto& item) { return item->sampleAtIndex(0, 0).sampleID > 0; });
-        },
-        15000))
-        << "every sensor is fetched while the page is open";
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return std::all_of(readings->items().begin(), readings->items().end(),
+                           [](const auto& item) { return item->sampleAtIndex(0, 0).sampleID > 0; });
+    })) << "every sensor is fetched while the page is open";
     savePage(interface.pushed.last(), "panels-simulated-sensors.png");
     tap(sensors->detailsItemWithKey("TC0P")->view()->tapaction());
     ASSERT_EQ(interface.pushed.size(), 4);
     HistoryGraph* sensorHistory = sensors->historyGraph();
     const std::shared_ptr<StatCollectorItem> proximity = readings->findItem("TC0P");
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return proximity->sampleIndex(1).valuesLoaded &&
-                   sensorHistory->latestSampleID() == readings->idForInterval(1);
-        },
-        15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return proximity->sampleIndex(1).valuesLoaded &&
+               sensorHistory->latestSampleID() == readings->idForInterval(1);
+    }));
     savePage(interface.pushed.last(), "panels-simulated-sensor-history.png");
     EXPECT_FALSE(sensorHistory->model().point(0).empty);
     server->cleanupFinal();

@@ -52,7 +52,7 @@ protected:
         server->didSelect();
         server->state = ServerCore::Connecting;
         server->connect();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 15000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }));
         server->forceInterfaceUpdate();
         server->viewController()->view()->show();
         server->viewController()->view()->resize(660, 560);
@@ -101,7 +101,7 @@ TEST_F(SimulatedPanels, AllPanelsOfADesktopAgentAndTheirPages) {
     auto* uptime = dynamic_cast<UptimeStatCollector*>(server->collectorForKey("uptime"));
     ASSERT_TRUE(memory && load && uptime);
     const double first = load->idForInterval(0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return load->idForInterval(0) > first; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return load->idForInterval(0) > first; }));
 
     EXPECT_EQ(value(panel<StatInterfaceUptime>("uptime"), "text"),
               StatInterfaceUptime::formattedTime(uptime->uptime));
@@ -123,12 +123,10 @@ TEST_F(SimulatedPanels, AllPanelsOfADesktopAgentAndTheirPages) {
     memoryPanel->view()->tapaction().performAction();
     ASSERT_EQ(interface.pushed.size(), 1);
     const QList<StatInterfaceTextItem*>& processes = memoryPanel->processItems();
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return showsHistory(memoryPanel->historyGraph(), memory) &&
-                   !processes.first()->label()->text().isEmpty();
-        },
-        15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return showsHistory(memoryPanel->historyGraph(), memory) &&
+               !processes.first()->label()->text().isEmpty();
+    }));
     TestSupport::spin(200);
     save(details(), "panels-simulated-memory-details.png");
     save(hovered(memoryPanel->histroyGraphItem()), "panels-simulated-memory-history-hover.png");
@@ -137,12 +135,11 @@ TEST_F(SimulatedPanels, AllPanelsOfADesktopAgentAndTheirPages) {
     auto* loadPanel = panel<StatInterfaceLoad>("load");
     loadPanel->view()->tapaction().performAction();
     ASSERT_EQ(interface.pushed.size(), 2);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return showsHistory(loadPanel->historyGraph(), load); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return showsHistory(loadPanel->historyGraph(), load); }));
     save(details(), "panels-simulated-load-details.png");
     save(hovered(loadPanel->histroyGraphItem()), "panels-simulated-load-history-hover.png");
     loadPanel->histroyGraphItem()->selectGraph(2);
-    ASSERT_TRUE(
-        TestSupport::waitUntil([&] { return showsHistory(loadPanel->historyGraph(), load, 3); }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return showsHistory(loadPanel->historyGraph(), load, 3); }));
     save(loadPanel->histroyGraphItem()->grab().toImage(), "panels-simulated-load-history-7-days.png");
     EXPECT_GT(loadPanel->historyGraph()->model().peak, 0);
     server->cleanupFinal();
@@ -165,7 +162,7 @@ TEST_F(SimulatedPanels, TheMemoryPageOfUnixAndWindowsAgents) {
              QString("panels-simulated-all-%1.png").arg(platform));
         memoryPanel->view()->tapaction().performAction();
         ASSERT_TRUE(
-            TestSupport::waitUntil([&] { return showsHistory(memoryPanel->historyGraph(), memory); }, 15000));
+            TestSupport::waitUntil([&] { return showsHistory(memoryPanel->historyGraph(), memory); }));
         TestSupport::spin(200);
         save(details(), QString("panels-simulated-memory-details-%1.png").arg(platform));
         server->cleanupFinal();

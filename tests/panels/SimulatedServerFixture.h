@@ -17,7 +17,7 @@ protected:
         server->didSelect();
         server->state = ServerCore::Connecting;
         server->connect();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }, 15000));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }));
         server->forceInterfaceUpdate();
         server->viewController()->view()->resize(pageSize);
         server->viewController()->view()->show();

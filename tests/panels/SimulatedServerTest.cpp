@@ -31,7 +31,7 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
     auto* cpu = dynamic_cast<CPUStatCollector*>(server->collectorForKey("cpu"));
     ASSERT_NE(cpu, nullptr);
     const double first = cpu->idForInterval(0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return cpu->idForInterval(0) > first; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return cpu->idForInterval(0) > first; }));
     const double user = StatInterfaceCPU::shownValues(*cpu)[0];
     EXPECT_EQ(panel()->object<StatInterfaceLegendTextItem>("user")->value()->text(), cFormat("%.1f%%", user));
 
@@ -45,15 +45,12 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
     const auto* threads = panel()->object<StatInterfaceTextItem>("h-threads");
     const QList<StatInterfaceTextItem*>& processes = panel()->processItems();
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return threads->value()->text() != "0%" && !processes.first()->label()->text().isEmpty(); },
-        15000));
+        [&] { return threads->value()->text() != "0%" && !processes.first()->label()->text().isEmpty(); }));
     EXPECT_EQ(threads->value()->text(), formatGroupedNumber(cpu->threadCount));
     HistoryGraph* history = panel()->histroyGraphItem()->graph()->graph();
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return cpu->sampleIndex(1).valuesLoaded && history->latestSampleID() == cpu->idForInterval(1);
-        },
-        15000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return cpu->sampleIndex(1).valuesLoaded && history->latestSampleID() == cpu->idForInterval(1);
+    }));
     TestSupport::spin(200);
     const QImage page = server->viewController()->view()->grab().toImage();
     EXPECT_TRUE(page.save(QDir::current().filePath("panels-simulated-server.png")));

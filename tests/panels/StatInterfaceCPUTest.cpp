@@ -200,7 +200,7 @@ TEST_F(CPUPanel, OpeningMarksTheCollectorsAndClosingLetsTheGraphGoLater) {
     server->unblockHistoryTaps();
     panel()->selectDetails();
     history->setLatestSampleID(42);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }));
 }
 
 // The agent announces the newest history sample before it sends the history: the open page's graph has
@@ -213,7 +213,7 @@ TEST_F(CPUPanel, AHistoryUnderTheAnnouncedNewestIsDrawnWhenItComes) {
     page->resize(320, 1000);
     page->show();
     const HistoryGraphModel& model = panel()->histroyGraphItem()->graph()->graph()->model();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return model.cacheEntry(0).sampleid == 700; }, 2000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model.cacheEntry(0).sampleid == 700; }));
     ASSERT_TRUE(model.cacheEntry(1).empty);
 
     std::string history = R"(<stat type="cpu" interval="1" id="700" samples="600">)";
@@ -221,7 +221,7 @@ TEST_F(CPUPanel, AHistoryUnderTheAnnouncedNewestIsDrawnWhenItComes) {
         history +=
             "<s id=\"" + std::to_string(id) + "\" time=\"" + std::to_string(id * 6) + "\" u=\"20\" s=\"5\"/>";
     reply(history + "</stat>");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return !model.cacheEntry(599).empty; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !model.cacheEntry(599).empty; }));
 }
 
 TEST_F(CPUPanel, APageOpenedWithoutItsCollectorStartsFromNothing) {

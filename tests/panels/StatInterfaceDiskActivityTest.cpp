@@ -167,7 +167,7 @@ TEST_F(DiskActivityPanel, TileHeadersNameTheVolumesAndFollowThem) {
     EXPECT_TRUE(collector->selectionKey().isEmpty());
     EXPECT_FALSE(collector->findItem("disk1")->selected);
     history->setLatestSampleID(42);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }));
 }
 
 TEST_F(DiskActivityPanel, TheLargeModeShowsTheLiveGraph) {

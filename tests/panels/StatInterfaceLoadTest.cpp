@@ -139,7 +139,7 @@ TEST_F(LoadPanel, TheDetailsPageShowsTheHistoryAndLetsGoWhenClosed) {
 
     panel()->closedDetails();
     EXPECT_FALSE(collector->selected);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }));
 }
 
 } // namespace

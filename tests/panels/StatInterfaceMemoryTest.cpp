@@ -265,7 +265,7 @@ TEST_F(MemoryPanel, ProcessesLargestFirstAndUnusedRowsKeepTheirTexts) {
     panel()->closedDetails();
     EXPECT_TRUE(processCollector->selectionKey().isEmpty());
     EXPECT_FALSE(server->collectorForKey("memory")->selected);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }));
 }
 
 } // namespace

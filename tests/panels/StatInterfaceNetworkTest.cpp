@@ -218,7 +218,7 @@ TEST_F(NetworkPanel, HistoryPageSelectsItsInterfaceUntilItCloses) {
     EXPECT_TRUE(network->selectionKey().isEmpty());
     EXPECT_FALSE(network->selected);
     EXPECT_FALSE(network->findItem("en1")->selected);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }, 2000))
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }))
         << "the graph lets go of its drawing a moment later";
 }
 

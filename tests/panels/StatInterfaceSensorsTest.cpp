@@ -294,7 +294,7 @@ TEST_F(SensorsPanel, HistoryPageSelectsItsSensorUntilItCloses) {
     page->backAction().performAction();
     EXPECT_FALSE(sensors->selected);
     EXPECT_FALSE(sensors->findItem("TC0P")->selected);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return graph->latestSampleID() == 0; }, 2000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return graph->latestSampleID() == 0; }));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "connection/ServerCore.h"
+#include "connection/ServerManagerCore.h"
 #include "kit/AnimatedImageView.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
+#include "platform/UserDefaults.h"
 #include "shell/ConnectingErrorViewController.h"
 #include "shell/InterfaceFiles.h"
 #include "shell/VKNavigationController.h"
@@ -62,15 +65,34 @@ TEST(FixedPages, TheDishKeepsTurningWhenThePageComesBackInTime) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !dish->isAnimating(); }));
 }
 
-TEST(FixedPages, RetryAndCancelOfAServerThatIsGoneDoNothing) {
+namespace {
+
+// Notes what the page asks of the server list.
+class RecordingManager : public ServerManagerCore {
+public:
+    using ServerManagerCore::ServerManagerCore;
+    void selectServer(ServerCore* server) override { events << "select " + server->uuid(); }
+    void serverDidEject(ServerCore* server) override { events << "eject " + server->uuid(); }
+    QStringList events;
+};
+
+} // namespace
+
+TEST(FixedPages, RetryConnectsAndCancelEjectsThePagesServerWhileItExists) {
+    UserDefaults defaults(TestSupport::freshFolder("fixed-pages") + "/defaults.json");
+    RecordingManager manager(defaults);
+    ServerCore here({{"uuid", "here"}, {"name", "Here"}, {"address", "127.0.0.1"}, {"port", "1"}}, &manager);
     ConnectingErrorViewController page("ConnectingError");
-    page.uuid = "gone";
-    QStringList asked;
-    page.serverWithUUID = [&](const QString& uuid) -> ServerCore* {
-        asked << uuid;
-        return nullptr;
-    };
+    page.serverWithUUID = [&](const QString& uuid) { return uuid == "here" ? &here : nullptr; };
+
+    page.uuid = "here";
     page.retry();
     page.cancel();
-    EXPECT_EQ(asked, QStringList({"gone", "gone"}));
+    EXPECT_EQ(manager.events, QStringList({"select here", "eject here"}));
+
+    // A server deleted meanwhile: the buttons do nothing at all.
+    page.uuid = "gone";
+    page.retry();
+    page.cancel();
+    EXPECT_EQ(manager.events, QStringList({"select here", "eject here"}));
 }

@@ -46,6 +46,29 @@ TEST(Shake, RunsThroughItsOffsetsAtAnEvenPaceAndEndsWhereItStarted) {
     EXPECT_EQ(passcode.size(), 8);
 }
 
+// The shake's own clock is stopped and set by hand, so that no frame depends on the machine's speed.
+TEST(Shake, MovesTheViewAlongItsPathAndLeavesItWhereItStood) {
+    QWidget parent;
+    auto* view = new QWidget(&parent);
+    view->move(50, 7);
+    ShakeAnimation::shake(view, ShakeAnimation::fieldOffsets());
+    ASSERT_EQ(ShakeAnimation::shakingOffsets(view), ShakeAnimation::fieldOffsets());
+    auto* clock = view->findChild<QVariantAnimation*>();
+    ASSERT_NE(clock, nullptr);
+    clock->pause();
+    clock->setCurrentTime(ShakeAnimation::milliseconds * 10 / 80);
+    EXPECT_EQ(view->pos(), QPoint(40, 7));
+    clock->setCurrentTime(ShakeAnimation::milliseconds * 30 / 80);
+    EXPECT_EQ(view->pos(), QPoint(60, 7));
+
+    // A new shake replaces the one under way, from where the view stood.
+    ShakeAnimation::shake(view, ShakeAnimation::passcodeOffsets());
+    EXPECT_EQ(view->pos(), QPoint(50, 7));
+    EXPECT_EQ(ShakeAnimation::shakingOffsets(view), ShakeAnimation::passcodeOffsets());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ShakeAnimation::shakingOffsets(view); }));
+    EXPECT_EQ(view->pos(), QPoint(50, 7));
+}
+
 void release(QWidget* view, qreal x, qreal y = 20) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(x, y), view->mapToGlobal(QPointF(x, y)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -85,10 +108,10 @@ TEST(DisplayModeControl, AClickActsOnlyWhenEnabledAndReleasedInside) {
     EXPECT_EQ(size.text(), "Large");
     release(&control, 80);
     EXPECT_EQ(size.text(), "Small");
-    // Off names no size: the label keeps the last one.
+    // Off is named too, not left with the size before.
     release(&control, 10);
     EXPECT_EQ(control.selectedIndex(), 0);
-    EXPECT_EQ(size.text(), "Small");
+    EXPECT_EQ(size.text(), "Off");
     EXPECT_EQ(taps, 3);
 
     release(&control, 400);

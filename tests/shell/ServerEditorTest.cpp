@@ -13,6 +13,7 @@
 #include "shell/AppEnvironment.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerManager.h"
+#include "shell/ShakeAnimation.h"
 #include "shell/VKNavigationController.h"
 #include "shell/WelcomeViewController.h"
 
@@ -195,8 +196,9 @@ TEST_F(ServerEditorTest, AFieldThatCannotBeSavedIsFlaggedAndShakenAndNothingIsSa
     const QPoint home = port->pos();
     form.save();
     EXPECT_TRUE(port->error());
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return port->pos() != home; }, 1000));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return port->pos() == home; }, 1000));
+    EXPECT_EQ(ShakeAnimation::shakingOffsets(port), ShakeAnimation::fieldOffsets());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !ShakeAnimation::shakingOffsets(port); }));
+    EXPECT_EQ(port->pos(), home);
     EXPECT_EQ(defaults.arrayForKey("servers").size(), 1);
     EXPECT_TRUE(shown(form.view()));
 
@@ -266,9 +268,13 @@ TEST_F(ServerEditorTest, DeletingAsksFirstThenRemovesTheServerHereAndMarksItInTh
 }
 
 TEST_F(ServerEditorTest, AServerWithoutPanelsShowsNoDisplaySettingsRows) {
-    manager->selectServer(server("alpha"));
+    // Display settings are a server's: with none selected they do not open.
     controller->serverSettings();
     ServerEditor& editor = this->editor();
+    EXPECT_FALSE(shown(editor.serverSettingsView()));
+
+    manager->selectServer(server("alpha"));
+    controller->serverSettings();
     EXPECT_TRUE(shown(editor.serverSettingsView()));
     for (const ServerEditor::RowKey& key : ServerEditor::rowKeys)
         EXPECT_FALSE(
@@ -276,6 +282,12 @@ TEST_F(ServerEditorTest, AServerWithoutPanelsShowsNoDisplaySettingsRows) {
     EXPECT_EQ(editor.serverSettingsPopover()->height(), 126);
     // The buttons stay at the bottom of the smaller popover.
     EXPECT_EQ(editor.serverSettingsDoneButton()->parentWidget()->geometry().bottom(), 125);
+
+    // With no rows there is nothing to make the default of: every server keeps its layout.
+    const QVariantMap modes{{"cpu", 2}, {"network", 0}};
+    defaults.setObject(modes, "Display-Modes");
+    click(editor.serverSettingsMakeDefaultButton());
+    EXPECT_EQ(defaults.dictionaryForKey("Display-Modes"), modes);
 }
 
 TEST_F(ServerEditorTest, AServerThatWentAwayWhileItsFormWasOpenIsNotBroughtBack) {

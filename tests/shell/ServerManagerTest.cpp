@@ -114,6 +114,34 @@ TEST_F(ServerManagerTest, SelectingSavesTheActiveServerAndTheMenusFollowIt) {
     EXPECT_EQ(shownPage(), controller->welcomeView());
 }
 
+TEST_F(ServerManagerTest, TheMenusLetGoOfASelectedServerThatGoes) {
+    start();
+    manager->selectServer(server("a"));
+    ASSERT_TRUE(deleteItem.isEnabled());
+    manager->removeServerWithUUID("a");
+    EXPECT_EQ(server("a"), nullptr);
+    EXPECT_FALSE(editItem.isEnabled());
+    EXPECT_FALSE(deleteItem.isEnabled());
+    EXPECT_TRUE(settingsButton.isHidden());
+
+    BonjourService service;
+    service.name = "found";
+    service.txtRecord.insert("name", "Found");
+    manager->addBonjourServerWithService(service);
+    manager->selectServer(manager->serverWithUUID("bonjour-found"));
+    ASSERT_FALSE(settingsButton.isHidden());
+    manager->removeServerWithBonjourService(service);
+    EXPECT_EQ(manager->serverWithUUID("bonjour-found"), nullptr);
+    EXPECT_TRUE(settingsButton.isHidden());
+
+    // Another server that goes leaves the selection's menus as they are.
+    manager->selectServer(server("b"));
+    manager->addBonjourServerWithService(service);
+    manager->removeServerWithBonjourService(service);
+    EXPECT_TRUE(editItem.isEnabled());
+    EXPECT_FALSE(settingsButton.isHidden());
+}
+
 TEST_F(ServerManagerTest, OnlyTheActiveServersEventsChangeThePage) {
     start();
     manager->selectServer(server("a"));

@@ -167,12 +167,11 @@ TEST_F(NavigationTest, RemovingEveryPageCancelsAPendingOrRunningTransition) {
         SCOPED_TRACE(running ? "running" : "pending");
         navigation.removeAllViewControllers();
         navigation.pushViewController(&root, 0);
-        navigation.pushViewController(&details, 0.3f);
-        if (running) {
-            QCoreApplication::processEvents();
-            TestSupport::spin(50);
-            ASSERT_TRUE(navigation.animating());
-        }
+        // Long enough that a busy machine still finds the slide under way.
+        const float duration = running ? 1.0f : 0.3f;
+        navigation.pushViewController(&details, duration);
+        if (running)
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return navigation.animating(); }));
         navigation.removeAllViewControllers();
         EXPECT_EQ(root.view()->parentWidget(), nullptr);
         navigation.pushViewController(&other, 0);
@@ -180,7 +179,8 @@ TEST_F(NavigationTest, RemovingEveryPageCancelsAPendingOrRunningTransition) {
         EXPECT_FALSE(navigation.active());
         EXPECT_EQ(titleLabel->text(), "Other");
 
-        TestSupport::spin(400);
+        // Past the time the slide would have ended.
+        TestSupport::spin(int(duration * 1000) + 100);
         EXPECT_EQ(navigation.viewControllers(), QList<VKViewController*>{&other});
         EXPECT_EQ(other.view()->geometry(), QRect(0, 0, 400, 300));
         EXPECT_TRUE(other.view()->isVisible());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QSslSocket>
 
@@ -21,11 +23,11 @@ public:
     AgentTestClient();
 
     bool connectTo(quint16 port, bool tls, const QString& host = QStringLiteral("127.0.0.1"),
-                   int timeoutMs = 5000);
+                   int timeoutMs = TestSupport::patienceMs);
     void send(const QByteArray& document);
     // A header (up to and including "</ovk>"), or exactly `length` bytes; none when they do not come.
-    std::optional<QByteArray> readHeader(int timeoutMs = 10000);
-    std::optional<QByteArray> readBytes(qsizetype length, int timeoutMs = 10000);
+    std::optional<QByteArray> readHeader(int timeoutMs = TestSupport::patienceMs);
+    std::optional<QByteArray> readBytes(qsizetype length, int timeoutMs = TestSupport::patienceMs);
     // Sends the request and reads its whole reply.
     std::optional<AgentTestReply> request(const QByteArray& document);
 

@@ -28,21 +28,19 @@ QString unescaped(QString name) {
 // The resolved agents that the daemon knows of, once there are `count` of them.
 QList<Found> browse(int count) {
     QList<Found> found;
-    TestSupport::waitUntil(
-        [&] {
-            QProcess browser;
-            browser.start(QStringLiteral("avahi-browse"), {"-rtp", "_zuvedavariz._tcp"});
-            browser.waitForFinished(5000);
-            found.clear();
-            for (const QByteArray& line : browser.readAllStandardOutput().split('\n')) {
-                const QList<QByteArray> fields = line.split(';');
-                if (fields.size() >= 10 && fields[0] == "=")
-                    found.append({unescaped(QString::fromUtf8(fields[3])), fields[8].toUShort(),
-                                  QString::fromUtf8(fields.mid(9).join(';'))});
-            }
-            return found.size() >= count;
-        },
-        10000);
+    TestSupport::waitUntil([&] {
+        QProcess browser;
+        browser.start(QStringLiteral("avahi-browse"), {"-rtp", "_zuvedavariz._tcp"});
+        browser.waitForFinished(5000);
+        found.clear();
+        for (const QByteArray& line : browser.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.split(';');
+            if (fields.size() >= 10 && fields[0] == "=")
+                found.append({unescaped(QString::fromUtf8(fields[3])), fields[8].toUShort(),
+                              QString::fromUtf8(fields.mid(9).join(';'))});
+        }
+        return found.size() >= count;
+    });
     return found;
 }
 

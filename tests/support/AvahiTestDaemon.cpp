@@ -127,12 +127,9 @@ bool AvahiTestDaemon::startDaemon() {
     m_daemon = childProcess();
     m_daemon->start("avahi-daemon",
                     {"--file=" + configPath, "--no-drop-root", "--no-chroot", "--no-proc-title"});
-    const bool started = TestSupport::waitUntil(
-        [&] {
-            return daemonLog().contains("Server startup complete") ||
-                   m_daemon->state() == QProcess::NotRunning;
-        },
-        10000);
+    const bool started = TestSupport::waitUntil([&] {
+        return daemonLog().contains("Server startup complete") || m_daemon->state() == QProcess::NotRunning;
+    });
     if (!started || !daemonLog().contains("Server startup complete")) {
         m_failure = "avahi-daemon did not start: " + daemonLog();
         stopDaemon();

@@ -23,10 +23,10 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 void spin(int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
+    do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
-    }
+    } while (!deadline.hasExpired());
 }
 
 QString freshFolder(const QString& name) {

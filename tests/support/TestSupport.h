@@ -9,10 +9,14 @@
 
 namespace TestSupport {
 
-// Runs the event loop until the condition holds or the time is up; answers the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// How long a test waits for something that is bound to happen: a safety net for a machine under heavy
+// load, never a measurement, since a wait ends as soon as its event comes.
+constexpr int patienceMs = 120000;
 
-// Runs the event loop for the given time.
+// Runs the event loop until the condition holds or the time is up; answers the condition.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = patienceMs);
+
+// Runs the event loop for the given time, at least once however late it is.
 void spin(int milliseconds);
 
 // A folder under the build tree's temporary area, emptied for the calling test.

@@ -87,20 +87,35 @@ TEST_F(NetworkUtilitiesTest, TabsDimWhileTheWindowIsBehindOthers) {
     EXPECT_EQ(ViewAnimation::alpha(tools.traceButton()), 1.0);
 }
 
-TEST_F(NetworkUtilitiesTest, ClosingTheWindowStopsTheRuns) {
+TEST_F(NetworkUtilitiesTest, ClosingTheWindowKeepsTheRunsAndTheirResults) {
+    const QString reason = cannotPing();
+    if (!reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    ping.setPackets(1000);
     tools.ping();
     tools.window()->show();
-    tools.pingController().hostField()->setText("127.0.0.1");
-    tools.pingController().ping();
+    PingController& pingPage = tools.pingController();
+    pingPage.hostField()->setText("127.0.0.1");
+    pingPage.ping();
     tools.traceController().hostField()->setText("127.0.0.1");
     tools.traceController().trace();
     ASSERT_TRUE(ping.active());
     ASSERT_TRUE(trace.active());
     tools.window()->close();
     EXPECT_FALSE(tools.window()->isVisible());
-    EXPECT_FALSE(ping.active());
-    EXPECT_FALSE(trace.active());
-    EXPECT_TRUE(resultsText(tools.traceController()).endsWith("Trace cancelled"));
+    EXPECT_TRUE(ping.active());
+    EXPECT_TRUE(trace.active());
+    EXPECT_EQ(pingPage.actionButton()->title(), "Cancel");
+
+    // Shown again, the page has gone on with the same run.
+    const QString before = resultsText(pingPage);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return resultsText(pingPage) != before; }));
+    tools.ping();
+    tools.window()->show();
+    EXPECT_TRUE(resultsText(pingPage).startsWith(before));
+    EXPECT_TRUE(ping.active());
+    pingPage.cancel();
+    tools.traceController().cancel();
 }
 
 TEST_F(NetworkUtilitiesTest, PingsTheLoopbackAddressFromTheWindow) {
@@ -115,7 +130,7 @@ TEST_F(NetworkUtilitiesTest, PingsTheLoopbackAddressFromTheWindow) {
     page.hostField()->setText("127.0.0.1");
     click(page.actionButton());
     EXPECT_EQ(page.actionButton()->title(), "Cancel");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ping.active(); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ping.active(); }));
     EXPECT_TRUE(resultsText(page).contains("3 packets sent, 3 packets received, 0.0% loss"))
         << resultsText(page).toStdString();
     EXPECT_EQ(gutter(page), (QStringList{"1:1", "2:2", "3:3"}));
@@ -128,7 +143,7 @@ TEST_F(NetworkUtilitiesTest, PingsTheLoopbackAddressFromTheWindow) {
     TraceController& tracePage = tools.traceController();
     tracePage.hostField()->setText("127.0.0.1");
     click(tracePage.actionButton());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !trace.active(); }, 20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !trace.active(); }));
     EXPECT_TRUE(resultsText(tracePage).endsWith("Trace complete\n")) << resultsText(tracePage).toStdString();
     EXPECT_EQ(gutter(tracePage).value(0), "1:1");
     QApplication::processEvents();

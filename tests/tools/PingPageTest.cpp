@@ -202,7 +202,7 @@ TEST_F(PingPageTest, PingsTheLoopbackAddressForReal) {
         GTEST_SKIP() << reason.toStdString();
     page.hostField()->setText("127.0.0.1");
     page.ping();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ping.active(); }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !ping.active(); }));
     const QStringList lines = resultsText(page).split('\n');
     ASSERT_EQ(lines.size(), 3 + 4) << resultsText(page).toStdString();
     for (int i = 0; i < 3; ++i)
