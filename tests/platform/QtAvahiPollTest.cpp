@@ -120,20 +120,22 @@ TEST(QtAvahiPoll, TimeoutsFireOnceAtTheirAbsoluteTimes) {
     TimeoutRecord early(api, &fired, "early");
     TimeoutRecord past(api, &fired, "past");
     TimeoutRecord disabled(api, &fired, "disabled");
-    TimeoutRecord rearmed(api, &fired, "rearmed", 60);
-    const timeval lateTime = fromNow(80), earlyTime = fromNow(20), pastTime = fromNow(-5000);
+    TimeoutRecord rearmed(api, &fired, "rearmed", 100);
+    // Due times well apart, even for a loaded machine: early 20, rearmed 50 and again about 150, late 400.
+    const timeval lateTime = fromNow(400), earlyTime = fromNow(20), pastTime = fromNow(-5000);
+    const timeval rearmedTime = fromNow(50);
     late.timeout = api->timeout_new(api, &lateTime, recordTimeout, &late);
     early.timeout = api->timeout_new(api, &earlyTime, recordTimeout, &early);
     past.timeout = api->timeout_new(api, &pastTime, recordTimeout, &past);
     disabled.timeout = api->timeout_new(api, nullptr, recordTimeout, &disabled);
-    rearmed.timeout = api->timeout_new(api, &earlyTime, recordTimeout, &rearmed);
+    rearmed.timeout = api->timeout_new(api, &rearmedTime, recordTimeout, &rearmed);
 
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return fired.size() >= 5; }));
     TestSupport::spin(100);
-    EXPECT_EQ(fired, (QStringList{"past", "early", "rearmed", "late", "rearmed"}));
-    EXPECT_GE(clock.elapsed(), 70);
+    EXPECT_EQ(fired, (QStringList{"past", "early", "rearmed", "rearmed", "late"}));
+    EXPECT_GE(clock.elapsed(), 390);
     EXPECT_EQ(rearmed.timeout, nullptr);
 
     // Disabling a timeout that is due keeps it from firing.
