@@ -140,6 +140,9 @@ std::optional<Outcome> measure(int servers, const Transport& transport, const Op
     }
     SideBySide::wait(options.warmup * 1000);
 
+    // For a profiler to attach to.
+    std::printf("  measuring: client pid %lld, floor pid %lld\n", client.processId(), floor.pid());
+    std::fflush(stdout);
     QSet<quint16> clientPorts(clientAgents.ports().begin(), clientAgents.ports().end());
     QSet<quint16> floorPorts(floorAgents.ports().begin(), floorAgents.ports().end());
     Outcome outcome;

@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
     }
     SideBySide::wait(options.warmup * 1000);
 
+    std::printf("measuring: program pid %lld, floor pid %lld\n", program.processId(), floor.pid());
+    std::fflush(stdout);
     const QList<quint16>& programPorts = programAgents.ports();
     const QList<quint16>& floorPorts = floorAgents.ports();
     const SideBySide::Comparison comparison = SideBySide::compare(

@@ -1,5 +1,6 @@
 #include "AgentTraffic.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <linux/tcp.h>
@@ -23,11 +24,11 @@ int localPort(int fd) {
 
 } // namespace
 
-quint64 bytesSentFromPorts(const QSet<quint16>& ports) {
-    quint64 sent = 0;
+QList<quint64> bytesSentFromPorts(const QList<QSet<quint16>>& portSets) {
+    QList<quint64> sent(portSets.size(), 0);
     DIR* descriptors = opendir("/proc/self/fd");
     if (!descriptors)
-        return 0;
+        return sent;
     while (const dirent* entry = readdir(descriptors)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -36,12 +37,13 @@ quint64 bytesSentFromPorts(const QSet<quint16>& ports) {
         if (fd == dirfd(descriptors) || fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode))
             continue;
         const int port = localPort(fd);
-        if (port < 0 || !ports.contains(quint16(port)))
-            continue;
+        const auto owner = std::find_if(portSets.begin(), portSets.end(), [port](const QSet<quint16>& ports) {
+            return ports.contains(quint16(port));
+        });
         tcp_info info{};
         socklen_t size = sizeof info;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
-            sent += info.tcpi_bytes_acked;
+        if (port >= 0 && owner != portSets.end() && getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0)
+            sent[owner - portSets.begin()] += info.tcpi_bytes_acked;
     }
     closedir(descriptors);
     return sent;

@@ -23,8 +23,8 @@ struct Reading {
 };
 
 Reading read(qint64 at, const Side& subject, const Side& floor) {
-    return {at, processCpuSeconds(subject.pid), processCpuSeconds(floor.pid),
-            bytesSentFromPorts(subject.ports), bytesSentFromPorts(floor.ports)};
+    const QList<quint64> sent = bytesSentFromPorts({subject.ports, floor.ports});
+    return {at, processCpuSeconds(subject.pid), processCpuSeconds(floor.pid), sent[0], sent[1]};
 }
 
 // One reading a second, on the second, for as many seconds as asked; fewer when a process ended.
