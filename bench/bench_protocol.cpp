@@ -6,13 +6,12 @@
 // holds.
 #include "sidebyside/AgentSet.h"
 #include "sidebyside/FloorProcess.h"
+#include "sidebyside/ProtocolClient.h"
 #include "sidebyside/SideBySide.h"
 #include "simulator/SelfSignedCertificate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -23,7 +22,6 @@ namespace {
 
 // How far behind the client the floor replays: time enough for a request to reach it through the script.
 constexpr int floorDelaySeconds = 3;
-constexpr int setupMilliseconds = 600000;
 
 struct Transport {
     const char* key;
@@ -75,36 +73,10 @@ std::optional<Options> parseOptions(const QCoreApplication& app) {
     return options;
 }
 
-struct Memory {
-    qint64 perServer = 0;
-    qint64 held = 0;
-    qint64 rings = 0;
-    long connected = 0;
-};
-
 struct Outcome {
     SideBySide::Comparison comparison;
-    Memory memory;
+    ProtocolClient::Memory memory;
 };
-
-// The next line that the process writes starting with the word, without its line break; empty when none
-// comes in time. The client's log shares its output.
-QByteArray awaitLine(QProcess& process, const QByteArray& word, int milliseconds) {
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < milliseconds) {
-        while (process.canReadLine()) {
-            const QByteArray line = process.readLine().trimmed();
-            if (line.startsWith(word))
-                return line;
-        }
-        if (process.state() != QProcess::Running)
-            break;
-        // A wait may end early, when a signal comes: only the clock and the process's end count.
-        process.waitForReadyRead(int(std::min<qint64>(1000, milliseconds - waited.elapsed())));
-    }
-    return {};
-}
 
 std::optional<Outcome> measure(int servers, const Transport& transport, const Options& options,
                                AgentOptions agentOptions) {
@@ -119,56 +91,37 @@ std::optional<Outcome> measure(int servers, const Transport& transport, const Op
     const AgentSet clientAgents(agentOptions, servers, [&floor](int index, const QByteArray& request) {
         floor.replay(index, request);
     });
-    QStringList ports;
-    for (quint16 port : clientAgents.ports())
-        ports.append(QString::number(port));
-
     QTemporaryDir folder;
-    const QString log = folder.filePath("client.log");
-    QProcess client;
-    client.setStandardErrorFile(log);
-    QStringList arguments{"--ports", ports.join(',')};
-    if (!transport.tls)
-        arguments.append("--plain");
-    client.start(ORVIX_PROTOCOL_CLIENT_PATH, arguments);
-    if (ports.isEmpty() || !client.waitForStarted(60000) ||
-        awaitLine(client, "ready", setupMilliseconds).isEmpty()) {
-        std::fprintf(stderr, "the client did not get ready (%lld ports, %s):\n",
-                     static_cast<long long>(ports.size()), client.errorString().toUtf8().constData());
-        SideBySide::printLogTail(log);
+    ProtocolClient client(clientAgents.ports(), transport.tls, folder.filePath("client.log"));
+    if (!client.startAndWaitUntilReady()) {
+        std::fprintf(stderr, "the client did not get ready:\n");
+        SideBySide::printLogTail(client.log());
         return std::nullopt;
     }
     SideBySide::wait(options.warmup * 1000);
 
     // For a profiler to attach to.
-    std::printf("  measuring: client pid %lld, floor pid %lld\n", client.processId(), floor.pid());
+    std::printf("  measuring: client pid %lld, floor pid %lld\n", client.pid(), floor.pid());
     std::fflush(stdout);
-    QSet<quint16> clientPorts(clientAgents.ports().begin(), clientAgents.ports().end());
-    QSet<quint16> floorPorts(floorAgents.ports().begin(), floorAgents.ports().end());
-    Outcome outcome;
-    outcome.comparison =
-        SideBySide::compare({client.processId(), clientPorts}, {floor.pid(), floorPorts}, servers,
-                            options.seconds / options.round, options.round, floorDelaySeconds);
-    client.write("report\n");
-    const QByteArray report = awaitLine(client, "memory", setupMilliseconds);
-    client.closeWriteChannel();
-    client.waitForFinished(60000);
+    const QList<quint16>& clientPorts = clientAgents.ports();
+    const QList<quint16>& floorPorts = floorAgents.ports();
+    const QList<SideBySide::Comparison> comparisons = SideBySide::compare(
+        {client.pid(), QSet<quint16>(clientPorts.begin(), clientPorts.end())},
+        {{floor.pid(), QSet<quint16>(floorPorts.begin(), floorPorts.end()), floorDelaySeconds}}, servers,
+        options.seconds / options.round, options.round);
+    const std::optional<ProtocolClient::Memory> memory = client.finish();
     const QString floorSummary = floor.finish();
-    Memory& memory = outcome.memory;
-    const int read = std::sscanf(report.constData(), "memory %lld held %lld rings %lld connected %ld",
-                                 &memory.perServer, &memory.held, &memory.rings, &memory.connected);
-    if (read != 4 || memory.connected != servers || floorSummary.isEmpty() ||
-        outcome.comparison.rounds.isEmpty()) {
-        std::fprintf(stderr, "the run failed: client \"%s\", floor \"%s\"\n", report.constData(),
-                     floorSummary.toUtf8().constData());
-        SideBySide::printLogTail(log);
+    if (!memory || memory->connected != servers || floorSummary.isEmpty() || comparisons.isEmpty()) {
+        std::fprintf(stderr, "the run failed: %ld servers connected at the end, floor \"%s\"\n",
+                     memory ? memory->connected : 0L, floorSummary.toUtf8().constData());
+        SideBySide::printLogTail(client.log());
         return std::nullopt;
     }
     std::printf("  %s\n", floorSummary.toUtf8().constData());
-    return outcome;
+    return Outcome{comparisons.first(), *memory};
 }
 
-void printMemory(const Memory& memory) {
+void printMemory(const ProtocolClient::Memory& memory) {
     std::printf(
         "  client memory per server %lld bytes, samples held %lld bytes, rings holding them %lld bytes: "
         "memory / samples held = %.2f (goal: 1.1 or less)\n",

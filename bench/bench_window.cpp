@@ -1,10 +1,12 @@
 // The program itself beside the floor: orvix-view with its servers all active against simulated agents, one
-// of them shown, measured over a minute beside the floor, which watches as many agents with the program's
-// own requests. The program runs with a profile of its own in a temporary folder, offscreen unless
+// of them shown, measured over a minute beside two floors that watch as many agents: one with the requests of
+// the protocol client (which fetches everything of every server, as in bench_protocol), one with the
+// program's own. The program runs with a profile of its own in a temporary folder, offscreen unless
 // QT_QPA_PLATFORM says otherwise, in a private network so that nothing it does leaves the machine.
 #include "sidebyside/AgentSet.h"
 #include "sidebyside/FloorProcess.h"
 #include "sidebyside/PrivateNetwork.h"
+#include "sidebyside/ProtocolClient.h"
 #include "sidebyside/SideBySide.h"
 #include "simulator/SelfSignedCertificate.h"
 
@@ -19,16 +21,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int floorDelaySeconds = 3;
 constexpr int setupMilliseconds = 600000;
-// The hello, the details, the first fetch and a steady one: an agent that has had these is being watched.
-constexpr int requestsOfAWatchedAgent = 4;
 
 struct Options {
     int servers = 100;
@@ -85,6 +86,104 @@ QProcessEnvironment programEnvironment(const QString& profile) {
     return environment;
 }
 
+// Requests that each agent has received, counted from the agents' thread.
+class RequestCounts {
+public:
+    explicit RequestCounts(int agents) : m_counts(size_t(agents)) {}
+    void count(int index) { ++m_counts[size_t(index)]; }
+    // Every agent has had the hello, the details, the first fetch and a steady one.
+    bool allWatched() const {
+        return std::all_of(m_counts.begin(), m_counts.end(),
+                           [](const std::atomic<int>& c) { return c >= 4; });
+    }
+
+private:
+    std::vector<std::atomic<int>> m_counts;
+};
+
+QSet<quint16> portSet(const AgentSet& agents) {
+    return QSet<quint16>(agents.ports().begin(), agents.ports().end());
+}
+
+bool fail(const char* what, const QString& log = {}) {
+    std::fprintf(stderr, "bench_window: %s\n", what);
+    if (!log.isEmpty())
+        SideBySide::printLogTail(log);
+    return false;
+}
+
+bool run(const Options& options, const AgentOptions& agentOptions) {
+    const int servers = options.servers;
+    // The yardstick of the goal: the floor of the protocol client, which fetches every statistic of every
+    // server. Beside it, the floor of the program's own requests, which fetch less for a server not shown.
+    const AgentSet clientFloorAgents(agentOptions, servers);
+    FloorProcess clientFloor(clientFloorAgents.ports(), true, floorDelaySeconds);
+    const AgentSet programFloorAgents(agentOptions, servers);
+    FloorProcess programFloor(programFloorAgents.ports(), true, floorDelaySeconds);
+    if (clientFloorAgents.ports().isEmpty() || programFloorAgents.ports().isEmpty() || !clientFloor.start() ||
+        !programFloor.start())
+        return fail("the floors did not start");
+    const AgentSet clientAgents(agentOptions, servers, [&](int index, const QByteArray& request) {
+        clientFloor.replay(index, request);
+    });
+    RequestCounts requests(servers);
+    const AgentSet programAgents(agentOptions, servers, [&](int index, const QByteArray& request) {
+        programFloor.replay(index, request);
+        requests.count(index);
+    });
+    QTemporaryDir profile;
+    if (programAgents.ports().isEmpty() || !writeProfile(profile.path(), programAgents.ports()))
+        return fail("no agents or no profile");
+
+    ProtocolClient client(clientAgents.ports(), true, profile.filePath("client.log"));
+    if (!client.startAndWaitUntilReady())
+        return fail("the protocol client did not get ready:", client.log());
+    const QString log = profile.filePath("program.log");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setStandardOutputFile(log);
+    program.setProcessEnvironment(programEnvironment(profile.path()));
+    program.start(ORVIX_VIEW_PATH, {});
+    QElapsedTimer setup;
+    setup.start();
+    while (!requests.allWatched() && setup.elapsed() < setupMilliseconds &&
+           program.state() != QProcess::NotRunning)
+        SideBySide::wait(200);
+    if (!requests.allWatched())
+        return fail("the program did not watch every agent:", log);
+    SideBySide::wait(options.warmup * 1000);
+
+    // For a profiler to attach to; the floor of the same bytes first.
+    std::printf("measuring: program pid %lld, floor pid %lld, floor of the protocol client pid %lld\n",
+                program.processId(), programFloor.pid(), clientFloor.pid());
+    std::fflush(stdout);
+    const QList<SideBySide::Comparison> comparisons =
+        SideBySide::compare({program.processId(), portSet(programAgents)},
+                            {{clientFloor.pid(), portSet(clientFloorAgents), floorDelaySeconds},
+                             {programFloor.pid(), portSet(programFloorAgents), floorDelaySeconds}},
+                            servers, options.seconds / options.round, options.round);
+    program.terminate();
+    program.waitForFinished(30000);
+    client.finish();
+    const QString clientFloorSummary = clientFloor.finish();
+    const QString programFloorSummary = programFloor.finish();
+    if (comparisons.isEmpty() || clientFloorSummary.isEmpty() || programFloorSummary.isEmpty())
+        return fail("the run failed", log);
+
+    std::printf("The program with %d active servers, one shown\n", servers);
+    std::printf("beside the floor of the protocol client's requests at as many servers (%s):\n",
+                clientFloorSummary.toUtf8().constData());
+    SideBySide::print("program", comparisons[0], "1.0 or less");
+    std::printf("beside the floor of the program's own requests (%s):\n",
+                programFloorSummary.toUtf8().constData());
+    SideBySide::print("program", comparisons[1], "none: what it spends beyond the bytes it receives");
+    const double core = servers / 1e4;
+    std::printf("the program uses %.2f%% of one core, the floors %.2f%% and %.2f%%\n",
+                comparisons[0].median.subject * core, comparisons[0].median.floor * core,
+                comparisons[1].median.floor * core);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,74 +194,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_window: no private network (%s)\n", network.toUtf8().constData());
         return 1;
     }
+    // One identity for every agent: making one is slow.
     const SelfSignedCertificate identity = SelfSignedCertificate::make(QStringLiteral("Agent"));
     AgentOptions agentOptions;
     agentOptions.certificate = identity.certificate;
     agentOptions.key = identity.key;
-
-    const AgentSet floorAgents(agentOptions, options.servers);
-    FloorProcess floor(floorAgents.ports(), true, floorDelaySeconds);
-    if (floorAgents.ports().isEmpty() || !floor.start()) {
-        std::fprintf(stderr, "bench_window: the floor did not start\n");
-        return 1;
-    }
-    const auto requests = std::make_unique<std::atomic<int>[]>(size_t(options.servers));
-    const AgentSet programAgents(agentOptions, options.servers, [&](int index, const QByteArray& request) {
-        floor.replay(index, request);
-        ++requests[size_t(index)];
-    });
-    QTemporaryDir profile;
-    if (programAgents.ports().isEmpty() || !writeProfile(profile.path(), programAgents.ports())) {
-        std::fprintf(stderr, "bench_window: no agents or no profile\n");
-        return 1;
-    }
-
-    const QString log = profile.filePath("program.log");
-    QProcess program;
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.setStandardOutputFile(log);
-    program.setProcessEnvironment(programEnvironment(profile.path()));
-    program.start(ORVIX_VIEW_PATH, {});
-    QElapsedTimer setup;
-    setup.start();
-    const auto watched = [&] {
-        for (int i = 0; i < options.servers; ++i) {
-            if (requests[size_t(i)] < requestsOfAWatchedAgent)
-                return false;
-        }
-        return true;
-    };
-    while (!watched() && setup.elapsed() < setupMilliseconds && program.state() != QProcess::NotRunning)
-        SideBySide::wait(200);
-    if (!watched()) {
-        std::fprintf(stderr, "bench_window: the program did not watch every agent:\n");
-        SideBySide::printLogTail(log);
-        return 1;
-    }
-    SideBySide::wait(options.warmup * 1000);
-
-    std::printf("measuring: program pid %lld, floor pid %lld\n", program.processId(), floor.pid());
-    std::fflush(stdout);
-    const QList<quint16>& programPorts = programAgents.ports();
-    const QList<quint16>& floorPorts = floorAgents.ports();
-    const SideBySide::Comparison comparison = SideBySide::compare(
-        {program.processId(), QSet<quint16>(programPorts.begin(), programPorts.end())},
-        {floor.pid(), QSet<quint16>(floorPorts.begin(), floorPorts.end())}, options.servers,
-        options.seconds / options.round, options.round, floorDelaySeconds);
-    program.terminate();
-    program.waitForFinished(30000);
-    const QString floorSummary = floor.finish();
-    if (comparison.rounds.isEmpty() || floorSummary.isEmpty()) {
-        std::fprintf(stderr, "bench_window: the run failed; floor \"%s\"\n",
-                     floorSummary.toUtf8().constData());
-        SideBySide::printLogTail(log);
-        return 1;
-    }
-    std::printf("The program with %d active servers, one shown:\n  %s\n", options.servers,
-                floorSummary.toUtf8().constData());
-    SideBySide::print("program", comparison, "1.0 or less");
-    std::printf("  the program uses %.2f%% of one core, the floor %.2f%%\n",
-                comparison.median.subject * options.servers / 1e4,
-                comparison.median.floor * options.servers / 1e4);
-    return 0;
+    return run(options, agentOptions) ? 0 : 1;
 }

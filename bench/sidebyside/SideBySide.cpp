@@ -16,30 +16,47 @@ namespace {
 
 struct Reading {
     qint64 at;
-    double subjectCpu;
-    double floorCpu;
-    quint64 subjectBytes;
-    quint64 floorBytes;
+    // One entry a side.
+    QList<double> cpu;
+    QList<quint64> bytes;
 };
 
-Reading read(qint64 at, const Side& subject, const Side& floor) {
-    const QList<quint64> sent = bytesSentFromPorts({subject.ports, floor.ports});
-    return {at, processCpuSeconds(subject.pid), processCpuSeconds(floor.pid), sent[0], sent[1]};
+Reading read(qint64 at, const QList<Side>& sides) {
+    Reading reading{at, {}, {}};
+    QList<QSet<quint16>> ports;
+    for (const Side& side : sides) {
+        reading.cpu.append(processCpuSeconds(side.pid));
+        ports.append(side.ports);
+    }
+    reading.bytes = bytesSentFromPorts(ports);
+    return reading;
 }
 
 // One reading a second, on the second, for as many seconds as asked; fewer when a process ended.
-QList<Reading> readEverySecond(const Side& subject, const Side& floor, int seconds) {
+QList<Reading> readEverySecond(const QList<Side>& sides, int seconds) {
     QList<Reading> readings;
     QElapsedTimer clock;
     clock.start();
     for (int second = 0; second <= seconds; ++second) {
         wait(int(std::max<qint64>(0, second * 1000 - clock.elapsed())));
-        const Reading reading = read(clock.elapsed(), subject, floor);
-        if (reading.subjectCpu < 0 || reading.floorCpu < 0)
+        const Reading reading = read(clock.elapsed(), sides);
+        if (std::any_of(reading.cpu.begin(), reading.cpu.end(), [](double cpu) { return cpu < 0; }))
             break;
         readings.append(reading);
     }
     return readings;
+}
+
+struct Usage {
+    // Per server-second.
+    double cpu;
+    double bytes;
+};
+
+Usage usageBetween(const Reading& start, const Reading& end, qsizetype side, int servers) {
+    const double serverSeconds = double(servers) * double(end.at - start.at) / 1000.0;
+    return {1e6 * (end.cpu[side] - start.cpu[side]) / serverSeconds,
+            double(end.bytes[side] - start.bytes[side]) / serverSeconds};
 }
 
 double median(QList<double> values) {
@@ -61,31 +78,7 @@ double ratioOf(const Round& round) {
     return round.floor > 0 ? round.subject / round.floor : 0;
 }
 
-} // namespace
-
-Comparison compare(const Side& subject, const Side& floor, int servers, int rounds, int roundSeconds,
-                   int floorLagSeconds) {
-    const QList<Reading> readings = readEverySecond(subject, floor, rounds * roundSeconds + floorLagSeconds);
-    Comparison comparison;
-    for (int round = 0; round < rounds; ++round) {
-        // The floor's round begins as late as the floor does what the subject did.
-        const qsizetype first = qsizetype(round) * roundSeconds;
-        const qsizetype last = first + roundSeconds;
-        if (last + floorLagSeconds >= readings.size())
-            return {};
-        const Reading& subjectStart = readings[first];
-        const Reading& subjectEnd = readings[last];
-        const Reading& floorStart = readings[first + floorLagSeconds];
-        const Reading& floorEnd = readings[last + floorLagSeconds];
-        const double subjectServerSeconds =
-            double(servers) * double(subjectEnd.at - subjectStart.at) / 1000.0;
-        const double floorServerSeconds = double(servers) * double(floorEnd.at - floorStart.at) / 1000.0;
-        comparison.rounds.append(
-            {1e6 * (subjectEnd.subjectCpu - subjectStart.subjectCpu) / subjectServerSeconds,
-             1e6 * (floorEnd.floorCpu - floorStart.floorCpu) / floorServerSeconds,
-             double(subjectEnd.subjectBytes - subjectStart.subjectBytes) / subjectServerSeconds,
-             double(floorEnd.floorBytes - floorStart.floorBytes) / floorServerSeconds});
-    }
+void summarize(Comparison& comparison) {
     const QList<Round>& measured = comparison.rounds;
     comparison.median = {medianOf(measured, [](const Round& r) { return r.subject; }),
                          medianOf(measured, [](const Round& r) { return r.floor; }),
@@ -97,7 +90,34 @@ Comparison compare(const Side& subject, const Side& floor, int servers, int roun
         ratios.append(ratioOf(round));
     comparison.lowestRatio = *std::min_element(ratios.begin(), ratios.end());
     comparison.highestRatio = *std::max_element(ratios.begin(), ratios.end());
-    return comparison;
+}
+
+} // namespace
+
+QList<Comparison> compare(const Side& subject, const QList<Side>& floors, int servers, int rounds,
+                          int roundSeconds) {
+    int longestLag = 0;
+    for (const Side& floor : floors)
+        longestLag = std::max(longestLag, floor.lagSeconds);
+    const QList<Reading> readings =
+        readEverySecond(QList<Side>{subject} + floors, rounds * roundSeconds + longestLag);
+    if (rounds < 1 || readings.size() <= rounds * roundSeconds + longestLag)
+        return {};
+    QList<Comparison> comparisons;
+    for (qsizetype floor = 0; floor < floors.size(); ++floor) {
+        Comparison comparison;
+        const int lag = floors[floor].lagSeconds;
+        for (int round = 0; round < rounds; ++round) {
+            const qsizetype first = qsizetype(round) * roundSeconds;
+            const qsizetype last = first + roundSeconds;
+            const Usage mine = usageBetween(readings[first], readings[last], 0, servers);
+            const Usage its = usageBetween(readings[first + lag], readings[last + lag], floor + 1, servers);
+            comparison.rounds.append({mine.cpu, its.cpu, mine.bytes, its.bytes});
+        }
+        summarize(comparison);
+        comparisons.append(comparison);
+    }
+    return comparisons;
 }
 
 void print(const QString& subjectName, const Comparison& comparison, const QString& goal) {

@@ -4,15 +4,17 @@
 #include <QSet>
 #include <QString>
 
-// A client under test and the floor, measured in the same rounds while both run: the CPU that each process
+// A client under test beside floors, measured in the same rounds while all run: the CPU that each process
 // uses per server and second of wall time, and the bytes that the agents of each side sent. Machines are
-// shared and noisy, so the two are measured at once, round after round, and the medians count.
+// shared and noisy, so the processes are measured at once, round after round, and the medians count.
 namespace SideBySide {
 
 struct Side {
     qint64 pid = 0;
     // The ports of the side's agents.
     QSet<quint16> ports;
+    // How much later than the subject this side does the same work: a floor's delay.
+    int lagSeconds = 0;
 };
 
 struct Round {
@@ -33,11 +35,11 @@ struct Comparison {
     double highestRatio = 0;
 };
 
-// Measures `rounds` rounds of `roundSeconds` each, the event loop running meanwhile; no rounds when a process
-// ended. The floor does what the subject did `floorLagSeconds` later: its rounds begin as much later, so that
-// each pair of rounds covers the same work.
-Comparison compare(const Side& subject, const Side& floor, int servers, int rounds, int roundSeconds,
-                   int floorLagSeconds);
+// Measures `rounds` rounds of `roundSeconds` each, the event loop running meanwhile, and answers the subject
+// beside each floor; nothing when a process ended. A floor's rounds begin its lag later than the subject's,
+// so that each pair of rounds covers the same work.
+QList<Comparison> compare(const Side& subject, const QList<Side>& floors, int servers, int rounds,
+                          int roundSeconds);
 
 // Prints the comparison under the subject's name, with the goal of the ratio.
 void print(const QString& subjectName, const Comparison& comparison, const QString& goal);
