@@ -38,13 +38,15 @@ QString enter() {
         !writeFile("/proc/self/gid_map", "0 " + QByteArray::number(group) + " 1"))
         return systemError("mapping the user");
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return systemError("socket");
     ifreq request{};
     std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0 &&
-                    (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+    bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags |= IFF_UP;
+    up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
     const QString error = up ? QString() : systemError("bringing up the loopback interface");
-    if (fd >= 0)
-        close(fd);
+    close(fd);
     return error;
 }
 
