@@ -22,6 +22,7 @@ namespace {
 
 // How far behind the client the floor replays: time enough for a request to reach it through the script.
 constexpr int floorDelaySeconds = 3;
+constexpr int setupMilliseconds = 600000;
 
 struct Transport {
     const char* key;
@@ -82,9 +83,9 @@ std::optional<Outcome> measure(int servers, const Transport& transport, const Op
                                AgentOptions agentOptions) {
     agentOptions.tls = transport.tls;
     agentOptions.compress = transport.compress;
-    const AgentSet floorAgents(agentOptions, servers);
-    FloorProcess floor(floorAgents.ports(), transport.tls, floorDelaySeconds);
-    if (floorAgents.ports().isEmpty() || !floor.start()) {
+    FloorProcess floor(transport.tls, floorDelaySeconds);
+    const AgentSet floorAgents(agentOptions, servers, [&floor](int, const QByteArray&) { floor.arrived(); });
+    if (!floor.start(floorAgents.ports())) {
         std::fprintf(stderr, "the floor did not start\n");
         return std::nullopt;
     }
@@ -96,6 +97,11 @@ std::optional<Outcome> measure(int servers, const Transport& transport, const Op
     if (!client.startAndWaitUntilReady()) {
         std::fprintf(stderr, "the client did not get ready:\n");
         SideBySide::printLogTail(client.log());
+        return std::nullopt;
+    }
+    // Filling every scale is the heaviest work of a run: the floor must be done with it too.
+    if (!floor.waitUntilCaughtUp(setupMilliseconds)) {
+        std::fprintf(stderr, "the floor did not catch up with the client\n");
         return std::nullopt;
     }
     SideBySide::wait(options.warmup * 1000);
@@ -131,6 +137,9 @@ void printMemory(const ProtocolClient::Memory& memory) {
 }
 
 // The client's cost per server-second at 300 servers beside that at 100, for each transport measured at both.
+// The two are measured minutes apart, while the machine's speed may drift; the floor's cost per server does
+// not grow with the count, so the client's ratio to the floor at 300 beside that at 100 tells the same
+// without the drift.
 void printGrowth(const std::map<std::pair<int, const Transport*>, Outcome>& outcomes,
                  const Options& options) {
     for (const Transport* transport : options.transports) {
@@ -138,12 +147,12 @@ void printGrowth(const std::map<std::pair<int, const Transport*>, Outcome>& outc
         const auto at300 = outcomes.find({300, transport});
         if (at100 == outcomes.end() || at300 == outcomes.end())
             continue;
-        const double before = at100->second.comparison.median.subject;
-        const double after = at300->second.comparison.median.subject;
-        std::printf(
-            "%s: client cost per server-second at 300 servers %.1f us, at 100 %.1f us: %.2f (goal: 1.0 or "
-            "less)\n",
-            transport->name, after, before, before > 0 ? after / before : 0.0);
+        const SideBySide::Comparison& before = at100->second.comparison;
+        const SideBySide::Comparison& after = at300->second.comparison;
+        std::printf("%s: client cost per server-second at 300 servers %.1f us, at 100 %.1f us: %.2f; beside "
+                    "the floor %.2f (goal: 1.0 or less)\n",
+                    transport->name, after.median.subject, before.median.subject,
+                    after.median.subject / before.median.subject, after.ratio / before.ratio);
     }
 }
 

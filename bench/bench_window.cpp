@@ -116,12 +116,13 @@ bool run(const Options& options, const AgentOptions& agentOptions) {
     const int servers = options.servers;
     // The yardstick of the goal: the floor of the protocol client, which fetches every statistic of every
     // server. Beside it, the floor of the program's own requests, which fetch less for a server not shown.
-    const AgentSet clientFloorAgents(agentOptions, servers);
-    FloorProcess clientFloor(clientFloorAgents.ports(), true, floorDelaySeconds);
-    const AgentSet programFloorAgents(agentOptions, servers);
-    FloorProcess programFloor(programFloorAgents.ports(), true, floorDelaySeconds);
-    if (clientFloorAgents.ports().isEmpty() || programFloorAgents.ports().isEmpty() || !clientFloor.start() ||
-        !programFloor.start())
+    FloorProcess clientFloor(true, floorDelaySeconds);
+    const AgentSet clientFloorAgents(agentOptions, servers,
+                                     [&](int, const QByteArray&) { clientFloor.arrived(); });
+    FloorProcess programFloor(true, floorDelaySeconds);
+    const AgentSet programFloorAgents(agentOptions, servers,
+                                      [&](int, const QByteArray&) { programFloor.arrived(); });
+    if (!clientFloor.start(clientFloorAgents.ports()) || !programFloor.start(programFloorAgents.ports()))
         return fail("the floors did not start");
     const AgentSet clientAgents(agentOptions, servers, [&](int index, const QByteArray& request) {
         clientFloor.replay(index, request);
@@ -151,6 +152,10 @@ bool run(const Options& options, const AgentOptions& agentOptions) {
         SideBySide::wait(200);
     if (!requests.allWatched())
         return fail("the program did not watch every agent:", log);
+    // The floors do the heavy start as much later: they must be done with it too.
+    if (!clientFloor.waitUntilCaughtUp(setupMilliseconds) ||
+        !programFloor.waitUntilCaughtUp(setupMilliseconds))
+        return fail("the floors did not catch up");
     SideBySide::wait(options.warmup * 1000);
 
     // For a profiler to attach to; the floor of the same bytes first.

@@ -2,6 +2,9 @@
 
 #include "DelayedRequest.h"
 #include "ReplayScript.h"
+#include "SideBySide.h"
+
+#include <QElapsedTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -17,10 +20,7 @@ constexpr int stalledMilliseconds = 30000;
 
 } // namespace
 
-FloorProcess::FloorProcess(const QList<quint16>& ports, bool tls, int delay)
-    : m_ports(ports)
-    , m_tls(tls)
-    , m_delay(delay) {
+FloorProcess::FloorProcess(bool tls, int delay) : m_tls(tls), m_delay(delay) {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
@@ -32,9 +32,9 @@ FloorProcess::~FloorProcess() {
     }
 }
 
-bool FloorProcess::start() {
+bool FloorProcess::start(const QList<quint16>& ports) {
     const QString script = m_folder.filePath(QStringLiteral("script"));
-    if (!m_folder.isValid() || mkfifo(script.toLocal8Bit().constData(), 0600) != 0)
+    if (ports.isEmpty() || !m_folder.isValid() || mkfifo(script.toLocal8Bit().constData(), 0600) != 0)
         return false;
     // Held open for reading too, so that neither end waits for the other to open.
     m_script = open(script.toLocal8Bit().constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -46,8 +46,8 @@ bool FloorProcess::start() {
     m_process.start(QStringLiteral(ORVIX_FLOOR_PATH), arguments);
     if (!m_process.waitForStarted(30000))
         return false;
-    for (int i = 0; i < m_ports.size(); ++i)
-        write(ReplayScript::agentLine(i, m_ports[i]));
+    for (int i = 0; i < ports.size(); ++i)
+        write(ReplayScript::agentLine(i, ports[i]));
     return true;
 }
 
@@ -58,6 +58,16 @@ void FloorProcess::replay(int index, const QByteArray& request) {
     const QByteArray bytes = DelayedRequest::shifted(request, double(received) / 1e6, m_delay) + '\n';
     write(ReplayScript::requestRecord(index, received + int64_t(m_delay) * 1000000,
                                       std::string_view(bytes.constData(), size_t(bytes.size()))));
+    ++m_replayed;
+}
+
+bool FloorProcess::waitUntilCaughtUp(int milliseconds) {
+    const qint64 replayed = m_replayed;
+    QElapsedTimer waited;
+    waited.start();
+    while (m_arrived < replayed && waited.elapsed() < milliseconds && m_process.state() == QProcess::Running)
+        SideBySide::wait(100);
+    return m_arrived >= replayed;
 }
 
 QString FloorProcess::finish() {

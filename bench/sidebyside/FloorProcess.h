@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -13,15 +14,21 @@
 // the floor will hold.
 class FloorProcess {
 public:
-    FloorProcess(const QList<quint16>& ports, bool tls, int delay);
+    FloorProcess(bool tls, int delay);
     ~FloorProcess();
     FloorProcess(const FloorProcess&) = delete;
     FloorProcess& operator=(const FloorProcess&) = delete;
 
-    bool start();
+    // Starts it with the ports of its agents.
+    bool start(const QList<quint16>& ports);
     qint64 pid() const { return m_process.processId(); }
-    // Called from the thread of the client's agents.
+    // Called from the thread of the client's agents for each request they receive.
     void replay(int index, const QByteArray& request);
+    // Called from the thread of the floor's agents for each request they receive.
+    void arrived() { ++m_arrived; }
+    // Waits, the event loop running, until the floor has sent every request replayed so far, and so has read
+    // every reply but the last of each connection; false when the time ran out first.
+    bool waitUntilCaughtUp(int milliseconds);
     // Ends the script; answers the floor's summary, empty when the floor failed.
     QString finish();
 
@@ -29,11 +36,12 @@ private:
     void write(const std::string& bytes);
     void closeScript();
 
-    QList<quint16> m_ports;
     bool m_tls;
     int m_delay;
     QTemporaryDir m_folder;
     QProcess m_process;
     std::mutex m_scriptMutex;
     int m_script = -1;
+    std::atomic<qint64> m_replayed = 0;
+    std::atomic<qint64> m_arrived = 0;
 };
