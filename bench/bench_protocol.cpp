@@ -1,224 +1,193 @@
-// One client process keeps many servers connected to a simulator in another process and fetches steadily:
-// its CPU time per wall second and its resident memory per server, beside the bytes of the samples that
-// the rings hold.
-#include "connection/RemoteConnectionOVS.h"
-#include "connection/ServerCore.h"
-#include "connection/ServerManagerCore.h"
-#include "platform/UserDefaults.h"
+// The protocol client beside the floor. For each count of servers and each transport, the client under test
+// (protocol_client, the real connection code) and the floor (a minimal client) each watch that many simulated
+// agents at once; the floor replays the client's requests a few seconds later, so that both receive the same
+// bytes. Prints the CPU of each per server-second and their ratio, how the client's cost per server grows
+// from 100 to 300 servers, and the client's resident memory per server beside the bytes of the samples it
+// holds.
+#include "sidebyside/AgentSet.h"
+#include "sidebyside/FloorProcess.h"
+#include "sidebyside/ProtocolClient.h"
+#include "sidebyside/SideBySide.h"
+#include "simulator/SelfSignedCertificate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <map>
+#include <optional>
 
 namespace {
 
+// How far behind the client the floor replays: time enough for a request to reach it through the script.
+constexpr int floorDelaySeconds = 3;
+constexpr int setupMilliseconds = 600000;
+
+struct Transport {
+    const char* key;
+    const char* name;
+    bool tls;
+    bool compress;
+};
+constexpr Transport transports[] = {
+    {"tls", "TLS", true, false},
+    {"compressed", "TLS, compressed", true, true},
+    {"plain", "plain TCP", false, false},
+};
+
 struct Options {
-    int servers = 100;
+    QList<int> counts;
+    QList<const Transport*> transports;
     int seconds = 60;
+    int round = 10;
     int warmup = 5;
 };
 
-Options parseOptions(const QCoreApplication& app) {
+std::optional<Options> parseOptions(const QCoreApplication& app) {
     QCommandLineParser parser;
-    parser.addOptions({{"servers", "Servers to connect.", "n", "100"},
-                       {"seconds", "Seconds of steady fetching to measure.", "s", "60"},
+    parser.addOptions({{"servers", "Counts of servers, joined by commas.", "list", "10,100,300"},
+                       {"transports", "Transports: tls, compressed, plain, joined by commas.", "list",
+                        "tls,compressed,plain"},
+                       {"seconds", "Seconds measured for each count and transport.", "s", "60"},
+                       {"round", "Seconds of each round of measuring.", "s", "10"},
                        {"warmup", "Seconds of steady fetching before measuring.", "s", "5"}});
     parser.addHelpOption();
     parser.process(app);
-    return {parser.value("servers").toInt(), parser.value("seconds").toInt(), parser.value("warmup").toInt()};
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-qint64 residentBytes() {
-    long size = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
+    Options options;
+    for (const QString& count : parser.value("servers").split(',', Qt::SkipEmptyParts))
+        options.counts.append(count.toInt());
+    for (const QString& key : parser.value("transports").split(',', Qt::SkipEmptyParts)) {
+        const auto known = std::find_if(std::begin(transports), std::end(transports),
+                                        [&](const Transport& t) { return key == QLatin1String(t.key); });
+        if (known == std::end(transports))
+            return std::nullopt;
+        options.transports.append(known);
     }
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
+    options.seconds = parser.value("seconds").toInt();
+    options.round = std::max(1, std::min(options.seconds, parser.value("round").toInt()));
+    options.warmup = parser.value("warmup").toInt();
+    const bool countsValid =
+        std::all_of(options.counts.begin(), options.counts.end(), [](int c) { return c > 0 && c <= 1000; });
+    if (options.counts.isEmpty() || !countsValid || options.transports.isEmpty() || options.seconds < 1)
+        return std::nullopt;
+    return options;
 }
 
-// Runs the event loop, asleep between events, until the condition holds or the time is up.
-bool runUntil(const std::function<bool()>& done, int milliseconds) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(100);
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-void runFor(int milliseconds) {
-    runUntil([] { return false; }, milliseconds);
-}
-
-struct SampleBytes {
-    // Slots that hold a sample.
-    qint64 held = 0;
-    // Whole rings that hold at least one sample.
-    qint64 rings = 0;
+struct Outcome {
+    SideBySide::Comparison comparison;
+    ProtocolClient::Memory memory;
 };
 
-// Each slot at its collector's value count.
-template <typename Owner> void addRings(const Owner& owner, SampleBytes& bytes) {
-    const qint64 slotBytes =
-        qint64(sizeof(double)) * (2 + owner.sampleValueCount()) + 2 * qint64(sizeof(int32_t));
-    for (int mode = 0; mode < StorageModes::kCount; ++mode) {
-        qint64 held = 0;
-        for (int slot = 0; slot < StorageModes::kRingSlots; ++slot)
-            held += owner.sampleAtIndex(slot, mode).sampleID != 0 ? 1 : 0;
-        bytes.held += held * slotBytes;
-        bytes.rings += held > 0 ? StorageModes::kRingSlots * slotBytes : 0;
+std::optional<Outcome> measure(int servers, const Transport& transport, const Options& options,
+                               AgentOptions agentOptions) {
+    agentOptions.tls = transport.tls;
+    agentOptions.compress = transport.compress;
+    FloorProcess floor(transport.tls, floorDelaySeconds);
+    const AgentSet floorAgents(agentOptions, servers, [&floor](int, const QByteArray&) { floor.arrived(); });
+    if (!floor.start(floorAgents.ports())) {
+        std::fprintf(stderr, "the floor did not start\n");
+        return std::nullopt;
     }
+    const AgentSet clientAgents(agentOptions, servers, [&floor](int index, const QByteArray& request) {
+        floor.replay(index, request);
+    });
+    QTemporaryDir folder;
+    ProtocolClient client(clientAgents.ports(), transport.tls, folder.filePath("client.log"));
+    if (!client.startAndWaitUntilReady()) {
+        std::fprintf(stderr, "the client did not get ready:\n");
+        SideBySide::printLogTail(client.log());
+        return std::nullopt;
+    }
+    // Filling every scale is the heaviest work of a run: the floor must be done with it too.
+    if (!floor.waitUntilCaughtUp(setupMilliseconds)) {
+        std::fprintf(stderr, "the floor did not catch up with the client\n");
+        return std::nullopt;
+    }
+    SideBySide::wait(options.warmup * 1000);
+
+    // For a profiler to attach to.
+    std::printf("  measuring: client pid %lld, floor pid %lld\n", client.pid(), floor.pid());
+    std::fflush(stdout);
+    const QList<quint16>& clientPorts = clientAgents.ports();
+    const QList<quint16>& floorPorts = floorAgents.ports();
+    const QList<SideBySide::Comparison> comparisons = SideBySide::compare(
+        {client.pid(), QSet<quint16>(clientPorts.begin(), clientPorts.end())},
+        {{floor.pid(), QSet<quint16>(floorPorts.begin(), floorPorts.end()), floorDelaySeconds}}, servers,
+        options.seconds / options.round, options.round);
+    const std::optional<ProtocolClient::Memory> memory = client.finish();
+    const QString floorSummary = floor.finish();
+    if (!memory || memory->connected != servers || floorSummary.isEmpty() || comparisons.isEmpty()) {
+        std::fprintf(stderr, "the run failed: %ld servers connected at the end, floor \"%s\"\n",
+                     memory ? memory->connected : 0L, floorSummary.toUtf8().constData());
+        SideBySide::printLogTail(client.log());
+        return std::nullopt;
+    }
+    std::printf("  %s\n", floorSummary.toUtf8().constData());
+    return Outcome{comparisons.first(), *memory};
 }
 
-SampleBytes sampleBytes(ServerCore& server) {
-    SampleBytes bytes;
-    for (const auto& [type, collector] : server.statCollectors()) {
-        addRings(*collector, bytes);
-        for (const auto& item : collector->items())
-            addRings(*item, bytes);
+void printMemory(const ProtocolClient::Memory& memory) {
+    std::printf(
+        "  client memory per server %lld bytes, samples held %lld bytes, rings holding them %lld bytes: "
+        "memory / samples held = %.2f (goal: 1.1 or less)\n",
+        static_cast<long long>(memory.perServer), static_cast<long long>(memory.held),
+        static_cast<long long>(memory.rings),
+        memory.held > 0 ? double(memory.perServer) / double(memory.held) : 0.0);
+}
+
+// The client's cost per server-second at 300 servers beside that at 100, for each transport measured at both.
+// The two are measured minutes apart, while the machine's speed may drift; the floor's cost per server does
+// not grow with the count, so the client's ratio to the floor at 300 beside that at 100 tells the same
+// without the drift.
+void printGrowth(const std::map<std::pair<int, const Transport*>, Outcome>& outcomes,
+                 const Options& options) {
+    for (const Transport* transport : options.transports) {
+        const auto at100 = outcomes.find({100, transport});
+        const auto at300 = outcomes.find({300, transport});
+        if (at100 == outcomes.end() || at300 == outcomes.end())
+            continue;
+        const SideBySide::Comparison& before = at100->second.comparison;
+        const SideBySide::Comparison& after = at300->second.comparison;
+        std::printf("%s: client cost per server-second at 300 servers %.1f us, at 100 %.1f us: %.2f; beside "
+                    "the floor %.2f (goal: 1.0 or less)\n",
+                    transport->name, after.median.subject, before.median.subject,
+                    after.median.subject / before.median.subject, after.ratio / before.ratio);
     }
-    return bytes;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const Options options = parseOptions(app);
-    QTemporaryDir folder;
-    UserDefaults defaults(folder.filePath("defaults.json"));
-    defaults.setObject("bench-client", "uuid");
-    ServerManagerCore manager(defaults);
+    const std::optional<Options> options = parseOptions(app);
+    if (!options) {
+        std::fprintf(stderr, "bench_protocol: see --help for the options\n");
+        return 2;
+    }
+    // One identity for every agent: making one is slow.
+    const SelfSignedCertificate identity = SelfSignedCertificate::make(QStringLiteral("Agent"));
+    AgentOptions agentOptions;
+    agentOptions.certificate = identity.certificate;
+    agentOptions.key = identity.key;
 
-    QProcess simulator;
-    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    simulator.start(ORVIX_SIMULATOR_PATH, {"--port", "0", "--servers", QString::number(options.servers)});
-    // One line per agent: "... port N ...".
-    QList<quint16> ports;
-    const QRegularExpression portPattern(" port (\\d+)");
-    while (ports.size() < options.servers && simulator.waitForReadyRead(30000)) {
-        while (simulator.canReadLine()) {
-            const QRegularExpressionMatch match = portPattern.match(QString::fromUtf8(simulator.readLine()));
-            if (match.hasMatch())
-                ports.append(quint16(match.captured(1).toUInt()));
-        }
-    }
-    if (ports.size() < options.servers) {
-        std::fprintf(stderr, "the simulator started %lld of %d agents\n",
-                     static_cast<long long>(ports.size()), options.servers);
-        return 1;
-    }
-    // Memory before any server exists.
-    const qint64 baseline = residentBytes();
-
-    std::vector<std::unique_ptr<ServerCore>> servers;
-    for (int i = 0; i < options.servers; ++i) {
-        QVariantMap settings{{"uuid", QString("bench-%1").arg(i)},
-                             {"name", QString("Agent %1").arg(i)},
-                             {"address", "127.0.0.1"},
-                             {"port", ports[i]},
-                             {"lastupdate", 1.0}};
-        servers.push_back(std::make_unique<ServerCore>(settings, &manager));
-        servers.back()->setup();
-    }
-    auto connectedCount = [&] {
-        return std::count_if(servers.begin(), servers.end(),
-                             [](const auto& s) { return s->connectionStatus == 10; });
-    };
-    // The simulator may still be opening its ports: connect again whatever has dropped.
-    const bool allConnected = runUntil(
-        [&] {
-            for (const auto& s : servers) {
-                if (s->connectionStatus == 0) {
-                    s->state = ServerCore::Connecting;
-                    s->connect();
-                }
+    std::map<std::pair<int, const Transport*>, Outcome> outcomes;
+    bool failed = false;
+    for (int servers : options->counts) {
+        for (const Transport* transport : options->transports) {
+            std::printf("%d servers, %s:\n", servers, transport->name);
+            std::fflush(stdout);
+            const std::optional<Outcome> outcome = measure(servers, *transport, *options, agentOptions);
+            if (!outcome) {
+                failed = true;
+                continue;
             }
-            return connectedCount() == options.servers;
-        },
-        60000);
-    if (!allConnected) {
-        std::fprintf(stderr, "only %ld of %d servers connected\n", long(connectedCount()), options.servers);
-        return 1;
-    }
-
-    // Every scale filled once, as when each panel of a server has been looked at.
-    for (const auto& s : servers) {
-        for (const auto& [type, collector] : s->statCollectors()) {
-            collector->selected = true;
-            collector->needsUpdate = true;
+            const bool goal = servers >= 100 && transport->tls;
+            SideBySide::print("client", outcome->comparison, goal ? "1.3 or less" : "none at this count");
+            printMemory(outcome->memory);
+            outcomes[{servers, transport}] = *outcome;
         }
-        s->connection()->fetchHistory();
     }
-    runUntil(
-        [&] {
-            return std::all_of(servers.begin(), servers.end(),
-                               [](const auto& s) { return s->connection()->queue().empty(); });
-        },
-        60000);
-    for (const auto& s : servers) {
-        for (const auto& [type, collector] : s->statCollectors())
-            collector->selected = false;
-    }
-    runFor(options.warmup * 1000);
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    runFor(options.seconds * 1000);
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double wallSeconds = double(wall.elapsed()) / 1000.0;
-    const long stillConnected = long(connectedCount());
-
-    const qint64 perServer = (residentBytes() - baseline) / options.servers;
-    SampleBytes samples;
-    for (const auto& s : servers) {
-        const SampleBytes one = sampleBytes(*s);
-        samples.held += one.held;
-        samples.rings += one.rings;
-    }
-    const qint64 heldPerServer = samples.held / options.servers;
-    const qint64 ringsPerServer = samples.rings / options.servers;
-
-    const double corePercent = 100.0 * cpu / wallSeconds;
-    std::printf("servers connected: %ld of %d, measured over %.1f s\n", stillConnected, options.servers,
-                wallSeconds);
-    std::printf("client CPU: %.3f s per wall second = %.2f%% of one core (goal: under 2%%)\n",
-                cpu / wallSeconds, corePercent);
-    std::printf(
-        "per server: resident memory %lld bytes, samples held %lld bytes, rings holding them %lld bytes\n",
-        static_cast<long long>(perServer), static_cast<long long>(heldPerServer),
-        static_cast<long long>(ringsPerServer));
-    std::printf("memory / samples held = %.2f (goal: 1.5 or less); memory / rings = %.2f\n",
-                heldPerServer > 0 ? double(perServer) / double(heldPerServer) : 0.0,
-                ringsPerServer > 0 ? double(perServer) / double(ringsPerServer) : 0.0);
-
-    for (const auto& s : servers)
-        s->silentEject();
-    simulator.terminate();
-    simulator.waitForFinished(5000);
-    return stillConnected == options.servers ? 0 : 1;
+    printGrowth(outcomes, *options);
+    return failed ? 1 : 0;
 }
