@@ -54,8 +54,7 @@ bool FloorProcess::start(const QList<quint16>& ports) {
 void FloorProcess::replay(int index, const QByteArray& request) {
     using namespace std::chrono;
     const int64_t received = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    // The client ends each request with a line break, which the agent does not count as part of it.
-    const QByteArray bytes = DelayedRequest::shifted(request, double(received) / 1e6, m_delay) + '\n';
+    const QByteArray bytes = DelayedRequest::shifted(request, double(received) / 1e6, m_delay);
     write(ReplayScript::requestRecord(index, received + int64_t(m_delay) * 1000000,
                                       std::string_view(bytes.constData(), size_t(bytes.size()))));
     ++m_replayed;
