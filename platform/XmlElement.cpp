@@ -1,10 +1,14 @@
 #include "platform/XmlElement.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace {
 
 // What stands in an attribute for a byte of its text: the byte itself (null), a reference to it, or
 // nothing for the control characters that an XML 1.0 document cannot hold.
-const char* replacement(uchar c) {
+constexpr const char* replacement(uchar c) {
     switch (c) {
     case '<':
         return "&lt;";
@@ -30,50 +34,109 @@ bool isNoncharacter(QByteArrayView utf8) {
     return utf8.startsWith("\xEF\xBF\xBE") || utf8.startsWith("\xEF\xBF\xBF");
 }
 
-void appendEscaped(QByteArray& out, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char* stand = replacement(uchar(utf8[i]));
-        qsizetype length = 1;
-        if (!stand && isNoncharacter(QByteArrayView(utf8).sliced(i))) {
-            stand = "";
-            length = 3;
-        }
-        if (!stand)
-            continue;
-        out.append(utf8.constData() + plain, i - plain);
-        out += stand;
-        i += length - 1;
-        plain = i + 1;
-    }
-    out.append(utf8.constData() + plain, utf8.size() - plain);
+constexpr auto kPlainInAttribute = [] {
+    std::array<bool, 0x80> plain{};
+    for (int c = 0; c < 0x80; ++c)
+        plain[size_t(c)] = !replacement(uchar(c));
+    return plain;
+}();
+
+bool isPlain(char16_t c, bool escaped) {
+    return c < 0x80 && (!escaped || kPlainInAttribute[c]);
 }
 
-void write(QByteArray& out, const XmlElement& element) {
-    const QByteArray name = element.name().toUtf8();
-    out += '<';
-    out += name;
-    for (const auto& [key, value] : element.attributes()) {
-        out += ' ';
-        out += key.toUtf8();
-        out += "=\"";
-        appendEscaped(out, value);
-        out += '"';
+// The most bytes a text can take: a UTF-16 unit is at most three bytes of UTF-8 or a six-byte reference.
+constexpr qsizetype kMostBytesPerUnit = 6;
+
+// Writes straight into room made beforehand, with no buffer of its own for plain text: a request may hold
+// thousands of names and keys.
+char* writeNonAscii(char* out, QStringView text, bool escaped) {
+    const QByteArray utf8 = text.toUtf8();
+    qsizetype plain = 0;
+    for (qsizetype i = 0; escaped && i + 2 < utf8.size(); ++i) {
+        if (!isNoncharacter(QByteArrayView(utf8).sliced(i)))
+            continue;
+        out = std::copy(utf8.constData() + plain, utf8.constData() + i, out);
+        i += 2;
+        plain = i + 1;
     }
-    if (element.children().empty()) {
-        out += "/>";
-        return;
+    return std::copy(utf8.constData() + plain, utf8.constData() + utf8.size(), out);
+}
+
+char* writeText(char* out, QStringView text, bool escaped) {
+    const char16_t* chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (isPlain(chars[i], escaped)) {
+            *out++ = char(chars[i++]);
+            continue;
+        }
+        if (chars[i] < 0x80) {
+            for (const char* stand = replacement(uchar(chars[i++])); *stand; ++stand)
+                *out++ = *stand;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && chars[end] >= 0x80)
+            ++end;
+        out = writeNonAscii(out, text.sliced(i, end - i), escaped);
+        i = end;
     }
-    out += '>';
-    for (const XmlElement& child : element.children())
-        write(out, child);
-    out += "</";
-    out += name;
-    out += '>';
+    return out;
+}
+
+char* writeLiteral(char* out, std::string_view literal) {
+    return std::copy(literal.begin(), literal.end(), out);
 }
 
 } // namespace
+
+void XmlElement::writeTo(QByteArray& bytes) const {
+    qsizetype room = 2 * m_name.size() + 5;
+    for (const auto& [key, value] : m_attributes)
+        room += key.size() + value.size() + 4;
+    room *= kMostBytesPerUnit;
+    const qsizetype start = bytes.size();
+    bytes.resize(start + room);
+    char* out = bytes.data() + start;
+
+    out = writeLiteral(out, "<");
+    out = writeText(out, m_name, false);
+    for (const auto& [key, value] : m_attributes) {
+        out = writeLiteral(out, " ");
+        out = writeText(out, key, false);
+        out = writeLiteral(out, "=\"");
+        out = writeText(out, value, true);
+        out = writeLiteral(out, "\"");
+    }
+    if (m_children.empty()) {
+        out = writeLiteral(out, "/>");
+        bytes.resize(out - bytes.constData());
+        return;
+    }
+    out = writeLiteral(out, ">");
+    const qsizetype end = out - bytes.constData();
+    bytes.resize(end);
+    if (m_written.isNull()) {
+        for (const XmlElement& child : m_children)
+            child.writeTo(bytes);
+    } else {
+        bytes += m_written;
+    }
+    const qsizetype close = bytes.size();
+    bytes.resize(close + room);
+    out = bytes.data() + close;
+    out = writeLiteral(out, "</");
+    out = writeText(out, m_name, false);
+    out = writeLiteral(out, ">");
+    bytes.resize(out - bytes.constData());
+}
+
+void XmlElement::setChildren(const QList<XmlElement>& children, const QByteArray& written) {
+    m_children = children;
+    m_written = written;
+}
 
 void XmlElement::addAttribute(const QString& name, const QString& value) {
     m_attributes.append({name, value});
@@ -91,6 +154,6 @@ QByteArray XmlElement::toDocument() const {
     QByteArray bytes;
     bytes.reserve(256);
     bytes += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-    write(bytes, *this);
+    writeTo(bytes);
     return bytes;
 }

@@ -17,7 +17,7 @@ inline std::string describe(const XmlElement& element) {
         text += " " + name.toStdString() + "=" + value.toStdString();
     if (!element.children().empty()) {
         text += " [";
-        for (size_t i = 0; i < element.children().size(); ++i)
+        for (qsizetype i = 0; i < element.children().size(); ++i)
             text += (i ? "; " : "") + describe(element.children()[i]);
         text += "]";
     }
