@@ -223,20 +223,22 @@ const char* const kItemCollectors[] = {"network", "disks", "diskactivity", "sens
 
 // Every item of the collector holds one live sample: the same one, as when an agent reports them all at
 // once, or each a different one, so that no two items share a group of the request.
-std::string itemsReply(const char* type, bool distinct) {
+std::string itemsReply(const char* type, bool distinct, int round = 0) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ovk type=\"104\">"
                       "<stat type=\"" +
                       std::string(type) + "\" interval=\"0\" session=\"1\">";
     for (int i = 0; i < kRequestItems; ++i)
         xml += "<item uuid=\"" + std::string(type) + "-" + std::to_string(i) +
-               "\" n=\"item\" samples=\"1\">" + "<s id=\"" + std::to_string(219000000 + (distinct ? i : 0)) +
+               "\" n=\"item\" samples=\"1\">" + "<s id=\"" +
+               std::to_string(219000000 + round + (distinct ? i : 0)) +
                "\" time=\"1700000000\" d=\"1\" v=\"2\"/></item>";
     xml += "</stat></ovk>";
     return xml;
 }
 
-// The "103" document that asks each item collector for what it lacks, as the fetch scheduler builds it.
-void fetchRequest(benchmark::State& state, bool distinct) {
+// The "103" document that asks each item collector for what it lacks, as the fetch scheduler builds it:
+// again with nothing changed, or after a reply that brought every item a new sample.
+void fetchRequest(benchmark::State& state, bool distinct, bool renewed = false) {
     std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
     StatIngestion ingestion([&](std::string_view type) -> StatCollector* {
         auto it = collectors.find(type);
@@ -258,7 +260,18 @@ void fetchRequest(benchmark::State& state, bool distinct) {
         ingestion.reset();
     }
     size_t bytes = 0;
+    int round = 0;
     for (auto _ : state) {
+        if (renewed) {
+            state.PauseTiming();
+            ++round;
+            for (const char* type : kItemCollectors) {
+                const std::string xml = itemsReply(type, distinct, round);
+                XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), filer);
+                ingestion.reset();
+            }
+            state.ResumeTiming();
+        }
         XmlElement root("ovk");
         root.addAttribute("type", "103");
         for (auto& [type, collector] : collectors) {
@@ -282,6 +295,11 @@ void FetchRequestApart(benchmark::State& state) {
 }
 BENCHMARK(FetchRequestApart);
 
+void FetchRequestApartRenewed(benchmark::State& state) {
+    fetchRequest(state, true, true);
+}
+BENCHMARK(FetchRequestApartRenewed);
+
 void report(const RatioReporter& reporter) {
     size_t samples = 0;
     for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
@@ -294,6 +312,8 @@ void report(const RatioReporter& reporter) {
                 std::size(kItemCollectors), kRequestItems, reporter.nanoseconds("FetchRequest") / 1e6);
     std::printf("the same, every item at a newest sample of its own: %.2f ms (goal: below 10 ms)\n",
                 reporter.nanoseconds("FetchRequestApart") / 1e6);
+    std::printf("the same, after a reply that brought every item a new sample: %.2f ms\n",
+                reporter.nanoseconds("FetchRequestApartRenewed") / 1e6);
 }
 
 } // namespace

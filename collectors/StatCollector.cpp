@@ -1,12 +1,11 @@
 #include "collectors/StatCollector.h"
 
+#include "collectors/ItemRequestGroups.h"
 #include "collectors/SampleWriter.h"
-#include "platform/CFormat.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
@@ -326,19 +325,6 @@ void StatCollector::xmlAddSample(const XmlAttributes& attributes, qint64 mode, q
     SampleWriter::write(ring, int(slot), *m_config, attributes, identifier, SampleWriter::EmptyRule::Integer);
 }
 
-namespace {
-
-// "%.0f" of the value: a whole number written out in full, never in exponent form, which an agent would read
-// as a smaller number. Whole numbers, the usual case, without going through printf.
-QString modeIdentifier(double value) {
-    constexpr double exact = 9007199254740992.0; // 2^53
-    if (value == std::trunc(value) && std::abs(value) < exact && !(value == 0 && std::signbit(value)))
-        return QString::number(qint64(value));
-    return cFormat("%.0f", value);
-}
-
-} // namespace
-
 QString StatCollector::sampleIdentifierStringFromIdentifiers(const QStringList& identifiers) {
     return identifiers.join('|');
 }
@@ -373,78 +359,31 @@ std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttri
     (void)attributes;
     if (m_storageType == 2)
         return itemGroupRequest();
-    QStringList identifiers{modeIdentifier(m_rings[0].slotID(0))};
+    QStringList identifiers{ItemRequestGroups::identifierText(m_rings[0].slotID(0))};
     if (selected) {
         for (int mode = 1; mode < StorageModes::kCount; ++mode)
-            identifiers.append(modeIdentifier(m_rings[mode].slotID(0)));
+            identifiers.append(ItemRequestGroups::identifierText(m_rings[mode].slotID(0)));
     }
     return xmlRequestWithAttributes(m_statType, m_storageType,
                                     RequestDescription{identifiers, QString::number(session), std::nullopt});
 }
 
-std::vector<XmlElement> StatCollector::itemGroupRequest() const {
-    // Items that hold the same identifiers share one "item" child; a group without keys stands for every
-    // item that no other group names. Selected groups come first, the newest first.
-    struct Group {
-        QString samples;
-        QStringList keys;
-        bool hasKeys = true;
-    };
-    std::vector<Group> selectedGroups;
-    std::vector<Group> groups;
-    bool someHidden = false;
-
-    if (m_config->xmlUseSelectionKey) {
-        Group group{"0", {}, !m_selectionKey.isEmpty()};
-        if (group.hasKeys)
-            group.keys = m_selectionKey.split('|');
-        groups.push_back(group);
-    } else {
-        // A request names every item: finding an item's group must not walk the groups.
-        QHash<QString, std::pair<bool, size_t>> groupOfSamples;
-        groupOfSamples.reserve(qsizetype(m_items.size()));
-        for (const auto& item : m_items) {
-            if (item->hidden) {
-                someHidden = true;
-                continue;
-            }
-            QString samples = modeIdentifier(item->lowestSampleForStorageType(0));
-            if (item->selected) {
-                for (int mode = 1; mode < StorageModes::kCount; ++mode)
-                    samples += '|' + modeIdentifier(item->lowestSampleForStorageType(mode));
-            }
-            if (const auto found = groupOfSamples.constFind(samples); found != groupOfSamples.cend()) {
-                const auto [selectedGroup, index] = *found;
-                (selectedGroup ? selectedGroups : groups)[index].keys.append(item->key);
-                continue;
-            }
-            std::vector<Group>& list = item->selected ? selectedGroups : groups;
-            groupOfSamples.insert(samples, {item->selected, list.size()});
-            list.push_back(Group{samples, {item->key}});
-        }
-        if (selectedGroups.empty() && groups.empty())
-            groups.push_back(Group{"0", {}, false});
-        else if (!someHidden && groups.size() == 1)
-            groups.front().hasKeys = false;
-        else if (!someHidden)
-            groups.push_back(Group{"0", {}, false});
-    }
-
+std::vector<XmlElement> StatCollector::itemGroupRequest() {
     XmlElement stat("stat");
     stat.addAttribute("type", m_statType);
     stat.addAttribute("session", QString::number(session));
-    if (someHidden)
-        stat.addAttribute("partial", "1");
-    const auto addGroup = [&stat](const Group& group) {
+    if (m_config->xmlUseSelectionKey) {
         XmlElement child("item");
-        child.addAttribute("samples", group.samples);
-        if (group.hasKeys)
-            child.addAttribute("keys", group.keys.join(','));
+        child.addAttribute("samples", "0");
+        if (!m_selectionKey.isEmpty())
+            child.addAttribute("keys", QString(m_selectionKey).replace('|', ','));
         stat.addChild(std::move(child));
-    };
-    stat.children().reserve(selectedGroups.size() + groups.size());
-    std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
-    std::for_each(groups.begin(), groups.end(), addGroup);
+    } else {
+        const ItemRequestGroups::Children& groups = m_requestGroups.children(m_items);
+        if (groups.partial)
+            stat.addAttribute("partial", "1");
+        stat.setChildren(groups.children, groups.written);
+    }
     // Moved, not copied as a braced list would: the element may hold a child per item.
     std::vector<XmlElement> request;
     request.push_back(std::move(stat));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collectors/CollectorConfig.h"
+#include "collectors/ItemRequestGroups.h"
 #include "collectors/SampleRing.h"
 #include "collectors/StatCollectorDelegate.h"
 #include "collectors/StatCollectorItem.h"
@@ -140,7 +141,7 @@ protected:
     std::shared_ptr<StatCollectorItem> findOrCreateItem(const QString& key);
 
 private:
-    std::vector<XmlElement> itemGroupRequest() const;
+    std::vector<XmlElement> itemGroupRequest();
     void reportItemLimit();
 
     QString m_statType;
@@ -154,6 +155,7 @@ private:
     std::vector<std::shared_ptr<StatCollectorItem>> m_items;
     // Keys are unique among the items; a reply of many items must not cost a walk of the list per item.
     QHash<QString, std::shared_ptr<StatCollectorItem>> m_itemsByKey;
+    ItemRequestGroups m_requestGroups;
     std::vector<StatCollectorDelegate*> m_delegates;
     QString m_selectionKey;
     bool m_itemLimitReported = false;

@@ -1,0 +1,198 @@
+#include "collectors/ItemRequestGroups.h"
+
+#include "collectors/StatCollectorItem.h"
+#include "collectors/StorageModes.h"
+#include "platform/CFormat.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr double kExact = 9007199254740992.0; // 2^53
+
+// Two identifiers have the same text exactly when these agree: the value rounded as "%.0f" rounds it, with
+// its sign (so that -0 stays apart from 0), every not-a-number of one sign alike.
+quint64 textIdentity(double value) {
+    if (std::isnan(value))
+        value = std::copysign(std::numeric_limits<double>::quiet_NaN(), value);
+    else if (std::abs(value) < kExact)
+        value = std::nearbyint(value);
+    return std::bit_cast<quint64>(value);
+}
+
+using SelectedIdentity = std::array<quint64, StorageModes::kCount>;
+
+struct Group {
+    // The first and last item of the group, chained through `next` in item order.
+    int first;
+    int last;
+    int count;
+    qsizetype keysLength;
+};
+
+QString samplesText(const StatCollectorItem& item) {
+    QString samples = ItemRequestGroups::identifierText(item.lowestSampleForStorageType(0));
+    if (item.selected) {
+        for (int mode = 1; mode < StorageModes::kCount; ++mode)
+            samples += '|' + ItemRequestGroups::identifierText(item.lowestSampleForStorageType(mode));
+    }
+    return samples;
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+}
+
+} // namespace
+
+ItemRequestGroups::History ItemRequestGroups::historyOf(const StatCollectorItem& item) {
+    ItemRequestGroups::History history;
+    for (int mode = 1; mode < StorageModes::kCount; ++mode)
+        history[size_t(mode - 1)] = item.lowestSampleForStorageType(mode);
+    return history;
+}
+
+const ItemRequestGroups::Children&
+ItemRequestGroups::children(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
+    if (!m_built || !unchanged(items)) {
+        m_children = build(items);
+        for (const XmlElement& child : m_children.children)
+            child.writeTo(m_children.written);
+        remember(items);
+        m_built = true;
+    }
+    return m_children;
+}
+
+bool ItemRequestGroups::unchanged(const std::vector<std::shared_ptr<StatCollectorItem>>& items) const {
+    if (items.size() != m_asked.size())
+        return false;
+    size_t selected = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const StatCollectorItem& item = *items[i];
+        const Asked& was = m_asked[i];
+        if (was.item != &item || was.key != item.key.constData() || was.hidden != item.hidden ||
+            was.selected != item.selected || !sameBits(was.newest, item.lowestSampleForStorageType(0)))
+            return false;
+        if (item.selected) {
+            const History history = historyOf(item);
+            if (!std::equal(history.begin(), history.end(), m_history[selected++].begin(), sameBits))
+                return false;
+        }
+    }
+    return true;
+}
+
+void ItemRequestGroups::remember(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
+    m_asked.clear();
+    m_history.clear();
+    m_keys.clear();
+    m_asked.reserve(items.size());
+    m_keys.reserve(items.size());
+    for (const auto& item : items) {
+        m_asked.push_back({item.get(), item->key.constData(), item->lowestSampleForStorageType(0),
+                           item->hidden, item->selected});
+        m_keys.push_back(item->key);
+        if (item->selected)
+            m_history.push_back(historyOf(*item));
+    }
+}
+
+QString ItemRequestGroups::identifierText(double value) {
+    if (value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value)))
+        return QString::number(qint64(value));
+    return cFormat("%.0f", value);
+}
+
+ItemRequestGroups::Children
+ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
+    static const QString itemName = QStringLiteral("item");
+    static const QString samplesName = QStringLiteral("samples");
+    static const QString keysName = QStringLiteral("keys");
+
+    Children result;
+    std::vector<Group> selectedGroups;
+    std::vector<Group> groups;
+    std::vector<int> next(items.size(), -1);
+    QHash<quint64, int> groupOfIdentity;
+    std::map<SelectedIdentity, int> selectedGroupOfIdentity;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const StatCollectorItem& item = *items[size_t(i)];
+        if (item.hidden) {
+            result.partial = true;
+            continue;
+        }
+        int* found = nullptr;
+        std::vector<Group>* list = &groups;
+        if (item.selected) {
+            SelectedIdentity identity;
+            for (int mode = 0; mode < StorageModes::kCount; ++mode)
+                identity[size_t(mode)] = textIdentity(item.lowestSampleForStorageType(mode));
+            const auto [at, added] =
+                selectedGroupOfIdentity.try_emplace(identity, int(selectedGroups.size()));
+            found = added ? nullptr : &at->second;
+            list = &selectedGroups;
+        } else {
+            const quint64 identity = textIdentity(item.lowestSampleForStorageType(0));
+            const auto at = groupOfIdentity.find(identity);
+            if (at == groupOfIdentity.end())
+                groupOfIdentity.insert(identity, int(groups.size()));
+            else
+                found = &*at;
+        }
+        if (!found) {
+            list->push_back(Group{i, i, 1, item.key.size()});
+            continue;
+        }
+        Group& group = (*list)[size_t(*found)];
+        next[size_t(group.last)] = i;
+        group.last = i;
+        ++group.count;
+        group.keysLength += 1 + item.key.size();
+    }
+
+    const auto addGroup = [&](const Group& group) {
+        XmlElement child(itemName);
+        child.addAttribute(samplesName, samplesText(*items[size_t(group.first)]));
+        if (group.count == 1) {
+            child.addAttribute(keysName, items[size_t(group.first)]->key);
+        } else {
+            QString keys;
+            keys.reserve(group.keysLength);
+            for (int i = group.first; i >= 0; i = next[size_t(i)]) {
+                if (i != group.first)
+                    keys += ',';
+                keys += items[size_t(i)]->key;
+            }
+            child.addAttribute(keysName, keys);
+        }
+        result.children.push_back(std::move(child));
+    };
+    const auto addAllOthers = [&] {
+        XmlElement child(itemName);
+        child.addAttribute(samplesName, QStringLiteral("0"));
+        result.children.push_back(std::move(child));
+    };
+
+    result.children.reserve(selectedGroups.size() + groups.size() + 1);
+    std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
+    if (selectedGroups.empty() && groups.empty()) {
+        addAllOthers();
+    } else if (!result.partial && groups.size() == 1) {
+        XmlElement child(itemName);
+        child.addAttribute(samplesName, samplesText(*items[size_t(groups.front().first)]));
+        result.children.push_back(std::move(child));
+    } else {
+        std::for_each(groups.begin(), groups.end(), addGroup);
+        if (!result.partial)
+            addAllOthers();
+    }
+    return result;
+}

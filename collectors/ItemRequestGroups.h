@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/XmlElement.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class StatCollectorItem;
+
+// The "item" children of a fetch request for collectors whose items hold the samples: items that would ask
+// for the same identifiers share one child. Selected groups come first, the newest first; then the others
+// in the order of their first item; a child without keys stands for every item that no other child names.
+// A collector asks at every fetch, mostly with nothing changed since the last: the children are kept and
+// built again only when an item came, went, moved or changed what it asks for.
+class ItemRequestGroups {
+public:
+    struct Children {
+        QList<XmlElement> children;
+        // The children as a request writes them.
+        QByteArray written;
+        // Some item is hidden: the request covers only the items it names.
+        bool partial = false;
+    };
+
+    const Children& children(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
+
+    // The children built from nothing.
+    static Children build(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
+
+    // "%.0f" of an identifier: a whole number written out in full, never in exponent form, which an agent
+    // would read as a smaller number.
+    static QString identifierText(double value);
+
+private:
+    // What an item asked for when the children were built: its place, its key, its flags and its newest
+    // live identifier (selected items' other identifiers are kept apart, in item order). The keys' texts are
+    // held too, so that an item made later at the same address shows as another unless its key is the same.
+    struct Asked {
+        const StatCollectorItem* item;
+        const QChar* key;
+        double newest;
+        bool hidden;
+        bool selected;
+    };
+    using History = std::array<double, 7>;
+    // Selected items ask for every mode.
+    static History historyOf(const StatCollectorItem& item);
+    bool unchanged(const std::vector<std::shared_ptr<StatCollectorItem>>& items) const;
+    void remember(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
+
+    std::vector<Asked> m_asked;
+    std::vector<History> m_history;
+    std::vector<QString> m_keys;
+    Children m_children;
+    bool m_built = false;
+};
