@@ -157,8 +157,9 @@ int SampleRing::findSlot(double sampleID) const {
         if (slotID(k) == sampleID && (k == 0 || slotID(k - 1) != sampleID))
             return k;
     }
+    // Slots that are not stored read as identifier 0: any other lies among the stored ones.
     int low = 0;
-    int high = kSlots;
+    int high = sampleID != 0 ? m_size : kSlots;
     while (low < high) {
         const int middle = (low + high) / 2;
         if (slotID(middle) > sampleID)
