@@ -70,7 +70,11 @@ protected:
 private:
     double sampleIdentifier(const XmlAttributes& attributes) const;
     void writeSlot(SampleRing& ring, const XmlAttributes& attributes, double identifier, int slot);
+    // The mode's ring, made when first needed.
+    SampleRing& ringOf(qint64 mode);
 
     int m_sampleValueCount;
-    std::array<SampleRing, StorageModes::kCount> m_rings;
+    // Made as the modes are loaded: most items only ever hold the live one, and a collector can hold
+    // thousands of items.
+    std::array<std::unique_ptr<SampleRing>, StorageModes::kCount> m_rings;
 };
