@@ -170,6 +170,20 @@ int SampleRing::findSlot(double sampleID) const {
     return low < kSlots && slotID(low) == sampleID ? low : -1;
 }
 
+std::pair<double, double> SampleRing::storedRange() const {
+    if (m_size == 0)
+        return {1, 0};
+    if (isDescending())
+        return {slotID(m_size - 1), slotID(0)};
+    double low = slotID(0);
+    double high = low;
+    for (int i = 1; i < m_size; ++i) {
+        low = std::min(low, slotID(i));
+        high = std::max(high, slotID(i));
+    }
+    return {low, high};
+}
+
 int SampleRing::findInDisorder(double sampleID) const {
     if (m_byIdentifier.empty()) {
         m_byIdentifier.reserve(size_t(m_size));

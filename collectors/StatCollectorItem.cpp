@@ -50,6 +50,11 @@ StatSample StatCollectorItem::sampleWithIdentifier(double identifier, qint64 mod
     return slot >= 0 ? r->slot(slot) : emptySample(identifier);
 }
 
+std::pair<double, double> StatCollectorItem::heldIdentifierRange(qint64 mode) const {
+    const SampleRing* r = ring(mode);
+    return r ? r->storedRange() : std::pair<double, double>{1, 0};
+}
+
 void StatCollectorItem::loadStorageAtIndex(qint64 mode) {
     if (!StorageModes::isValid(mode))
         return;

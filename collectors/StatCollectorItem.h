@@ -41,6 +41,8 @@ public:
     virtual double idForInterval(qint64 mode) const;
     virtual StatSample sampleAtIndex(qint64 slot, qint64 mode) const;
     virtual StatSample sampleWithIdentifier(double identifier, qint64 mode) const;
+    // The identifiers that sampleWithIdentifier may find a sample of, lowest and highest.
+    std::pair<double, double> heldIdentifierRange(qint64 mode) const;
     void loadStorageAtIndex(qint64 mode);
     void checkDynamicallyLoadedValues(qint64 mode);
     void clearStorageForType(qint64 mode);
