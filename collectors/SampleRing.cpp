@@ -157,8 +157,9 @@ int SampleRing::findSlot(double sampleID) const {
         if (slotID(k) == sampleID && (k == 0 || slotID(k - 1) != sampleID))
             return k;
     }
+    // Slots that are not stored read as identifier 0: any other lies among the stored ones.
     int low = 0;
-    int high = kSlots;
+    int high = sampleID != 0 ? m_size : kSlots;
     while (low < high) {
         const int middle = (low + high) / 2;
         if (slotID(middle) > sampleID)
@@ -167,6 +168,20 @@ int SampleRing::findSlot(double sampleID) const {
             high = middle;
     }
     return low < kSlots && slotID(low) == sampleID ? low : -1;
+}
+
+std::pair<double, double> SampleRing::storedRange() const {
+    if (m_size == 0)
+        return {1, 0};
+    if (isDescending())
+        return {slotID(m_size - 1), slotID(0)};
+    double low = slotID(0);
+    double high = low;
+    for (int i = 1; i < m_size; ++i) {
+        low = std::min(low, slotID(i));
+        high = std::max(high, slotID(i));
+    }
+    return {low, high};
 }
 
 int SampleRing::findInDisorder(double sampleID) const {

@@ -34,6 +34,8 @@ public:
     double slotID(int index) const;
     // The first slot from the newest whose identifier matches; -1 when none does.
     int findSlot(double sampleID) const;
+    // The lowest and the highest identifier stored; an empty range (low above high) when none is.
+    std::pair<double, double> storedRange() const;
 
     // Mutable parts of a slot for writers; the slots up to this one are stored from the first call on.
     struct SlotHeader {

@@ -6,15 +6,21 @@
 StatCollectorItem::StatCollectorItem(int sampleCount)
     : config(std::make_shared<CollectorConfig>())
     , m_sampleValueCount(std::clamp(sampleCount, 0, StorageModes::kMaxValues)) {
-    m_rings[0].load(0, m_sampleValueCount);
+    ringOf(0).load(0, m_sampleValueCount);
 }
 
 StatCollectorItem::~StatCollectorItem() = default;
 
 const SampleRing* StatCollectorItem::ring(qint64 mode) const {
-    if (!StorageModes::isValid(mode) || !m_rings[mode].isLoaded())
+    if (!StorageModes::isValid(mode) || !m_rings[mode] || !m_rings[mode]->isLoaded())
         return nullptr;
-    return &m_rings[mode];
+    return m_rings[mode].get();
+}
+
+SampleRing& StatCollectorItem::ringOf(qint64 mode) {
+    if (!m_rings[mode])
+        m_rings[mode] = std::make_unique<SampleRing>();
+    return *m_rings[mode];
 }
 
 StatSample StatCollectorItem::emptySample(double identifier) const {
@@ -24,11 +30,11 @@ StatSample StatCollectorItem::emptySample(double identifier) const {
 }
 
 SampleIndexConfig StatCollectorItem::sampleIndex(qint64 mode) const {
-    return StorageModes::isValid(mode) ? m_rings[mode].config : SampleIndexConfig{};
+    return StorageModes::isValid(mode) && m_rings[mode] ? m_rings[mode]->config : SampleIndexConfig{};
 }
 
 double StatCollectorItem::idForInterval(qint64 mode) const {
-    return StorageModes::isValid(mode) ? m_rings[mode].config.sampleID : 0;
+    return StorageModes::isValid(mode) && m_rings[mode] ? m_rings[mode]->config.sampleID : 0;
 }
 
 StatSample StatCollectorItem::sampleAtIndex(qint64 slot, qint64 mode) const {
@@ -44,14 +50,19 @@ StatSample StatCollectorItem::sampleWithIdentifier(double identifier, qint64 mod
     return slot >= 0 ? r->slot(slot) : emptySample(identifier);
 }
 
+std::pair<double, double> StatCollectorItem::heldIdentifierRange(qint64 mode) const {
+    const SampleRing* r = ring(mode);
+    return r ? r->storedRange() : std::pair<double, double>{1, 0};
+}
+
 void StatCollectorItem::loadStorageAtIndex(qint64 mode) {
     if (!StorageModes::isValid(mode))
         return;
-    m_rings[mode].load(int(mode), m_sampleValueCount);
+    ringOf(mode).load(int(mode), m_sampleValueCount);
 }
 
 void StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
-    if (!StorageModes::isValid(mode) || m_rings[mode].isLoaded())
+    if (!StorageModes::isValid(mode) || ring(mode))
         return;
     loadStorageAtIndex(mode);
     if (parent)
@@ -59,8 +70,8 @@ void StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
 }
 
 void StatCollectorItem::clearStorageForType(qint64 mode) {
-    if (StorageModes::isValid(mode))
-        m_rings[mode].clear(SampleRing::ClearStyle::Item);
+    if (StorageModes::isValid(mode) && m_rings[mode])
+        m_rings[mode]->clear(SampleRing::ClearStyle::Item);
 }
 
 void StatCollectorItem::clearAllStorages() {
@@ -73,7 +84,7 @@ void StatCollectorItem::pushSamplesAtIndex(qint64 mode, qint64 n) {
         return;
     checkDynamicallyLoadedValues(mode);
     if (n > 0 && n < StorageModes::kRingSlots)
-        m_rings[mode].push(int(n));
+        ringOf(mode).push(int(n));
 }
 
 double StatCollectorItem::lowestSampleForStorageType(qint64 mode) const {
@@ -86,8 +97,8 @@ double StatCollectorItem::lowestSampleForStorageType(qint64 mode) const {
 
 qsizetype StatCollectorItem::storedSlots() const {
     qsizetype stored = 0;
-    for (const SampleRing& r : m_rings)
-        stored += r.storedSlots();
+    for (const auto& r : m_rings)
+        stored += r ? r->storedSlots() : 0;
     return stored;
 }
 
@@ -115,14 +126,14 @@ void StatCollectorItem::xmlAddSample(const XmlAttributes& attributes, qint64 mod
     checkDynamicallyLoadedValues(mode);
     if (!StorageModes::isValidSlot(slot))
         return;
-    writeSlot(m_rings[mode], attributes, sampleIdentifier(attributes), int(slot));
+    writeSlot(ringOf(mode), attributes, sampleIdentifier(attributes), int(slot));
 }
 
 void StatCollectorItem::addSample(const XmlAttributes& attributes, qint64 mode) {
     if (!StorageModes::isValid(mode))
         return;
     checkDynamicallyLoadedValues(mode);
-    SampleRing& ring = m_rings[mode];
+    SampleRing& ring = ringOf(mode);
     double identifier = sampleIdentifier(attributes);
     const double newest = ring.slotID(0);
     if (identifier == 0)

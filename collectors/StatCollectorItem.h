@@ -41,6 +41,8 @@ public:
     virtual double idForInterval(qint64 mode) const;
     virtual StatSample sampleAtIndex(qint64 slot, qint64 mode) const;
     virtual StatSample sampleWithIdentifier(double identifier, qint64 mode) const;
+    // The identifiers that sampleWithIdentifier may find a sample of, lowest and highest.
+    std::pair<double, double> heldIdentifierRange(qint64 mode) const;
     void loadStorageAtIndex(qint64 mode);
     void checkDynamicallyLoadedValues(qint64 mode);
     void clearStorageForType(qint64 mode);
@@ -70,7 +72,11 @@ protected:
 private:
     double sampleIdentifier(const XmlAttributes& attributes) const;
     void writeSlot(SampleRing& ring, const XmlAttributes& attributes, double identifier, int slot);
+    // The mode's ring, made when first needed.
+    SampleRing& ringOf(qint64 mode);
 
     int m_sampleValueCount;
-    std::array<SampleRing, StorageModes::kCount> m_rings;
+    // Made as the modes are loaded: most items only ever hold the live one, and a collector can hold
+    // thousands of items.
+    std::array<std::unique_ptr<SampleRing>, StorageModes::kCount> m_rings;
 };

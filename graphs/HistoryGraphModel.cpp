@@ -85,21 +85,35 @@ bool HistoryGraphModel::sourcesFilledIn() {
     return filledIn;
 }
 
-void HistoryGraphModel::sumSample(double identifier) {
-    m_combined = CacheEntry{};
-    std::ranges::fill(m_combinedValues, 0.0);
+// Source by source, and each only over the identifiers it holds: thousands of sources with a sample or two
+// each then cost what they hold, not the whole window each. Each identifier still sums its sources in
+// their order, and takes the time of the last that has its sample.
+bool HistoryGraphModel::sumSamples(qint64 first, qint64 count, std::vector<CacheEntry>& entries,
+                                   std::vector<double>& values) const {
+    const qint64 last = first + count - 1;
+    bool loaded = false;
     for (const auto& source : m_sources) {
         if (!source->valuesLoaded(m_storageMode))
             continue;
-        const StatSample sample = source->sampleWithIdentifier(identifier, m_storageMode);
-        m_combined.sampleid = identifierOf(sample.sampleID);
-        if (sample.empty)
+        loaded = true;
+        const auto [low, high] = source->heldIdentifierRange(m_storageMode);
+        if (!(low <= double(last) && high >= double(first)))
             continue;
-        m_combined.time = sample.time;
-        m_combined.empty = false;
-        for (int v = 0; v < m_valueCount; ++v)
-            m_combinedValues[size_t(v)] += sample.value(v);
+        const qint64 from = low > double(first) ? qint64(std::ceil(low)) : first;
+        const qint64 to = high < double(last) ? qint64(std::floor(high)) : last;
+        for (qint64 identifier = from; identifier <= to; ++identifier) {
+            const StatSample sample = source->sampleWithIdentifier(double(identifier), m_storageMode);
+            if (sample.empty)
+                continue;
+            CacheEntry& entry = entries[size_t(identifier - first)];
+            entry.time = sample.time;
+            entry.empty = false;
+            double* sums = values.data() + size_t(identifier - first) * size_t(m_valueCount);
+            for (int v = 0; v < m_valueCount; ++v)
+                sums[size_t(v)] += sample.value(v);
+        }
     }
+    return loaded;
 }
 
 void HistoryGraphModel::pushCombined() {
@@ -120,15 +134,20 @@ qint64 HistoryGraphModel::updateCache() {
     if (latest <= newest)
         return 0;
     const qint64 n = std::min<qint64>(latest - newest, kCacheSamples);
-    qint64 added = 0;
-    for (qint64 k = n; k >= 1; --k) {
-        sumSample(double(latest - (k - 1)));
-        if (m_combined.sampleid > newest) {
-            pushCombined();
-            ++added;
-        }
+    const qint64 first = latest - (n - 1);
+    std::vector<CacheEntry> entries(static_cast<size_t>(n));
+    std::vector<double> values(size_t(n) * size_t(m_valueCount), 0.0);
+    // Without a loaded source an identifier reads as none, and nothing is added.
+    if (!sumSamples(first, n, entries, values))
+        return 0;
+    for (qint64 k = 0; k < n; ++k) {
+        m_combined = entries[size_t(k)];
+        m_combined.sampleid = first + k;
+        const std::span<const double> sums = row(values, int(k));
+        std::ranges::copy(sums, m_combinedValues.begin());
+        pushCombined();
     }
-    return added;
+    return n;
 }
 
 double HistoryGraphModel::seriesValue(const GraphSeries& series, int cacheIndex) const {

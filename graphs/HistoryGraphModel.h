@@ -109,7 +109,10 @@ private:
     // The series values of a cache entry, by series index, worked out once when the entry arrives.
     void computeSeriesValues(int cacheIndex);
     void resetPoints();
-    void sumSample(double identifier);
+    // Adds each source's samples of the identifiers first..first + count - 1 into `entries` and `values`
+    // (`count` rows of the value count); answers whether any source has its values loaded.
+    bool sumSamples(qint64 first, qint64 count, std::vector<CacheEntry>& entries,
+                    std::vector<double>& values) const;
     void pushCombined();
     void addEntryToPoint(int cacheIndex, int pointIndex);
     void rebuildPoints();

@@ -1,7 +1,6 @@
 #include "panels/StatInterfaceDiskGroup.h"
 
 #include "collectors/DisksStatCollector.h"
-#include "collectors/RaidStatCollector.h"
 #include "collectors/SMARTStatCollector.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceDisks.h"
@@ -10,30 +9,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// The RAID sets whose device is the volume's.
-QStringList raidSetsOf(Server* server, const QString& bsd) {
-    QStringList keys;
-    StatCollector* raid = server && !bsd.isEmpty() ? server->collectorForKey("raid") : nullptr;
-    if (!raid)
-        return keys;
-    for (const auto& item : raid->items()) {
-        const auto& set = static_cast<const RaidStatCollectorItem&>(*item);
-        if (set.bsd == bsd)
-            keys.append(set.key);
-    }
-    return keys;
-}
-
-} // namespace
-
 StatInterfaceDiskGroup::~StatInterfaceDiskGroup() = default;
 
 void StatInterfaceDiskGroup::cleanup() {
     for (const auto& tile : partitions)
         tile->cleanup();
     partitions.clear();
+    m_byKey.clear();
     bsd.clear();
 }
 
@@ -52,6 +34,7 @@ bool StatInterfaceDiskGroup::removeOldItems() {
                                             [](const auto& tile) { return tile->exists; });
     const bool removed = gone != partitions.end();
     for (auto tile = gone; tile != partitions.end(); ++tile) {
+        m_byKey.remove((*tile)->key);
         if (QWidget* row = (*tile)->view())
             row->setParent(nullptr);
     }
@@ -70,12 +53,11 @@ void StatInterfaceDiskGroup::update() {
 }
 
 StatInterfaceDriveItem* StatInterfaceDiskGroup::partitionWithKey(const QString& key) const {
-    const auto found = std::find_if(partitions.begin(), partitions.end(),
-                                    [&key](const auto& tile) { return tile->key == key; });
-    return found != partitions.end() ? found->get() : nullptr;
+    return m_byKey.value(key);
 }
 
-bool StatInterfaceDiskGroup::addPartition(const DiskPartitionEntry& partition) {
+bool StatInterfaceDiskGroup::addPartition(const DiskPartitionEntry& partition,
+                                          const QHash<QString, QStringList>& raidSets) {
     StatInterfaceDriveItem* tile = partitionWithKey(partition.key);
     const bool made = !tile;
     if (made) {
@@ -84,6 +66,7 @@ bool StatInterfaceDiskGroup::addPartition(const DiskPartitionEntry& partition) {
         newTile->loadInterface(partition);
         newTile->key = partition.key;
         tile = newTile.get();
+        m_byKey.insert(tile->key, tile);
         partitions.push_back(std::move(newTile));
     }
     tile->exists = true;
@@ -93,7 +76,7 @@ bool StatInterfaceDiskGroup::addPartition(const DiskPartitionEntry& partition) {
     tile->smartCollectors.clear();
     for (const auto& drive : partition.smartCollectors)
         tile->smartCollectors.append(drive->key);
-    tile->raidCollectors = raidSetsOf(parent ? parent->server() : nullptr, partition.bsd);
+    tile->raidCollectors = partition.bsd.isEmpty() ? QStringList() : raidSets.value(partition.bsd);
     tile->updateStatus();
     return made;
 }

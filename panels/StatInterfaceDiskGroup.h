@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -25,9 +27,9 @@ public:
     void updateActivity();
     void update();
     StatInterfaceDriveItem* partitionWithKey(const QString& key) const;
-    // Finds or makes the partition's tile and brings its volume and names up to date; answers whether it
-    // made one.
-    bool addPartition(const DiskPartitionEntry& partition);
+    // Finds or makes the partition's tile and brings its volume and names up to date, with the keys of the
+    // RAID sets by their device; answers whether it made one.
+    bool addPartition(const DiskPartitionEntry& partition, const QHash<QString, QStringList>& raidSets);
 
     // The panel; not owned.
     StatInterfaceDisks* parent = nullptr;
@@ -36,4 +38,8 @@ public:
     // The group's key in the structured disk list.
     QString bsd;
     bool exists = false;
+
+private:
+    // The tiles by volume key: a group can hold thousands.
+    QHash<QString, StatInterfaceDriveItem*> m_byKey;
 };

@@ -2,6 +2,7 @@
 
 #include "collectors/DisksStatCollector.h"
 #include "collectors/ProcessStatCollector.h"
+#include "collectors/RaidStatCollector.h"
 #include "collectors/StatCollector.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
@@ -27,6 +28,24 @@
 namespace {
 
 constexpr int kAttributedRateKind = 6;
+// The most RAID sets a volume's row names: an agent could report thousands on one device.
+constexpr qsizetype kMaxRaidSetsPerVolume = 64;
+
+// The keys of the RAID sets by their device, looked up once per volume.
+QHash<QString, QStringList> raidSetsByDevice(const StatCollector* raid) {
+    QHash<QString, QStringList> sets;
+    if (!raid)
+        return sets;
+    for (const auto& item : raid->items()) {
+        const auto& set = static_cast<const RaidStatCollectorItem&>(*item);
+        if (set.bsd.isEmpty())
+            continue;
+        QStringList& keys = sets[set.bsd];
+        if (keys.size() < kMaxRaidSetsPerVolume)
+            keys.append(set.key);
+    }
+    return sets;
+}
 
 // Every view the container holds goes, last first.
 void emptyContainer(QWidget* container) {
@@ -67,21 +86,25 @@ void StatInterfaceDisks::loadInterface() {
 
 void StatInterfaceDisks::rebuildInterface() {
     const std::vector<DiskGroupEntry> structure = server()->structuredDisks();
+    const QHash<QString, QStringList> raidSets = raidSetsByDevice(server()->collectorForKey("raid"));
+    QHash<QString, StatInterfaceDiskGroup*> groups;
     for (const auto& group : m_items) {
         group->resetItems();
         group->exists = false;
+        groups.insert(group->bsd, group.get());
     }
     for (const DiskGroupEntry& entry : structure) {
-        StatInterfaceDiskGroup* group = itemWithKey(entry.groupKey);
+        StatInterfaceDiskGroup* group = groups.value(entry.groupKey);
         if (!group) {
             auto made = std::make_unique<StatInterfaceDiskGroup>();
             made->bsd = entry.groupKey;
             made->parent = this;
             group = m_items.emplace_back(std::move(made)).get();
+            groups.insert(group->bsd, group);
         }
         group->exists = true;
         for (const DiskPartitionEntry& partition : entry.partitions)
-            group->addPartition(partition);
+            group->addPartition(partition, raidSets);
         for (const auto& tile : group->partitions)
             tile->updateActivtyCollectors(entry.activityCollectors);
         group->sortItems();
@@ -140,12 +163,6 @@ void StatInterfaceDisks::layoutRows() {
     for (qsizetype index = shown; index < rows.size(); ++index)
         m_rowFillers.append(rows[index]);
     view()->setGeometry(view()->x(), view()->y(), view()->width(), height + 15);
-}
-
-StatInterfaceDiskGroup* StatInterfaceDisks::itemWithKey(const QString& groupKey) const {
-    const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                    [&groupKey](const auto& group) { return group->bsd == groupKey; });
-    return found != m_items.end() ? found->get() : nullptr;
 }
 
 StatInterfaceDriveItem* StatInterfaceDisks::partitionItemWithKey(const QString& key) const {

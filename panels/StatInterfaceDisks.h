@@ -49,8 +49,7 @@ public:
     void loadIntermediatePage();
     void rebuildInterface();
 
-    // The group of that key of the structured disk list.
-    StatInterfaceDiskGroup* itemWithKey(const QString& groupKey) const;
+    // The tile of the volume of that key.
     StatInterfaceDriveItem* partitionItemWithKey(const QString& key) const;
     // Every volume tile, the boot volume first, then by name.
     std::vector<StatInterfaceDriveItem*> sortedPartitions() const;

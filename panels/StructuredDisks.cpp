@@ -15,6 +15,9 @@
 namespace {
 
 constexpr qint64 kGroupingPlatform = 7;
+// The most disks (or set members) a volume is placed on. Real volumes lie on a few; an agent that names a
+// device in thousands of disks or sets must not make every volume carry them all.
+constexpr qsizetype kMaxDisksPerVolume = 64;
 
 bool isShown(const DiskStatCollectorItem& volume) {
     static const QStringList hiddenNames{"Recovery HD", "Boot OSX", "Boot OS X"};
@@ -62,8 +65,11 @@ public:
         if (collectors.softRaid) {
             for (const auto& item : collectors.softRaid->items()) {
                 const auto& set = static_cast<const SoftRAIDStatCollectorItem&>(*item);
-                if (!set.bsd.isNull())
-                    m_raidMembers[set.bsd].append(set.members);
+                if (set.bsd.isNull())
+                    continue;
+                QStringList& members = m_raidMembers[set.bsd];
+                members.append(
+                    set.members.first(std::min(set.members.size(), kMaxDisksPerVolume - members.size())));
             }
         }
         if (collectors.diskInfo) {
@@ -119,7 +125,7 @@ private:
         if (bsd.isNull())
             return;
         auto& holders = m_holders[bsd];
-        if (holders.empty() || holders.back() != disk)
+        if (qsizetype(holders.size()) < kMaxDisksPerVolume && (holders.empty() || holders.back() != disk))
             holders.push_back(disk);
     }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 18> switches = {{
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 20> switches = {{
     {"no-type", &AgentFaults::headerWithoutType},
     {"huge-length", &AgentFaults::hugeLength},
     {"negative-length", &AgentFaults::negativeLength},
@@ -20,6 +20,8 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 18> switches =
     {"item-flood", &AgentFaults::itemFlood},
     {"bare-item-flood", &AgentFaults::bareItemFlood},
     {"key-churn", &AgentFaults::keyChurn},
+    {"churn-all", &AgentFaults::churnAll},
+    {"full-reply", &AgentFaults::fullReply},
     {"nested-headers", &AgentFaults::nestedHeaders},
     {"many-hellos", &AgentFaults::manyHellos},
     {"deep-nesting", &AgentFaults::deepNesting},

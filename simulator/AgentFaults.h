@@ -30,9 +30,15 @@ struct AgentFaults {
     bool itemFlood = false;          // a live network element of 12,000 interfaces with a sample each
     bool bareItemFlood = false;      // the same interfaces without samples
     bool keyChurn = false;           // a live network element of 4,000 interfaces, new keys each reply
+    bool churnAll = false;           // every statistic of items lists 10,000 in its live scale: its own and
+                                     // copies of them under keys new with each reply
+    bool fullReply = false;          // the body is 64 MiB long, the statistics padded with interfaces of a
+                                     // sample each; compressed, it is 64 MiB of stored blocks
 
     static constexpr int kFloodItems = 12000;
     static constexpr int kChurnItems = 4000;
+    static constexpr int kChurnAllItems = 10000;
+    static constexpr qint64 kFullReplyBytes = qint64(64) << 20;
     std::chrono::milliseconds replyDelay{0}; // every reply, and the TLS handshake, waits this long
     // The hello, the client details or a fetch is answered by a bare header of this type instead (empty: a
     // header without "type"); it carries "auth", "session", "protocol" and "length" to do harm if obeyed.

@@ -1,6 +1,7 @@
 #include "simulator/AgentSession.h"
 
 #include "platform/LenientNumbers.h"
+#include "simulator/Compression.h"
 #include "simulator/ReplyFraming.h"
 #include "simulator/StorageModes.h"
 
@@ -99,7 +100,8 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
         m_agent.changeSession();
     const double now = m_agent.now();
     const int protocol = m_agent.options().protocol;
-    QByteArray body = m_agent.computer().statistics(request, now, m_agent.session(), protocol);
+    const ItemCopies copies{faults.churnAll ? AgentFaults::kChurnAllItems : 0, m_fetchesAnswered};
+    QByteArray body = m_agent.computer().statistics(request, now, m_agent.session(), protocol, copies);
     if (faults.intervalOutOfRange)
         body = ReplyFraming::withScalesOutOfRange(body, now, m_agent.session());
     if (faults.itemFlood || faults.bareItemFlood)
@@ -119,5 +121,11 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
         body = ReplyFraming::withHellos(body, 10000);
     if (faults.deepNesting)
         body = ReplyFraming::withDeepNesting(body, 100000);
-    return ReplyFraming::statistics(body, faults, m_agent.options().compress && m_clientInflates, protocol);
+    const bool compress = m_agent.options().compress && m_clientInflates;
+    if (faults.fullReply) {
+        const qint64 size = compress ? Compression::storedContentSize(AgentFaults::kFullReplyBytes)
+                                     : AgentFaults::kFullReplyBytes;
+        body = ReplyFraming::filledTo(body, now, m_agent.session(), size);
+    }
+    return ReplyFraming::statistics(body, faults, compress, protocol);
 }

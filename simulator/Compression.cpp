@@ -7,6 +7,15 @@ namespace Compression {
 namespace {
 
 constexpr qint64 chunkSize = 1 << 20;
+constexpr qint64 storedBlock = 65535;
+// A stream's header and checksum, and each stored block's header.
+constexpr qint64 streamOverhead = 6;
+constexpr qint64 blockOverhead = 5;
+
+void appendBigEndian(QByteArray& bytes, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xff));
+}
 
 // Feeds the input with the given flush and answers what the stream put out.
 QByteArray feed(z_stream& stream, const QByteArray& input, int flush) {
@@ -49,9 +58,35 @@ QByteArray zeroBomb(qint64 inflatedSize) {
     output.append('\x03').append('\0');
     // Adler-32 of n zero bytes: the low sum stays 1, the high sum is n.
     const quint32 adler = (quint32((chunks * chunkSize) % 65521) << 16) | 1;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        output.append(char((adler >> shift) & 0xff));
+    appendBigEndian(output, adler);
     return output;
+}
+
+QByteArray stored(const QByteArray& bytes) {
+    const qint64 blocks = std::max<qint64>(1, (bytes.size() + storedBlock - 1) / storedBlock);
+    QByteArray output;
+    output.reserve(bytes.size() + streamOverhead + blocks * blockOverhead);
+    // Deflate with a 32 KiB window and no preset dictionary; the check bits make the pair a multiple of 31.
+    output.append('\x78').append('\x01');
+    for (qint64 block = 0; block < blocks; ++block) {
+        const qint64 start = block * storedBlock;
+        const quint16 length = quint16(std::min(storedBlock, bytes.size() - start));
+        output.append(char(block == blocks - 1 ? 1 : 0));
+        output.append(char(length & 0xff)).append(char(length >> 8));
+        output.append(char(~length & 0xff)).append(char((~length >> 8) & 0xff));
+        output.append(bytes.constData() + start, length);
+    }
+    appendBigEndian(
+        output, quint32(adler32_z(adler32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                  size_t(bytes.size()))));
+    return output;
+}
+
+qint64 storedContentSize(qint64 streamSize) {
+    const qint64 blocks = std::max<qint64>(
+        1, (streamSize - streamOverhead + storedBlock + blockOverhead - 1) / (storedBlock + blockOverhead));
+    return std::max<qint64>(
+        0, std::min(streamSize - streamOverhead - blocks * blockOverhead, blocks * storedBlock));
 }
 
 } // namespace Compression

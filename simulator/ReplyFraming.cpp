@@ -2,6 +2,7 @@
 
 #include "simulator/Compression.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ReplyFraming {
@@ -19,6 +20,8 @@ QByteArray payloadOf(const QByteArray& body, const AgentFaults& faults, bool& co
         compressed = true;
         return Compression::zeroBomb(bombSize);
     }
+    if (compressed && faults.fullReply)
+        return Compression::stored(body);
     return compressed ? Compression::deflate(body) : body;
 }
 
@@ -86,6 +89,25 @@ QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qi
     stat += "</stat>";
     QByteArray result = body;
     return result.insert(result.lastIndexOf(rootEnd), stat);
+}
+
+QByteArray filledTo(const QByteArray& body, double now, qint64 session, qint64 size) {
+    const QByteArray id = QByteArray::number(qint64(now));
+    const QByteArray end = "</stat>" + rootEnd;
+    QByteArray result = body.left(body.lastIndexOf(rootEnd));
+    result.reserve(size);
+    result += "<stat type=\"network\" interval=\"0\" id=\"" + id + "\" session=\"" +
+              QByteArray::number(session) + "\">";
+    const QByteArray sample = "\" samples=\"1\"><s sample=\"" + id + "\" d=\"1000\" u=\"100\"/></item>";
+    const QByteArray itemStart = "<item uuid=\"full-";
+    for (qint64 key = 0;; ++key) {
+        const QByteArray number = QByteArray::number(key);
+        if (result.size() + itemStart.size() + number.size() + sample.size() + end.size() > size)
+            break;
+        result.append(itemStart).append(number).append(sample);
+    }
+    result += QByteArray(std::max<qint64>(0, size - result.size() - end.size()), ' ');
+    return result + end;
 }
 
 QByteArray malformed(const QByteArray& body) {

@@ -61,7 +61,7 @@ const SimulatedStatistic* SimulatedComputer::statistic(const QString& type) cons
 }
 
 QByteArray SimulatedComputer::statistics(const RequestDocument& fetch, double now, qint64 session,
-                                         int protocol) const {
+                                         int protocol, ItemCopies copies) const {
     QByteArray document;
     QXmlStreamWriter xml(&document);
     xml.writeStartElement(QStringLiteral("ovk"));
@@ -69,7 +69,7 @@ QByteArray SimulatedComputer::statistics(const RequestDocument& fetch, double no
     // The root always gets a closing tag: an agent of protocol 1 sends this document as the reply itself,
     // which a client reads up to "</ovk>".
     xml.writeCharacters(QString());
-    ReplyContext context{xml, m_noise, now, m_bootTime, session, protocol, m_platform, m_name};
+    ReplyContext context{xml, m_noise, now, m_bootTime, session, protocol, m_platform, m_name, copies};
     for (const StatRequest& request : fetch.stats()) {
         if (const SimulatedStatistic* asked = statistic(request.type))
             asked->answer(request, context);

@@ -19,8 +19,10 @@ public:
     ~SimulatedComputer();
 
     // The statistics document (root "ovk" of type "104") that answers a fetch: the "stat" children of the
-    // statistics it knows, in the order the fetch asks for them.
-    QByteArray statistics(const RequestDocument& fetch, double now, qint64 session, int protocol) const;
+    // statistics it knows, in the order the fetch asks for them; with copies of items, as the fault that
+    // floods every statistic asks.
+    QByteArray statistics(const RequestDocument& fetch, double now, qint64 session, int protocol,
+                          ItemCopies copies = {}) const;
 
     double bootTime() const { return m_bootTime; }
     QStringList types() const;

@@ -53,18 +53,35 @@ void ItemStatistic::answer(const StatRequest& request, ReplyContext& context) co
             context.xml.writeAttribute(QStringLiteral("partial"), QStringLiteral("1"));
         for (const auto& [item, identifiers] : asked) {
             if (mode == 0 || hasNews(identifiers))
-                writeItem(context, mode, item, hasSamples() ? identifiers[mode] : 0);
+                writeItem(context, mode, item, item.key, hasSamples() ? identifiers[mode] : 0);
         }
+        if (mode == 0)
+            writeCopies(context, int(asked.size()));
         context.xml.writeEndElement();
     }
 }
 
-void ItemStatistic::writeItem(ReplyContext& context, int mode, const SimulatedItem& item, double held) const {
+void ItemStatistic::writeCopies(ReplyContext& context, int written) const {
+    const QList<SimulatedItem> own = items(context);
+    if (own.isEmpty())
+        return;
+    // The newest sample only: a history of every copy would not fit in a reply.
+    const double held = double(StorageModes::newestIdentifier(0, context.now) - 1);
+    const QString prefix = QStringLiteral("copy-%1-").arg(context.copies.round);
+    for (int i = written; i < context.copies.total; ++i) {
+        SimulatedItem copy = own[i % own.size()];
+        copy.keyed = true;
+        writeItem(context, 0, copy, prefix + QString::number(i), held);
+    }
+}
+
+void ItemStatistic::writeItem(ReplyContext& context, int mode, const SimulatedItem& item, const QString& key,
+                              double held) const {
     const StorageModes::Window window =
         hasSamples() ? StorageModes::newerThan(mode, held, context.now) : StorageModes::Window{1, 0};
     context.xml.writeStartElement(QStringLiteral("item"));
     if (item.keyed)
-        context.xml.writeAttribute(keyAttribute(), item.key);
+        context.xml.writeAttribute(keyAttribute(), key);
     if (mode == 0)
         context.xml.writeAttributes(item.attributes);
     if (window.count() > 0)

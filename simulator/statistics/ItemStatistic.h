@@ -34,5 +34,9 @@ protected:
     virtual Asked requested(const StatRequest& request, const QList<SimulatedItem>& items) const;
 
 private:
-    void writeItem(ReplyContext& context, int mode, const SimulatedItem& item, double held) const;
+    // The item under that key, with the samples of the live scale newer than `held`, or of a history scale.
+    void writeItem(ReplyContext& context, int mode, const SimulatedItem& item, const QString& key,
+                   double held) const;
+    // The copies that the context asks for after the items already written; samples are the originals'.
+    void writeCopies(ReplyContext& context, int written) const;
 };

@@ -237,7 +237,7 @@ void expectSameRing(const SampleRing& ring, const PlainRing& model) {
 // Rings that agents fill in every way: counted up by one, with gaps, with old samples resent (the same
 // identifier twice), shuffled, negative. A ring stores only the newest slots that ever held anything, and
 // finds a sample by its identifier without walking its slots, yet answers as a ring of 602 slots walked
-// from slot 0 would.
+// from slot 0 would; every identifier it finds lies in the range it says it stores.
 TEST(SampleRings, GrowingRingsAnswerAsWholeRingsWhateverTheIdentifiers) {
     enum class Agent { Counting, Gaps, Resending, Shuffled, Negative };
     for (Agent agent : {Agent::Counting, Agent::Gaps, Agent::Resending, Agent::Shuffled, Agent::Negative}) {
@@ -276,10 +276,14 @@ TEST(SampleRings, GrowingRingsAnswerAsWholeRingsWhateverTheIdentifiers) {
                     s = {0, s.time, 1, 0};
             }
             expectSameRing(ring, model);
+            const auto [low, high] = ring.storedRange();
             for (int k = 0; k < 40; ++k) {
                 const double id =
                     k < 20 ? model.cells[below(StorageModes::kRingSlots)].id : newest - below(700);
                 ASSERT_EQ(ring.findSlot(id), model.find(id)) << "identifier " << id << " at step " << step;
+                // A graph reads a ring only within its stored range.
+                if (id >= 1 && model.find(id) >= 0)
+                    ASSERT_TRUE(low <= id && id <= high) << "identifier " << id << " at step " << step;
             }
             ASSERT_EQ(ring.findSlot(0), model.find(0));
         }

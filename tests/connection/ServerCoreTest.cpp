@@ -154,6 +154,48 @@ TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
     EXPECT_FALSE(connection().timersActive());
 }
 
+// Connected, no phase timer runs: each wait on the agent ends in the socket's own limit for that read or
+// write, and the session is lost with an error, which the reconnection rule takes from there.
+TEST_F(ServerCoreTest, ConnectedWaitsEndInTheSocketsLimits) {
+    using Limit = ConnectionTimings::Duration ConnectionTimings::*;
+    struct Case {
+        const char* name;
+        Limit limit;
+        // What the agent does before and after the client writes a fetch.
+        std::function<void()> before;
+        std::function<void()> after;
+    };
+    const Case cases[] = {
+        {"a fetch never answered", &ConnectionTimings::read, [] {}, [] {}},
+        {"a body that stops short", &ConnectionTimings::read, [] {},
+         [this] {
+             reply(header(400));
+             reply("<ovk type=\"104\">");
+         }},
+        {"a request that cannot be written", &ConnectionTimings::write, [this] { stream().writeRoom = 0; },
+         [] {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeServer(manualSettings());
+        ConnectionTimings timings = patientTimings();
+        timings.read = timings.write = timings.firstFetchDelay = timings.collectorCheck =
+            std::chrono::hours(1);
+        server->setTimings(timings);
+        connectFully();
+        ASSERT_EQ(server->connectionStatus, 10);
+        timings.*test.limit = std::chrono::milliseconds(200);
+        server->setTimings(timings);
+        manager.events.clear();
+        test.before();
+        connection().fetch();
+        test.after();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !manager.events.isEmpty(); }));
+        EXPECT_EQ(manager.events, QStringList{"disconnected error status 10"});
+        EXPECT_FALSE(connection().isConnected());
+    }
+}
+
 TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
     ConnectionTimings timings = patientTimings();
     timings.reconnectWait = std::chrono::milliseconds(30);

@@ -234,6 +234,33 @@ TEST_F(DiskStructure, PartitionsCarryTheirVolumeAndDisks) {
     EXPECT_EQ(server->structuredDisks()[0].partitions.size(), 2u);
 }
 
+// An agent may name one device in thousands of disks or sets; a volume still lies on the first 64 only, or
+// every volume of the device would carry them all.
+TEST_F(DiskStructure, AVolumeLiesOnAtMostSixtyFourDisks) {
+    std::string sets;
+    std::string holders;
+    QStringList first64;
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        sets += R"(<item key="r)" + n + R"(" bsd="disk4" members="m)" + n + R"("/>)";
+        holders += R"(<item key="d)" + n + R"(" partitions="disk4"/>)";
+        if (i < 64)
+            first64 << QString::number(i);
+    }
+    const std::string volume = volumes(R"(<item uuid="v" n="Set" bsd="disk4"/>)");
+    const std::vector<std::pair<std::string, QString>> cases{{softRaid(sets), "m"}, {diskInfo(holders), "d"}};
+    for (const auto& [statistics, prefix] : cases) {
+        SCOPED_TRACE(prefix.toStdString());
+        groupsOf(7, volume + statistics);
+        const std::vector<DiskGroupEntry> groups = server->structuredDisks();
+        ASSERT_EQ(groups.size(), 1u);
+        QStringList expected;
+        for (const QString& n : first64)
+            expected << prefix + n;
+        EXPECT_EQ(groups[0].partitions[0].physicalDiskKeys, expected);
+    }
+}
+
 TEST(DiskGroupType, MapsEveryVolumeKind) {
     const std::vector<std::pair<qint64, int>> cases{{0, 0}, {1, 1}, {2, 3}, {3, 4},  {4, 5},
                                                     {5, 6}, {6, 7}, {7, 6}, {99, 6}, {-1, 6}};

@@ -2,6 +2,10 @@
 #include "AgentTestClient.h"
 #include "TestSupport.h"
 
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+
 #include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
@@ -263,4 +267,86 @@ TEST(ReplyFaults, SlowRepliesAndHandshakesWait) {
     TestSupport::spin(200);
     EXPECT_TRUE(plain.client.pending().isEmpty());
     EXPECT_EQ(plain.agent.requests().size(), 1);
+}
+
+namespace {
+
+// Per statistic type, the keys of its "item" elements, in a well-formed document; none for a broken one.
+QHash<QString, QStringList> itemKeysByType(const QByteArray& document) {
+    QHash<QString, QStringList> items;
+    QXmlStreamReader reader(document);
+    QString type;
+    while (reader.readNext() != QXmlStreamReader::EndDocument && !reader.hasError()) {
+        if (reader.tokenType() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (reader.name() == QLatin1String("stat"))
+            type = attributes.value("type").toString();
+        else if (reader.name() == QLatin1String("item"))
+            items[type].append(attributes.value("uuid").toString() + attributes.value("key").toString());
+    }
+    return reader.hasError() ? QHash<QString, QStringList>() : items;
+}
+
+} // namespace
+
+TEST(ReplyFaults, FillsTheBodyToTheReadLimitPlainOrInStoredBlocks) {
+    QByteArray plainBody;
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        AgentOptions options;
+        options.compress = compress;
+        OfflineAgent offline(options);
+        AgentFaults faults;
+        ASSERT_TRUE(faults.switchOn("full-reply"));
+        offline.agent.setFaults(faults);
+        const SplitReply reply = split(offline.agent.reply(cpuFetch));
+        EXPECT_EQ(reply.payload.size(), AgentFaults::kFullReplyBytes);
+        EXPECT_EQ(reply.header.number("length"), AgentFaults::kFullReplyBytes);
+        EXPECT_EQ(reply.header.attributes.contains("c"), compress);
+        if (!compress) {
+            plainBody = reply.payload;
+            continue;
+        }
+        const std::optional<QByteArray> body = AgentTestClient::inflate(reply.payload, reply.payload.size());
+        ASSERT_TRUE(body);
+        // A stream of stored blocks is as long as its content but for a few bytes a block.
+        EXPECT_GT(body->size(), AgentFaults::kFullReplyBytes - 6000);
+        EXPECT_TRUE(body->contains("<stat type=\"cpu\""));
+        EXPECT_GT(body->count("<item uuid=\"full-"), 500000);
+        // The plain body is the same document, filled a little further.
+        const qsizetype itemsEnd = body->lastIndexOf("</item>");
+        EXPECT_EQ(plainBody.left(itemsEnd), body->left(itemsEnd));
+        EXPECT_TRUE(plainBody.endsWith("</stat></ovk>"));
+    }
+}
+
+TEST(ReplyFaults, ChurnAllListsTenThousandItemsOfEveryStatisticNewWithEachReply) {
+    Connected connected;
+    connected.setFault("churn-all");
+    const QByteArray fetch = AgentRequests::fetch("<stat type=\"network\"><item samples=\"0\"/></stat><stat "
+                                                  "type=\"sensors\"><item samples=\"0\"/></stat>"
+                                                  "<stat type=\"processes\"><item samples=\"0\"/></stat>");
+    const std::optional<AgentTestReply> first = connected.client.request(fetch);
+    const std::optional<AgentTestReply> second = connected.client.request(fetch);
+    ASSERT_TRUE(first && second);
+    const QHash<QString, QStringList> before = itemKeysByType(first->body);
+    const QHash<QString, QStringList> after = itemKeysByType(second->body);
+    // Processes that were not asked for come as copies all the same.
+    for (const char* type : {"network", "sensors", "processes"}) {
+        SCOPED_TRACE(type);
+        const QStringList& keys = before.value(type);
+        ASSERT_EQ(keys.size(), AgentFaults::kChurnAllItems);
+        const QSet<QString> distinct(keys.begin(), keys.end());
+        EXPECT_EQ(distinct.size(), keys.size()) << "every key is its own";
+        ASSERT_EQ(after.value(type).size(), AgentFaults::kChurnAllItems);
+        EXPECT_FALSE(distinct.contains(after.value(type).last())) << "copies change their keys";
+    }
+    // A copy holds the newest sample of its original, where the statistic has samples.
+    const auto lastItemBefore = [&](qsizetype end) {
+        const qsizetype start = first->body.lastIndexOf("<item", end);
+        return first->body.mid(start, first->body.indexOf("</item>", start) - start);
+    };
+    EXPECT_EQ(lastItemBefore(first->body.indexOf("<stat type=\"sensors\"")).count("<s "), 1);
+    EXPECT_EQ(lastItemBefore(-1).count("<s "), 0) << "processes have no samples";
 }

@@ -1,0 +1,34 @@
+#include "CaseMeasurement.h"
+
+#include <QStringList>
+
+namespace {
+
+const QString marker = QStringLiteral("result");
+
+} // namespace
+
+QString CaseMeasurement::toLine() const {
+    return QStringList{marker,
+                       QString::number(peakAddedKiB),
+                       QString::number(longestBlockMs),
+                       QString::number(blocksOverGoal),
+                       QString::number(requestMs, 'f', 3),
+                       QString::number(items),
+                       status}
+        .join('\t');
+}
+
+std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
+    const QStringList fields = line.trimmed().split('\t');
+    if (fields.size() != 7 || fields[0] != marker)
+        return std::nullopt;
+    CaseMeasurement m;
+    m.peakAddedKiB = fields[1].toLongLong();
+    m.longestBlockMs = fields[2].toLongLong();
+    m.blocksOverGoal = fields[3].toInt();
+    m.requestMs = fields[4].toDouble();
+    m.items = fields[5].toLongLong();
+    m.status = fields[6];
+    return m;
+}

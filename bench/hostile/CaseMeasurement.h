@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What one case of the hostile benchmark measured, and its form on the line by which a case's process
+// reports it.
+struct CaseMeasurement {
+    // Resident memory at its peak during the case, beyond what the program held before it connected.
+    qint64 peakAddedKiB = 0;
+    // The longest time the event loop did not run, and how many times it stayed away longer than the goal.
+    qint64 longestBlockMs = 0;
+    int blocksOverGoal = 0;
+    // The longest of a few builds of a fetch request that asks every collector; negative when the session
+    // was not connected at the end.
+    double requestMs = -1;
+    // Items in all collectors, and the connection status, at the end.
+    qint64 items = 0;
+    QString status;
+
+    QString toLine() const;
+    static std::optional<CaseMeasurement> fromLine(const QString& line);
+};

@@ -1,0 +1,171 @@
+#include "CaseRun.h"
+
+#include "EventLoopProbe.h"
+#include "connection/RemoteConnectionOVS.h"
+#include "kit/ZADWindow.h"
+#include "panels/Server.h"
+#include "platform/CloudDatabase.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppEnvironment.h"
+#include "shell/OrvixViewController.h"
+#include "shell/ServerManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const QString serverUUID = QStringLiteral("hostile");
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = field + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts VmHWM again from the resident memory of now.
+bool resetPeak() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+void runFor(std::chrono::milliseconds length) {
+    QEventLoop loop;
+    QTimer::singleShot(length, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The simulator's port, once it listens; 0 when it does not.
+quint16 startSimulator(QProcess& simulator, const QStringList& arguments) {
+    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    simulator.start(QStringLiteral(ORVIX_SIMULATOR_PATH),
+                    QStringList{"--port", "0", "--name", "Hostile Agent"} + arguments);
+    const QRegularExpression portPattern(QStringLiteral(" port (\\d+)"));
+    while (simulator.waitForReadyRead(30000)) {
+        while (simulator.canReadLine()) {
+            const QRegularExpressionMatch match = portPattern.match(QString::fromUtf8(simulator.readLine()));
+            if (match.hasMatch())
+                return quint16(match.captured(1).toUInt());
+        }
+    }
+    return 0;
+}
+
+// The longest of a few builds of the fetch request, every collector due as after a pause; what a build
+// changes is put back, so that the session goes on as it would have.
+double requestMilliseconds(Server& server) {
+    double longest = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<std::tuple<StatCollector*, bool, double>> saved;
+        for (const auto& [type, collector] : server.statCollectors()) {
+            saved.emplace_back(collector.get(), collector->needsUpdate, collector->nextUpdate);
+            collector->needsUpdate = true;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray request = server.connection()->fetchData();
+        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        for (const auto& [collector, needsUpdate, nextUpdate] : saved) {
+            collector->needsUpdate = needsUpdate;
+            collector->nextUpdate = nextUpdate;
+        }
+    }
+    return longest;
+}
+
+qint64 itemsHeld(Server& server) {
+    qint64 items = 0;
+    for (const auto& [type, collector] : server.statCollectors())
+        items += qint64(collector->items().size());
+    return items;
+}
+
+} // namespace
+
+std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::seconds length,
+                                       QString& error) {
+    QProcess simulator;
+    const quint16 port = startSimulator(simulator, hostile.simulatorArguments);
+    if (port == 0) {
+        error = QStringLiteral("the simulator did not start");
+        return std::nullopt;
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    defaults.setObject(QVariantList{QVariantMap{{"uuid", serverUUID},
+                                                {"name", "Hostile Agent"},
+                                                {"address", "127.0.0.1"},
+                                                {"port", QString::number(port)},
+                                                {"lastupdate", "1.0"},
+                                                {"ssl_bypass", false}}},
+                       QStringLiteral("servers"));
+    // Every panel large: each shows its live graph, so that every reply is drawn.
+    QVariantMap large;
+    for (const char* key : {"cpu", "memory", "load", "uptime", "network", "activity", "sensors", "disks"})
+        large.insert(QString::fromLatin1(key), 2);
+    defaults.setObject(large, QStringLiteral("Display-Modes"));
+    CloudDatabase cloud(folder.filePath(QStringLiteral("cloud")));
+    NotificationCenter notifications;
+    AppEnvironment environment;
+    environment.defaults = &defaults;
+    environment.cloudDatabase = &cloud;
+    environment.notifications = &notifications;
+
+    AppDelegate::initialize(defaults, true);
+    AppDelegate delegate(environment);
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    delegate.window()->show();
+    runFor(std::chrono::seconds(2));
+    auto* server =
+        dynamic_cast<Server*>(delegate.viewController()->serverManager()->serverWithUUID(serverUUID));
+    if (!server) {
+        error = QStringLiteral("the program has no server for the agent");
+        return std::nullopt;
+    }
+
+    const qint64 baseline = statusKiB("VmRSS");
+    if (!resetPeak()) {
+        error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
+        return std::nullopt;
+    }
+    EventLoopProbe probe;
+    probe.start();
+    QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
+    runFor(length);
+    probe.stop();
+
+    CaseMeasurement measurement;
+    measurement.peakAddedKiB = statusKiB("VmHWM") - baseline;
+    measurement.longestBlockMs = probe.longestBlock().count();
+    measurement.blocksOverGoal = probe.blocksOver(hostile.blockGoal);
+    if (server->connectionStatus == 10)
+        measurement.requestMs = requestMilliseconds(*server);
+    measurement.items = itemsHeld(*server);
+    measurement.status = server->detailedStatusDescription();
+    server->silentEject();
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+    return measurement;
+}

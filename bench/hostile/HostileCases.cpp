@@ -1,0 +1,55 @@
+#include "HostileCases.h"
+
+namespace {
+
+HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std::chrono::milliseconds(1000),
+                  bool requestGoal = false) {
+    // A real agent compresses its replies.
+    return {name, {"--compress", "--fault", name}, blockGoal, requestGoal};
+}
+
+} // namespace
+
+const std::vector<HostileCase>& HostileCase::all() {
+    static const std::vector<HostileCase> cases = [] {
+        std::vector<HostileCase> list{{"none", {"--compress"}}};
+        list.push_back(fault("churn-all", std::chrono::milliseconds(250), true));
+        for (const char* name : {"item-flood",
+                                 "bare-item-flood",
+                                 "key-churn",
+                                 "nested-headers",
+                                 "many-hellos",
+                                 "deep-nesting",
+                                 "bad-first-body",
+                                 "hello-answer=104",
+                                 "hello-answer=none",
+                                 "details-answer=100",
+                                 "details-answer=none",
+                                 "fetch-answer=101",
+                                 "fetch-answer=none",
+                                 "no-type",
+                                 "huge-length",
+                                 "negative-length",
+                                 "bad-deflate",
+                                 "bomb",
+                                 "malformed",
+                                 "close-mid-body",
+                                 "bad-interval",
+                                 "session-change",
+                                 "split",
+                                 "merge"})
+            list.push_back(fault(name));
+        list.push_back({"full-reply plain", {"--fault", "full-reply"}});
+        list.push_back({"full-reply stored", {"--compress", "--fault", "full-reply"}});
+        return list;
+    }();
+    return cases;
+}
+
+const HostileCase* HostileCase::named(const QString& name) {
+    for (const HostileCase& c : all()) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}

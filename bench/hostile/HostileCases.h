@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <vector>
+
+// The agents that the hostile benchmark sets against the program: a well-behaved one for reference, then one
+// for each of the simulator's faults, and replies at the read limit.
+struct HostileCase {
+    QString name;
+    QStringList simulatorArguments;
+    // The longest the event loop may go without running.
+    std::chrono::milliseconds blockGoal{1000};
+    // Whether the goal for building a fetch request applies: many items in every collector.
+    bool requestGoal = false;
+
+    static const std::vector<HostileCase>& all();
+    static const HostileCase* named(const QString& name);
+};

@@ -1,0 +1,118 @@
+// The program against agents that misbehave: for each case, in a process of its own, the resident memory
+// that the case added at its peak and the longest time the event loop did not run, beside the goals, and,
+// where the session is connected at the end, the time to build a fetch request that asks every collector.
+#include "CaseRun.h"
+#include "HostileCases.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qint64 memoryGoalMiB = 256;
+constexpr double requestGoalMs = 10;
+
+struct Options {
+    QString oneCase;
+    QStringList cases;
+    std::chrono::seconds length{20};
+};
+
+Options parseOptions(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.addOptions({{"case", "Run this case in this process and print its result line.", "name"},
+                       {"cases", "Run only these cases (comma-separated).", "names"},
+                       {"seconds", "Seconds each case runs from the click on the server.", "s", "20"}});
+    parser.addHelpOption();
+    parser.process(app);
+    Options options;
+    options.oneCase = parser.value("case");
+    if (parser.isSet("cases"))
+        options.cases = parser.value("cases").split(',', Qt::SkipEmptyParts);
+    options.length = std::chrono::seconds(std::max(1, parser.value("seconds").toInt()));
+    return options;
+}
+
+const char* mark(bool met) {
+    return met ? "ok" : "MISSED";
+}
+
+void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
+    const double peakMiB = double(m.peakAddedKiB) / 1024.0;
+    const bool blockMet = m.longestBlockMs <= hostile.blockGoal.count();
+    QString request = QStringLiteral("-");
+    if (m.requestMs >= 0) {
+        request = QString::number(m.requestMs, 'f', 2);
+        if (hostile.requestGoal)
+            request += QStringLiteral(" (<%1) %2").arg(requestGoalMs).arg(mark(m.requestMs < requestGoalMs));
+    }
+    std::printf("%-20s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-18s %7lld  %s\n", qPrintable(hostile.name),
+                peakMiB, mark(peakMiB <= memoryGoalMiB), static_cast<long long>(m.longestBlockMs),
+                static_cast<long long>(hostile.blockGoal.count()), mark(blockMet), m.blocksOverGoal,
+                qPrintable(request), static_cast<long long>(m.items), qPrintable(m.status));
+    std::fflush(stdout);
+}
+
+// Each case in a process of its own: the peak of resident memory starts from that process's own.
+bool runInChild(const HostileCase& hostile, std::chrono::seconds length) {
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--case", hostile.name, "--seconds", QString::number(length.count())});
+    const int patience = int(length.count() + 300) * 1000;
+    if (!child.waitForFinished(patience)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        if (const std::optional<CaseMeasurement> m = CaseMeasurement::fromLine(QString::fromUtf8(line))) {
+            printRow(hostile, *m);
+            return true;
+        }
+    }
+    std::printf("%-20s failed (exit %d); run it alone with --case \"%s\"\n", qPrintable(hostile.name),
+                child.exitCode(), qPrintable(hostile.name));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options options = parseOptions(app);
+
+    if (!options.oneCase.isEmpty()) {
+        const HostileCase* hostile = HostileCase::named(options.oneCase);
+        if (!hostile) {
+            std::fprintf(stderr, "no case named \"%s\"\n", qPrintable(options.oneCase));
+            return 2;
+        }
+        QString error;
+        const std::optional<CaseMeasurement> m = runCase(*hostile, options.length, error);
+        if (!m) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(m->toLine()));
+        return 0;
+    }
+
+    std::printf(
+        "Each case: one process, the agent's server shown with every panel large, %lld s from the click "
+        "on its row.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the "
+        "goal; with 10,000 items in every collector a fetch request in under %.0f ms.\n\n",
+        static_cast<long long>(options.length.count()), static_cast<long long>(memoryGoalMiB), requestGoalMs);
+    std::printf("%-20s %8s %-6s %17s %-6s %4s  %-18s %7s  %s\n", "case", "peak MiB", "", "longest block ms",
+                "", ">goal", "request ms", "items", "status at the end");
+    bool allRan = true;
+    for (const HostileCase& hostile : HostileCase::all()) {
+        if (options.cases.isEmpty() || options.cases.contains(hostile.name))
+            allRan = runInChild(hostile, options.length) && allRan;
+    }
+    return allRan ? 0 : 1;
+}
