@@ -5,10 +5,10 @@
 #include "connection/AsyncSocket.h"
 #include "connection/BonjourService.h"
 #include "connection/RemoteConnectionQueueItem.h"
+#include "connection/ScheduledTimer.h"
 #include "platform/XmlEventParser.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -125,8 +125,8 @@ private:
     SocketStreamFactory m_streamFactory = QtSocketStream::make;
     std::unique_ptr<AsyncSocket> m_socket;
     quint64 m_attempt = 0;
-    QTimer m_checkTimer;
-    QTimer m_firstFetchTimer;
+    ScheduledTimer m_checkTimer;
+    ScheduledTimer m_firstFetchTimer;
     bool m_queueRunning = false;
     bool m_sslFallback = false;
     double m_serversession = -1.0;
