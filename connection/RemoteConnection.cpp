@@ -324,9 +324,9 @@ bool RemoteConnection::parseReply(const QByteArray& data, bool compressed) {
     if (compressed) {
         // What does not inflate within the limit adds nothing; the rest of the step still runs.
         const std::optional<QByteArray> inflated = ZLibSupport::inflate(data, replyLimit);
-        whole = inflated && XmlEventParser::parse(*inflated, *this);
+        whole = inflated && m_parser.parseDocument(*inflated, *this);
     } else {
-        whole = XmlEventParser::parse(data, *this);
+        whole = m_parser.parseDocument(data, *this);
     }
     m_ingestion.reset();
     return whole;

@@ -136,6 +136,7 @@ private:
     // Where the parse is: the depth of the element in hand (the root is 1), and whether the read is a body.
     int m_depth = 0;
     bool m_parsingBody = false;
+    XmlEventParser m_parser;
     StatIngestion m_ingestion;
     // The collectors that the reply being filed names, and those that the last one named.
     std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;
