@@ -13,12 +13,6 @@ Q_LOGGING_CATEGORY(lcSocket, "orvix.socket")
 
 namespace {
 
-void makeDeferred(QTimer& timer, const std::function<void()>& work) {
-    timer.setSingleShot(true);
-    timer.setInterval(0);
-    QObject::connect(&timer, &QTimer::timeout, &timer, work);
-}
-
 constexpr auto IPv4 = QAbstractSocket::IPv4Protocol;
 constexpr auto IPv6 = QAbstractSocket::IPv6Protocol;
 
@@ -129,14 +123,11 @@ AsyncSocket::AsyncSocket(AsyncSocketDelegate* delegate, qint64 userData, SocketS
         timedOut(&AsyncSocket::currentWritePacket, m_writeTimeout,
                  &AsyncSocketDelegate::onSocketShouldTimeoutWriteWithTag, SocketError::WriteTimeoutError);
     }) {
-    m_connectTimer.setSingleShot(true);
-    m_connectTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer, [this] {
-        closeWithError(SocketError::asyncSocketError(SocketError::ConnectTimeoutError));
-    });
-    makeDeferred(m_readDequeue, [this] { maybeDequeueRead(); });
-    makeDeferred(m_writeDequeue, [this] { maybeDequeueWrite(); });
-    makeDeferred(m_deferredDisconnect, [this] { disconnect(); });
+    m_connectTimer.setCallback(
+        [this] { closeWithError(SocketError::asyncSocketError(SocketError::ConnectTimeoutError)); });
+    m_readDequeue.setCallback([this] { maybeDequeueRead(); });
+    m_writeDequeue.setCallback([this] { maybeDequeueWrite(); });
+    m_deferredDisconnect.setCallback([this] { disconnect(); });
 }
 
 AsyncSocket::~AsyncSocket() {
@@ -324,7 +315,7 @@ void AsyncSocket::handleStreamEvent(SocketStream::Event event) {
             maybeCompleteTls();
         } else {
             set(ReadStreamHasBytes);
-            doBytesAvailable();
+            maybeDequeueRead();
         }
         break;
     case SocketStream::Event::CanAcceptBytes:
@@ -487,7 +478,9 @@ void AsyncSocket::queueRead(AsyncReadPacket packet, const std::shared_ptr<QByteA
     if (buffer)
         packet.useCallerBuffer(buffer, offset);
     m_readQueue.emplace_back(std::move(packet));
-    scheduleDequeueRead();
+    // Queued from a read's callback, it starts as soon as the callback returns.
+    if (!m_readingInPass)
+        scheduleDequeueRead();
 }
 
 void AsyncSocket::writeData(const QByteArray& data, double timeout, qint64 tag) {
@@ -507,21 +500,16 @@ void AsyncSocket::startTLS(const TlsSettings& settings) {
 
 void AsyncSocket::scheduleDequeueRead() {
     if (!m_readDequeue.isActive())
-        m_readDequeue.start();
+        m_readDequeue.start(ScheduledTimer::Clock::duration::zero());
 }
 
 void AsyncSocket::scheduleDequeueWrite() {
     if (!m_writeDequeue.isActive())
-        m_writeDequeue.start();
+        m_writeDequeue.start(ScheduledTimer::Clock::duration::zero());
 }
 
-// After a completion the next packet starts on a later pass. With none queued that pass would find
+// After a completion the next write starts on a later pass. With none queued that pass would find
 // nothing to do, and a packet queued later schedules its own.
-void AsyncSocket::scheduleNextRead() {
-    if (!m_readQueue.empty() || has(DisconnectAfterReads))
-        scheduleDequeueRead();
-}
-
 void AsyncSocket::scheduleNextWrite() {
     if (!m_writeQueue.empty() || has(DisconnectAfterWrites))
         scheduleDequeueWrite();
@@ -566,31 +554,50 @@ float AsyncSocket::progressOfWriteReturningTag(qint64* tag, quint64* bytesDone, 
 
 // Reading
 
+// Reads the bytes at hand into the read in progress and goes on with the next one as long as each completes,
+// in this pass of the event loop: a reply handled in the pass in which its bytes arrive, and a body read that
+// its header's callback asks for taken at once from what came with the header.
 void AsyncSocket::maybeDequeueRead() {
     m_readDequeue.stop();
-    if (m_currentRead || !has(StreamOpened))
-        return;
-    if (m_readQueue.empty()) {
-        if (has(DisconnectAfterReads) &&
-            (!has(DisconnectAfterWrites) || (m_writeQueue.empty() && !m_currentWrite)))
-            disconnect();
-        return;
+    const std::weak_ptr<const bool> alive = m_lifetime;
+    const bool outermost = !std::exchange(m_readingInPass, true);
+    readWhileCompleting();
+    if (outermost && !alive.expired())
+        m_readingInPass = false;
+}
+
+void AsyncSocket::readWhileCompleting() {
+    const std::weak_ptr<const bool> alive = m_lifetime;
+    if (m_currentRead) {
+        doBytesAvailable();
+        if (alive.expired())
+            return;
     }
-    m_currentRead = std::move(m_readQueue.front());
-    m_readQueue.pop_front();
-    ++m_readSerial;
-    AsyncReadPacket* packet = currentReadPacket();
-    if (!packet) {
-        set(StartTlsRead);
-        maybeStartTls();
-        return;
+    while (!m_currentRead && has(StreamOpened)) {
+        if (m_readQueue.empty()) {
+            if (has(DisconnectAfterReads) &&
+                (!has(DisconnectAfterWrites) || (m_writeQueue.empty() && !m_currentWrite)))
+                disconnect();
+            return;
+        }
+        m_currentRead = std::move(m_readQueue.front());
+        m_readQueue.pop_front();
+        ++m_readSerial;
+        AsyncReadPacket* packet = currentReadPacket();
+        if (!packet) {
+            set(StartTlsRead);
+            maybeStartTls();
+            return;
+        }
+        if (packet->readLength > readLimit) {
+            closeWithError(SocketError::asyncSocketError(SocketError::ReadMaxedOutError));
+            return;
+        }
+        m_readTimeout.start(packet->timeout);
+        doBytesAvailable();
+        if (alive.expired())
+            return;
     }
-    if (packet->readLength > readLimit) {
-        closeWithError(SocketError::asyncSocketError(SocketError::ReadMaxedOutError));
-        return;
-    }
-    m_readTimeout.start(packet->timeout);
-    doBytesAvailable();
 }
 
 bool AsyncSocket::hasBytesAvailable() const {
@@ -655,8 +662,6 @@ void AsyncSocket::doBytesAvailable() {
     if (done) {
         if (!completeCurrentRead())
             return;
-        if (!failed)
-            scheduleNextRead();
     } else if (readThisEvent > 0) {
         const qint64 tag = packet->tag;
         if (!notify([&](AsyncSocketDelegate& delegate) {
@@ -830,7 +835,7 @@ void AsyncSocket::maybeScheduleDisconnect() {
     const bool readsDone = !has(DisconnectAfterReads) || (m_readQueue.empty() && !m_currentRead);
     const bool writesDone = !has(DisconnectAfterWrites) || (m_writeQueue.empty() && !m_currentWrite);
     if (readsDone && writesDone)
-        m_deferredDisconnect.start();
+        m_deferredDisconnect.start(ScheduledTimer::Clock::duration::zero());
 }
 
 QByteArray AsyncSocket::unreadData() {

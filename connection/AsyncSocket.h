@@ -6,13 +6,13 @@
 #include "connection/AsyncWritePacket.h"
 #include "connection/PacketTimeout.h"
 #include "connection/QtSocketStream.h"
+#include "connection/ScheduledTimer.h"
 #include "connection/SocketError.h"
 #include "connection/SocketListener.h"
 #include "connection/SocketStream.h"
 #include "connection/TlsSettings.h"
 
 #include <QByteArray>
-#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -162,9 +162,9 @@ private:
                    quint64 offset = 0);
     void scheduleDequeueRead();
     void scheduleDequeueWrite();
-    void scheduleNextRead();
     void scheduleNextWrite();
     void maybeDequeueRead();
+    void readWhileCompleting();
     void maybeDequeueWrite();
     bool hasBytesAvailable() const;
     qint64 readIntoBuffer(char* data, quint64 length);
@@ -210,12 +210,14 @@ private:
     std::optional<WriteEntry> m_currentWrite;
     quint64 m_writeSerial = 0;
 
-    QTimer m_connectTimer;
+    ScheduledTimer m_connectTimer;
     PacketTimeout m_readTimeout;
     PacketTimeout m_writeTimeout;
-    QTimer m_readDequeue;
-    QTimer m_writeDequeue;
-    QTimer m_deferredDisconnect;
+    ScheduledTimer m_readDequeue;
+    ScheduledTimer m_writeDequeue;
+    ScheduledTimer m_deferredDisconnect;
+    // Inside the reads of this pass: a read queued now starts when the callback returns, without a deferral.
+    bool m_readingInPass = false;
 
     // Expires with the socket, so that work after a callback can tell whether the socket is still there.
     std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <limits>
 
-PacketTimeout::PacketTimeout(std::function<void()> expired) : m_expired(std::move(expired)) {
-    m_timer.setSingleShot(true);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { fired(); });
-}
+PacketTimeout::PacketTimeout(std::function<void()> expired)
+    : m_timer([this] { fired(); })
+    , m_expired(std::move(expired)) {}
 
 std::chrono::milliseconds PacketTimeout::interval(double seconds) {
     const double milliseconds = std::ceil(seconds * 1000);
@@ -19,10 +17,9 @@ void PacketTimeout::start(double seconds) {
     m_pending = seconds >= 0;
     if (!m_pending)
         return;
-    const std::chrono::milliseconds wait = interval(seconds);
-    m_deadline = QDeadlineTimer(wait, Qt::PreciseTimer);
-    if (!m_timer.isActive() || m_deadline < m_firesAt)
-        arm(wait);
+    m_deadline = ScheduledTimer::Clock::now() + interval(seconds);
+    if (!m_timer.isActive() || m_deadline < m_timer.due())
+        m_timer.startAt(m_deadline);
 }
 
 void PacketTimeout::finish() {
@@ -34,17 +31,11 @@ void PacketTimeout::cancel() {
     m_timer.stop();
 }
 
-void PacketTimeout::arm(std::chrono::milliseconds interval) {
-    m_firesAt = QDeadlineTimer(interval, Qt::PreciseTimer);
-    m_timer.start(interval);
-}
-
 void PacketTimeout::fired() {
     if (!m_pending)
         return;
-    const qint64 remaining = m_deadline.remainingTimeNSecs();
-    if (remaining > 0) {
-        arm(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(remaining)));
+    if (m_deadline > ScheduledTimer::Clock::now()) {
+        m_timer.startAt(m_deadline);
         return;
     }
     m_pending = false;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDeadlineTimer>
-#include <QTimer>
+#include "connection/ScheduledTimer.h"
 
 #include <chrono>
 #include <functional>
@@ -25,12 +24,10 @@ public:
     void cancel();
 
 private:
-    void arm(std::chrono::milliseconds interval);
     void fired();
 
-    QTimer m_timer;
-    QDeadlineTimer m_firesAt;
-    QDeadlineTimer m_deadline;
+    ScheduledTimer m_timer;
+    ScheduledTimer::Clock::time_point m_deadline;
     bool m_pending = false;
     std::function<void()> m_expired;
 };

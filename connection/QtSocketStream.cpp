@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <netdb.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ StreamError QtSocketStream::streamErrorFor(QAbstractSocket::SocketError error, b
     }
 }
 
-QtSocketStream::QtSocketStream() : m_socket(new QSslSocket) {
+QtSocketStream::QtSocketStream() : m_socket(new QSslSocket), m_deliverPending([this] { deliverPending(); }) {
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_socket->setReadBufferSize(readBufferLimit);
     connect(m_socket, &QSslSocket::connected, this, [this] { deliver(Event::Opened); });
@@ -164,7 +164,11 @@ qint64 QtSocketStream::read(char* data, qint64 maxLength) {
 
 qint64 QtSocketStream::write(const char* data, qint64 length) {
     const CallScope scope(this);
-    return m_socket->write(data, length);
+    const qint64 written = m_socket->write(data, length);
+    // Out to the kernel now, rather than from a posted event and a later pass that finds the socket writable.
+    if (written > 0)
+        m_socket->flush();
+    return written;
 }
 
 bool QtSocketStream::startTls(const TlsSettings& settings) {
@@ -193,7 +197,10 @@ void QtSocketStream::deliver(Event event) {
     if (!m_handler)
         return;
     if (m_callDepth > 0) {
-        QTimer::singleShot(0, this, [this, event] { deliver(event); });
+        if (std::find(m_pending.begin(), m_pending.end(), event) == m_pending.end())
+            m_pending.push_back(event);
+        if (!m_deliverPending.isActive())
+            m_deliverPending.start(ScheduledTimer::Clock::duration::zero());
         return;
     }
     const QPointer<QtSocketStream> self(this);
@@ -201,6 +208,15 @@ void QtSocketStream::deliver(Event event) {
     m_handler(event);
     if (self)
         --m_deliveryDepth;
+}
+
+void QtSocketStream::deliverPending() {
+    const QPointer<QtSocketStream> self(this);
+    for (const Event event : std::exchange(m_pending, {})) {
+        deliver(event);
+        if (!self)
+            return;
+    }
 }
 
 void QtSocketStream::socketFailed(QAbstractSocket::SocketError error) {
@@ -226,8 +242,9 @@ void QtSocketStream::peerClosed() {
     }
 }
 
+// Room made during a write of the caller's (a flush) is no event: the caller asks canAcceptBytes() after it.
 void QtSocketStream::bytesWritten() {
-    if (canAcceptBytes())
+    if (m_callDepth == 0 && canAcceptBytes())
         deliver(Event::CanAcceptBytes);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "connection/ScheduledTimer.h"
 #include "connection/SocketStream.h"
 
 #include <QAbstractSocket>
 #include <QObject>
+
+#include <vector>
 
 class QSslSocket;
 
@@ -46,6 +49,7 @@ private:
     class CallScope;
 
     void deliver(Event event);
+    void deliverPending();
     void socketFailed(QAbstractSocket::SocketError error);
     void peerClosed();
     void bytesWritten();
@@ -53,6 +57,9 @@ private:
 
     QSslSocket* m_socket;
     EventHandler m_handler;
+    // Events that came up during a call, each once, in order, for the next pass.
+    std::vector<Event> m_pending;
+    ScheduledTimer m_deliverPending;
     StreamError m_error;
     int m_callDepth = 0;
     int m_deliveryDepth = 0;

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <cfloat>
 #include <cmath>
@@ -43,11 +44,9 @@ XmlElement request(const char* type) {
 
 RemoteConnection::RemoteConnection(ServerCore* server)
     : m_server(server)
-    , m_ingestion([this](std::string_view statType) { return collectorForReply(statType); }) {
-    QObject::connect(&m_checkTimer, &QTimer::timeout, this, &RemoteConnection::checkCollectors);
-    m_firstFetchTimer.setSingleShot(true);
-    QObject::connect(&m_firstFetchTimer, &QTimer::timeout, this, &RemoteConnection::fetch);
-}
+    , m_checkTimer([this] { checkCollectors(); })
+    , m_firstFetchTimer([this] { fetch(); })
+    , m_ingestion([this](std::string_view statType) { return collectorForReply(statType); }) {}
 
 RemoteConnection::~RemoteConnection() {
     if (m_socket)
@@ -325,9 +324,9 @@ bool RemoteConnection::parseReply(const QByteArray& data, bool compressed) {
     if (compressed) {
         // What does not inflate within the limit adds nothing; the rest of the step still runs.
         const std::optional<QByteArray> inflated = ZLibSupport::inflate(data, replyLimit);
-        whole = inflated && XmlEventParser::parse(*inflated, *this);
+        whole = inflated && m_parser.parseDocument(*inflated, *this);
     } else {
-        whole = XmlEventParser::parse(data, *this);
+        whole = m_parser.parseDocument(data, *this);
     }
     m_ingestion.reset();
     return whole;
@@ -380,7 +379,7 @@ void RemoteConnection::becomeConnected() {
         return;
     startTimers();
     m_firstFetchTimer.start(m_server->timings().firstFetchDelay);
-    m_checkTimer.start(m_server->timings().collectorCheck);
+    m_checkTimer.startRepeating(m_server->timings().collectorCheck);
 }
 
 void RemoteConnection::followUpQueue() {
@@ -552,13 +551,14 @@ StatCollector* RemoteConnection::collectorForReply(std::string_view statType) {
 }
 
 std::shared_ptr<StatCollector> RemoteConnection::collectorOfType(std::string_view statType) {
-    const QString key = QString::fromUtf8(statType.data(), qsizetype(statType.size()));
+    const QUtf8StringView type(statType.data(), qsizetype(statType.size()));
     auto& collectors = m_server->statCollectors();
-    if (auto found = collectors.find(key); found != collectors.end())
+    if (auto found = collectors.find(type); found != collectors.end())
         return found->second;
     const auto& classes = availableCollectors();
-    const auto match = std::find_if(classes.begin(), classes.end(),
-                                    [&](const CollectorClass& c) { return c.statType == key; });
+    const auto match = std::find_if(classes.begin(), classes.end(), [&](const CollectorClass& c) {
+        return QAnyStringView::equal(c.statType, type);
+    });
     if (match == classes.end())
         return nullptr;
     std::shared_ptr<StatCollector> collector = match->create();
@@ -566,7 +566,7 @@ std::shared_ptr<StatCollector> RemoteConnection::collectorOfType(std::string_vie
     collector->newSession = false;
     collector->addDelegate(m_server);
     collector->protocolVersion = m_server->serverProtocolVersion;
-    collectors.emplace(key, collector);
+    collectors.emplace(match->statType, collector);
     return collector;
 }
 

@@ -5,10 +5,10 @@
 #include "connection/AsyncSocket.h"
 #include "connection/BonjourService.h"
 #include "connection/RemoteConnectionQueueItem.h"
+#include "connection/ScheduledTimer.h"
 #include "platform/XmlEventParser.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -125,8 +125,8 @@ private:
     SocketStreamFactory m_streamFactory = QtSocketStream::make;
     std::unique_ptr<AsyncSocket> m_socket;
     quint64 m_attempt = 0;
-    QTimer m_checkTimer;
-    QTimer m_firstFetchTimer;
+    ScheduledTimer m_checkTimer;
+    ScheduledTimer m_firstFetchTimer;
     bool m_queueRunning = false;
     bool m_sslFallback = false;
     double m_serversession = -1.0;
@@ -136,6 +136,7 @@ private:
     // Where the parse is: the depth of the element in hand (the root is 1), and whether the read is a body.
     int m_depth = 0;
     bool m_parsingBody = false;
+    XmlEventParser m_parser;
     StatIngestion m_ingestion;
     // The collectors that the reply being filed names, and those that the last one named.
     std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;

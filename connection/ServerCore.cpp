@@ -17,7 +17,6 @@ const QString preferencesKey = "servers-cache";
 ServerCore::ServerCore(const QVariantMap& settings, ServerManagerCore* manager)
     : m_manager(manager)
     , m_connection(std::make_unique<RemoteConnectionOVS>(this)) {
-    m_timer.setSingleShot(true);
     if (settings.contains("service"))
         applyBonjourService(settings);
     else
@@ -156,8 +155,7 @@ void ServerCore::eject() {
 // Phases
 
 void ServerCore::startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)()) {
-    QObject::disconnect(&m_timer, &QTimer::timeout, this, nullptr);
-    QObject::connect(&m_timer, &QTimer::timeout, this, expiry);
+    m_timer.setCallback([this, expiry] { (this->*expiry)(); });
     m_timer.start(length);
 }
 

@@ -3,7 +3,9 @@
 #include "collectors/StatCollector.h"
 #include "collectors/StatCollectorDelegate.h"
 #include "connection/ConnectionTimings.h"
+#include "connection/ScheduledTimer.h"
 #include "connection/SocketError.h"
+#include "connection/StatTypeOrder.h"
 
 #include <QObject>
 #include <QString>
@@ -103,7 +105,8 @@ public:
     std::vector<std::unique_ptr<QTimer>>& timers() { return m_timers; }
 
     // Collectors by statistic type, made as replies name them.
-    std::map<QString, std::shared_ptr<StatCollector>>& statCollectors() { return m_statCollectors; }
+    using StatCollectors = std::map<QString, std::shared_ptr<StatCollector>, StatTypeOrder>;
+    StatCollectors& statCollectors() { return m_statCollectors; }
 
     const QString& uuid() const { return m_uuid; }
     qint64 type() const { return m_type; }
@@ -139,9 +142,9 @@ private:
     ServerManagerCore* m_manager;
     std::unique_ptr<RemoteConnectionOVS> m_connection;
     ConnectionTimings m_timings;
-    QTimer m_timer;
+    ScheduledTimer m_timer;
     std::vector<std::unique_ptr<QTimer>> m_timers;
-    std::map<QString, std::shared_ptr<StatCollector>> m_statCollectors;
+    StatCollectors m_statCollectors;
 
     QString m_uuid;
     qint64 m_type = Manual;

@@ -1,5 +1,7 @@
 #include "platform/XmlEventParser.h"
 
+#include <QRandomGenerator>
+
 #include <expat.h>
 
 namespace {
@@ -32,15 +34,51 @@ void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
 
 } // namespace
 
+XmlEventParser::~XmlEventParser() {
+    drop();
+}
+
 bool XmlEventParser::parse(QByteArrayView document, Handler& handler) {
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    if (!parser)
+    XmlEventParser parser;
+    return parser.parseDocument(document, handler);
+}
+
+// A parser fresh or reset, with the handlers and settings that a reset clears.
+bool XmlEventParser::prepare() {
+    if (!m_parser) {
+        m_parser = XML_ParserCreate("UTF-8");
+        if (!m_parser)
+            return false;
+        // Zero would have expat draw one of its own at every document.
+        while (m_salt == 0)
+            m_salt = (unsigned long)QRandomGenerator::system()->generate64();
+    } else if (std::exchange(m_used, false) && !XML_ParserReset(m_parser, "UTF-8")) {
+        drop();
+        return prepare();
+    }
+    XML_SetHashSalt(m_parser, m_salt);
+    XML_SetElementHandler(m_parser, onStart, onEnd);
+    XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
+    XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    return true;
+}
+
+void XmlEventParser::drop() {
+    if (m_parser)
+        XML_ParserFree(m_parser);
+    m_parser = nullptr;
+    m_used = false;
+}
+
+bool XmlEventParser::parseDocument(QByteArrayView document, Handler& handler) {
+    if (m_parsing)
+        return parse(document, handler);
+    if (!prepare())
         return false;
-    ParseState state{parser, &handler};
-    XML_SetUserData(parser, &state);
-    XML_SetElementHandler(parser, onStart, onEnd);
-    XML_SetStartDoctypeDeclHandler(parser, onDoctype);
-    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    m_parsing = true;
+    m_used = true;
+    ParseState state{m_parser, &handler};
+    XML_SetUserData(m_parser, &state);
 
     bool ok = true;
     const char* data = document.data();
@@ -50,12 +88,14 @@ bool XmlEventParser::parse(QByteArrayView document, Handler& handler) {
     do {
         const qsizetype length = std::min(remaining, piece);
         remaining -= length;
-        if (XML_Parse(parser, data, int(length), remaining == 0) != XML_STATUS_OK) {
+        if (XML_Parse(m_parser, data, int(length), remaining == 0) != XML_STATUS_OK) {
             ok = false;
             break;
         }
         data += length;
     } while (remaining > 0);
-    XML_ParserFree(parser);
+    m_parsing = false;
+    if (document.size() > keptParserLimit)
+        drop();
     return ok;
 }

@@ -6,13 +6,20 @@
 
 #include <string_view>
 
+struct XML_ParserStruct;
+
 // An event-driven XML parser (expat) with namespaces and external entities off. A document type
 // declaration stops the parse: no reply of ours has one, and entity tricks must not cost memory. So does an
 // element nested deeper than any document of ours goes: each open level costs memory and a handler's work.
+//
+// One object parses document after document with the same parser, reset in between: making a parser for
+// each one costs allocations and a system call for its hash salt, which is drawn here once per object.
 class XmlEventParser {
 public:
     // Levels of elements, the root being 1. Replies go five deep.
     static constexpr int maximumDepth = 32;
+    // After a document larger than this the parser is made anew, so that the room it grew for it goes.
+    static constexpr qsizetype keptParserLimit = 1 << 20;
 
     class Handler {
     public:
@@ -21,7 +28,23 @@ public:
         virtual void endElement(std::string_view name) { (void)name; }
     };
 
+    XmlEventParser() = default;
+    ~XmlEventParser();
+    XmlEventParser(const XmlEventParser&) = delete;
+    XmlEventParser& operator=(const XmlEventParser&) = delete;
+
     // Parses the whole document; answers false at the first fault, an element too deep included. Elements
-    // reported before the fault keep their effect.
+    // reported before the fault keep their effect. A handler may parse another document meanwhile.
+    bool parseDocument(QByteArrayView document, Handler& handler);
+    // The same with a parser of its own.
     static bool parse(QByteArrayView document, Handler& handler);
+
+private:
+    bool prepare();
+    void drop();
+
+    XML_ParserStruct* m_parser = nullptr;
+    unsigned long m_salt = 0;
+    bool m_used = false;
+    bool m_parsing = false;
 };

@@ -88,6 +88,24 @@ TEST_F(AsyncSocketEngine, HeaderAndBodyInOneChunkAreCutApartWithoutNewArrivals) 
     EXPECT_EQ(delegate.reads.value(2), "nexter");
 }
 
+TEST_F(AsyncSocketEngine, ReadsQueuedByAReadsCallbackCompleteInTheArrivalsOwnPass) {
+    FakeSocketStream& fake = open();
+    const QByteArray header = "<ovk type=\"105\" length=\"12\"></ovk>";
+    const QByteArray body = "<ovk></ovk>!";
+    // As the protocol does: each header asks for its body, each body for the next header.
+    delegate.hook = [&](const QString& event, AsyncSocket* s) {
+        if (event == "read 1 " + QString::number(header.size()))
+            s->readDataToLength(quint64(body.size()), -1, 2);
+        else if (event == "read 2 12")
+            s->readDataToData(terminator, -1, 1);
+    };
+    socket->readDataToData(terminator, -1, 1);
+    settle();
+    // No pass of the event loop between the bytes and their handling.
+    fake.arrive(header + body + header + body);
+    EXPECT_EQ(delegate.reads, (QByteArrayList{header, body, header, body}));
+}
+
 TEST_F(AsyncSocketEngine, ReadOfWhatIsAvailableTakesOneArrivalUpToItsMaximum) {
     FakeSocketStream& fake = open();
     socket->readDataWithTimeout(-1, 1);

@@ -141,6 +141,53 @@ TEST(XmlEventParser, StopsAtElementsNestedTooDeep) {
     }
 }
 
+// One parser serves a connection's replies one after the other: whatever stopped the one before, each
+// document reads as it would with a parser of its own, also one that a handler parses meanwhile.
+TEST(XmlEventParser, ParsesDocumentAfterDocumentAsAFreshParserWould) {
+    std::string deep;
+    for (int level = 0; level <= XmlEventParser::maximumDepth; ++level)
+        deep += "<e>";
+    const std::string large =
+        "<ovk><s v=\"" + std::string(XmlEventParser::keptParserLimit, 'x') + "\"/></ovk>";
+    const std::vector<std::string> documents = {
+        "<ovk type=\"105\" length=\"12\"></ovk>",
+        "<ovk><stat type=\"cpu\"/><s v=",
+        "<ovk a=\"1\" a=\"2\"/>",
+        "<!DOCTYPE l [<!ENTITY a \"aaaa\">]><ovk n=\"&a;\"/>",
+        "<ovk><stat type=\"cpu\"><s i=\"1\" v=\"2\"/></stat></ovk>",
+        deep,
+        "<ovk/><ovk/>",
+        large,
+        "<ovk type=\"104\"></ovk>",
+    };
+    XmlEventParser reused;
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document.substr(0, 60));
+        const QByteArrayView view(document.data(), qsizetype(document.size()));
+        Recorder fresh;
+        Recorder again;
+        const bool freshResult = XmlEventParser::parse(view, fresh);
+        EXPECT_EQ(reused.parseDocument(view, again), freshResult);
+        EXPECT_EQ(again.events, fresh.events);
+    }
+
+    struct Nesting : Recorder {
+        XmlEventParser* parser = nullptr;
+        bool innerParsed = false;
+        void startElement(std::string_view name, const XmlAttributes& attributes) override {
+            Recorder::startElement(name, attributes);
+            if (name == "outer") {
+                Recorder inner;
+                innerParsed = parser->parseDocument("<inner/>", inner) && inner.events.size() == 2;
+            }
+        }
+    } nesting;
+    nesting.parser = &reused;
+    EXPECT_TRUE(reused.parseDocument("<outer><x/></outer>", nesting));
+    EXPECT_TRUE(nesting.innerParsed);
+    EXPECT_EQ(nesting.events, (std::vector<std::string>{"<outer", "<x", "/x", "/outer"}));
+}
+
 TEST(XmlAttributes, ReadsNumbersAndTextsAndCopies) {
     OwnedXmlAttributes owned{{"interval", " 3"}, {"name", "eth0"}, {"loading", ""}};
     XmlAttributes attributes = owned;

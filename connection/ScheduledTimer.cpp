@@ -1,0 +1,45 @@
+#include "connection/ScheduledTimer.h"
+
+ScheduledTimer::ScheduledTimer(std::function<void()> expired) : m_expired(std::move(expired)) {}
+
+ScheduledTimer::~ScheduledTimer() {
+    stop();
+}
+
+void ScheduledTimer::start(Clock::duration interval) {
+    m_period = Clock::duration::zero();
+    schedule(Clock::now() + interval);
+}
+
+void ScheduledTimer::startAt(Clock::time_point due) {
+    m_period = Clock::duration::zero();
+    schedule(due);
+}
+
+void ScheduledTimer::startRepeating(Clock::duration interval) {
+    m_period = interval;
+    schedule(Clock::now() + interval);
+}
+
+void ScheduledTimer::stop() {
+    if (m_entry)
+        TimerScheduler::forThisThread().remove(*std::exchange(m_entry, std::nullopt));
+}
+
+void ScheduledTimer::schedule(Clock::time_point due) {
+    stop();
+    m_due = due;
+    m_entry = TimerScheduler::forThisThread().add(due, this);
+}
+
+void ScheduledTimer::expire() {
+    if (m_period > Clock::duration::zero()) {
+        // Behind by more than a period (a busy loop): the next one counts from now, not a burst to catch up.
+        const Clock::time_point now = Clock::now();
+        schedule(m_due + m_period > now ? m_due + m_period : now + m_period);
+    }
+    // A copy: the callback may destroy this timer, and with it the function it runs in.
+    const std::function<void()> expired = m_expired;
+    if (expired)
+        expired();
+}

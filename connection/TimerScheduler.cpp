@@ -1,0 +1,81 @@
+#include "connection/TimerScheduler.h"
+
+#include "connection/ScheduledTimer.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <limits>
+
+namespace {
+
+using Milliseconds = std::chrono::milliseconds;
+
+// Qt counts an interval in milliseconds of an int; a later due time is armed for as long and armed again.
+Milliseconds waitUntil(TimerScheduler::Clock::time_point due) {
+    const auto wait = std::chrono::ceil<Milliseconds>(due - TimerScheduler::Clock::now());
+    return std::clamp(wait, Milliseconds(0), Milliseconds(std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+TimerScheduler& TimerScheduler::forThisThread() {
+    thread_local TimerScheduler scheduler;
+    return scheduler;
+}
+
+TimerScheduler::~TimerScheduler() {
+    for (const auto& [key, timer] : m_entries)
+        timer->m_entry.reset();
+    delete m_timer.data();
+}
+
+TimerScheduler::Entries::iterator TimerScheduler::add(Clock::time_point due, ScheduledTimer* timer) {
+    const auto entry = m_entries.emplace(Key{due, m_started++}, timer).first;
+    if (entry == m_entries.begin() || !m_timer || !m_timer->isActive())
+        armFor(due);
+    return entry;
+}
+
+// The Qt timer is left armed: firing early finds nothing due and arms for what is.
+void TimerScheduler::remove(Entries::iterator entry) {
+    m_entries.erase(entry);
+}
+
+void TimerScheduler::armFor(Clock::time_point due) {
+    if (!m_timer) {
+        QCoreApplication* application = QCoreApplication::instance();
+        const bool appThread = application && application->thread() == QThread::currentThread();
+        m_timer = new QTimer(appThread ? application : nullptr);
+        m_timer->setSingleShot(true);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { fire(); });
+    } else if (m_timer->isActive() && m_armedFor == due) {
+        return;
+    }
+    m_armedFor = due;
+    m_timer->start(waitUntil(due));
+}
+
+void TimerScheduler::fire() {
+    const Clock::time_point now = Clock::now();
+    // Timers started by the callbacks wait for a later pass, even with an interval of zero.
+    const quint64 startedBefore = m_started;
+    // Armed first for what comes after, so that a callback running an event loop of its own (a modal
+    // dialog) does not hold the schedule.
+    if (const auto next = m_entries.upper_bound(Key{now, std::numeric_limits<quint64>::max()});
+        next != m_entries.end())
+        armFor(next->first.first);
+    for (auto first = m_entries.begin();
+         first != m_entries.end() && first->first.first <= now && first->first.second < startedBefore;
+         first = m_entries.begin()) {
+        ScheduledTimer* timer = first->second;
+        m_entries.erase(first);
+        timer->m_entry.reset();
+        timer->expire();
+    }
+    if (m_entries.empty())
+        m_timer->stop();
+    else
+        armFor(m_entries.begin()->first.first);
+}

@@ -1,0 +1,130 @@
+// The timers of the connection's schedule: order, restarts and destruction from callbacks, repetition, and
+// a callback that runs an event loop of its own.
+#include "connection/ScheduledTimer.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TestSupport::patienceMs;
+using TestSupport::spin;
+using TestSupport::waitUntil;
+
+TEST(ScheduledTimer, FiresInTheOrderOfDueTimesAndOfStartingForEqualOnes) {
+    struct Case {
+        const char* name;
+        std::vector<std::chrono::milliseconds> intervals;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {"ascending", {0ms, 5ms, 10ms}, {0, 1, 2}},
+        {"descending", {30ms, 20ms, 10ms, 0ms}, {3, 2, 1, 0}},
+        {"equal due times keep the order of starting", {20ms, 20ms, 20ms}, {0, 1, 2}},
+        {"mixed", {15ms, 0ms, 15ms, 5ms}, {1, 3, 0, 2}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<int> fired;
+        std::vector<std::unique_ptr<ScheduledTimer>> timers;
+        // Started back to back and checked only once all are due, so that a late loop changes nothing.
+        const auto start = ScheduledTimer::Clock::now();
+        for (size_t i = 0; i < test.intervals.size(); ++i) {
+            timers.push_back(std::make_unique<ScheduledTimer>([&fired, i] { fired.push_back(int(i)); }));
+            timers.back()->startAt(start + test.intervals[i]);
+        }
+        ASSERT_TRUE(waitUntil([&] { return fired.size() == test.intervals.size(); }));
+        EXPECT_EQ(fired, test.order);
+        for (const auto& timer : timers)
+            EXPECT_FALSE(timer->isActive());
+    }
+}
+
+TEST(ScheduledTimer, CallbacksMayStopRestartOrDestroyTimersOfTheSameBatch) {
+    std::vector<const char*> fired;
+    auto second = std::make_unique<ScheduledTimer>([&] { fired.push_back("second"); });
+    ScheduledTimer third([&] { fired.push_back("third"); });
+    ScheduledTimer restarted([&] { fired.push_back("restarted"); });
+    auto self = std::make_unique<ScheduledTimer>();
+    self->setCallback([&] {
+        fired.push_back("self");
+        self.reset();
+    });
+    ScheduledTimer first([&] {
+        fired.push_back("first");
+        second.reset();
+        third.stop();
+        restarted.start(1ms);
+    });
+    const auto due = ScheduledTimer::Clock::now();
+    first.startAt(due);
+    second->startAt(due);
+    third.startAt(due);
+    restarted.startAt(due);
+    self->startAt(due);
+    ASSERT_TRUE(waitUntil([&] { return fired.size() == 3; }));
+    spin(50);
+    EXPECT_EQ(fired, (std::vector<const char*>{"first", "self", "restarted"}));
+    EXPECT_FALSE(self);
+}
+
+TEST(ScheduledTimer, AZeroIntervalWaitsForTheNextPassEvenFromItsOwnCallback) {
+    int runs = 0;
+    ScheduledTimer again;
+    again.setCallback([&] {
+        ++runs;
+        again.start(0ms);
+    });
+    again.start(0ms);
+    EXPECT_EQ(runs, 0) << "never inside the start";
+    // Restarting itself for ever, it still leaves the loop free for other work.
+    bool otherWorkRan = false;
+    QTimer::singleShot(0, [&] { otherWorkRan = true; });
+    ASSERT_TRUE(waitUntil([&] { return otherWorkRan && runs > 2; }));
+    again.stop();
+    const int stoppedAt = runs;
+    spin(20);
+    EXPECT_EQ(runs, stoppedAt);
+}
+
+TEST(ScheduledTimer, RepeatsUntilStopped) {
+    int runs = 0;
+    ScheduledTimer repeating;
+    repeating.setCallback([&] {
+        if (++runs == 3)
+            repeating.stop();
+    });
+    repeating.startRepeating(2ms);
+    ASSERT_TRUE(waitUntil([&] { return runs == 3; }));
+    EXPECT_FALSE(repeating.isActive());
+    spin(20);
+    EXPECT_EQ(runs, 3);
+}
+
+TEST(ScheduledTimer, OthersFireWhileACallbackRunsAnEventLoopOfItsOwn) {
+    QEventLoop modal;
+    ScheduledTimer later([&] { modal.quit(); });
+    bool laterFiredInside = false;
+    bool done = false;
+    ScheduledTimer opensModal([&] {
+        // A safety net only: the later timer ends the loop long before.
+        QTimer::singleShot(patienceMs, &modal, &QEventLoop::quit);
+        modal.exec();
+        laterFiredInside = !later.isActive();
+        done = true;
+    });
+    opensModal.start(0ms);
+    later.start(20ms);
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(laterFiredInside);
+}
+
+} // namespace
