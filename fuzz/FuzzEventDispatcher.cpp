@@ -25,9 +25,10 @@ bool FuzzEventDispatcher::activateDueTimers() {
     std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
     bool counted = false;
     for (const Timer& fired : due) {
-        // An earlier timer's work may have stopped this one.
-        const auto timer = std::find_if(m_timers.begin(), m_timers.end(),
-                                        [&fired](const Timer& t) { return t.id == fired.id; });
+        // An earlier timer's work may have stopped this one, and may have started another with its number.
+        const auto timer = std::find_if(m_timers.begin(), m_timers.end(), [&fired](const Timer& t) {
+            return t.id == fired.id && t.registration == fired.registration;
+        });
         if (timer == m_timers.end())
             continue;
         timer->due = now + timer->interval;
@@ -45,7 +46,8 @@ void FuzzEventDispatcher::unregisterSocketNotifier(QSocketNotifier*) {}
 
 void FuzzEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
                                         QObject* object) {
-    m_timers.push_back({timerId, interval, timerType, object, m_clock.elapsed() + interval});
+    m_timers.push_back(
+        {timerId, ++m_registrations, interval, timerType, object, m_clock.elapsed() + interval});
 }
 
 bool FuzzEventDispatcher::unregisterTimer(int timerId) {

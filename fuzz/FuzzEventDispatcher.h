@@ -29,6 +29,7 @@ public:
 private:
     struct Timer {
         int id;
+        quint64 registration;
         qint64 interval;
         Qt::TimerType type;
         QObject* object;
@@ -41,5 +42,6 @@ private:
 
     QElapsedTimer m_clock;
     std::vector<Timer> m_timers;
+    quint64 m_registrations = 0;
     std::atomic<bool> m_posted = false;
 };
