@@ -251,7 +251,9 @@ void RemoteConnection::sendClientDetails() {
     XmlElement details = request("101");
     details.addAttribute("uuid", m_server->manager()->userDefaults().stringForKey("uuid"));
     details.addAttribute("version", "3.0");
-    details.addAttribute("name", Device::name());
+    // Read from the system files once: every attempt of every server sends it.
+    static const QString computerName = Device::name();
+    details.addAttribute("name", computerName);
     details.addAttribute("platform", "1");
     enqueue(RemoteConnectionQueueItem::queueItemWithBytes(details.toDocument()));
 }

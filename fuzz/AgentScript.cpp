@@ -22,20 +22,19 @@ Action actionOfLetter(char letter) {
 
 } // namespace
 
-QList<Step> parse(QByteArrayView script) {
-    QList<Step> steps;
-    Action action = Action::Arrive;
+void forEachStep(QByteArrayView script, const std::function<void(const Step&)>& perform) {
+    Step step;
     qsizetype start = 0;
     while (true) {
         const qsizetype next = script.indexOf(marker, start);
         const qsizetype end = next < 0 ? script.size() : next;
-        steps.append({action, script.sliced(start, end - start).toByteArray()});
+        step.bytes = QByteArray::fromRawData(script.data() + start, end - start);
+        perform(step);
         if (next < 0 || next + marker.size() >= script.size())
             break;
-        action = actionOfLetter(script[next + marker.size()]);
+        step.action = actionOfLetter(script[next + marker.size()]);
         start = next + marker.size() + 1;
     }
-    return steps;
 }
 
 QByteArray write(const QList<Step>& steps) {

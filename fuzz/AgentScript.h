@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <functional>
+
 // What an agent and the user do on one connection, written as one byte string: the input of the stream
 // fuzz target, and what the corpus maker records. Steps follow each other, each but the first introduced by
 // the marker "\n@@" and a letter; the first step, and any of an unknown letter, is an arrival of bytes.
@@ -25,7 +27,9 @@ struct Step {
     QByteArray bytes;
 };
 
-QList<Step> parse(QByteArrayView script);
+// Calls perform with each step in turn. A step's bytes are the script's own, not a copy: long scripts of
+// many short steps are what the fuzzer makes, and each copy would cost an allocation.
+void forEachStep(QByteArrayView script, const std::function<void(const Step&)>& perform);
 QByteArray write(const QList<Step>& steps);
 
 } // namespace AgentScript

@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzEnvironment::ensureApplication();
     FakeNetworkClient client;
     client.open();
-    for (const AgentScript::Step& step :
-         AgentScript::parse(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size))))
-        client.perform(step);
+    AgentScript::forEachStep(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)),
+                             [&client](const AgentScript::Step& step) { client.perform(step); });
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "FuzzEnvironment.h"
 
+#include "FuzzEventDispatcher.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +17,10 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     // Millions of inputs: the messages they provoke would only slow the run down.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    // The plain event dispatcher: nothing here needs GLib's, and it is the quicker to poll.
-    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication::setEventDispatcher(new FuzzEventDispatcher);
+    // Each log line has a local time stamp; with no zone named, the C library looks at the zone file for
+    // each.
+    qputenv("TZ", "UTC");
     // Never destroyed: other static objects may still use it while the process ends.
     new QCoreApplication(argc, argv);
 }
