@@ -305,7 +305,7 @@ void report(const RatioReporter& reporter) {
     for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
         ++samples;
     std::printf("reply: %zu bytes, %zu samples\n", reply().size(), samples);
-    reporter.printRatio("ingestion against bare parse", "Ingestion", "BareParse", "at most 2.00");
+    reporter.printRatio("ingestion against bare parse", "Ingestion", "BareParse", "at most 1.20");
     std::printf("many items: %zu bytes, %d items\n", manyItemsReply().size(), kProcesses);
     reporter.printRatio("many items against bare parse", "ManyItems", "BareParseManyItems", "at most 4.00");
     std::printf("fetch request of %zu collectors with %d items each: %.2f ms (goal: below 10 ms)\n",
