@@ -4,16 +4,8 @@
 
 #include <expat.h>
 
-namespace {
-
-struct ParseState {
-    XML_Parser parser;
-    XmlEventParser::Handler* handler;
-    int depth = 0;
-};
-
-void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto* state = static_cast<ParseState*>(data);
+void XMLCALL XmlEventParser::onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    auto* state = static_cast<State*>(data);
     if (++state->depth > XmlEventParser::maximumDepth) {
         XML_StopParser(state->parser, XML_FALSE);
         return;
@@ -21,18 +13,16 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
     state->handler->startElement(name, XmlAttributes(attributes));
 }
 
-void XMLCALL onEnd(void* data, const XML_Char* name) {
-    auto* state = static_cast<ParseState*>(data);
+void XMLCALL XmlEventParser::onEnd(void* data, const XML_Char* name) {
+    auto* state = static_cast<State*>(data);
     // The parser may still close the empty element that stopped it, which the handler never saw open.
     if (state->depth-- <= XmlEventParser::maximumDepth)
         state->handler->endElement(name);
 }
 
-void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    XML_StopParser(static_cast<ParseState*>(data)->parser, XML_FALSE);
+void XMLCALL XmlEventParser::onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    XML_StopParser(static_cast<State*>(data)->parser, XML_FALSE);
 }
-
-} // namespace
 
 XmlEventParser::~XmlEventParser() {
     drop();
@@ -73,29 +63,55 @@ void XmlEventParser::drop() {
 bool XmlEventParser::parseDocument(QByteArrayView document, Handler& handler) {
     if (m_parsing)
         return parse(document, handler);
-    if (!prepare())
+    if (!begin(handler))
+        return false;
+    // expat takes lengths as int: feed very large documents in pieces.
+    constexpr qsizetype piece = 1 << 30;
+    for (qsizetype from = 0;; from += piece) {
+        const qsizetype length = std::min(document.size() - from, piece);
+        const bool last = from + length == document.size();
+        if (!feed(document.sliced(from, length), last))
+            return false;
+        if (last)
+            return true;
+    }
+}
+
+bool XmlEventParser::begin(Handler& handler) {
+    if (m_parsing || !prepare())
         return false;
     m_parsing = true;
     m_used = true;
-    ParseState state{m_parser, &handler};
-    XML_SetUserData(m_parser, &state);
+    m_documentSize = 0;
+    m_state = State{m_parser, &handler};
+    XML_SetUserData(m_parser, &m_state);
+    return true;
+}
 
-    bool ok = true;
-    const char* data = document.data();
-    qsizetype remaining = document.size();
-    // expat takes lengths as int: feed very large documents in pieces.
-    constexpr qsizetype piece = 1 << 30;
-    do {
-        const qsizetype length = std::min(remaining, piece);
-        remaining -= length;
-        if (XML_Parse(m_parser, data, int(length), remaining == 0) != XML_STATUS_OK) {
-            ok = false;
-            break;
-        }
-        data += length;
-    } while (remaining > 0);
-    m_parsing = false;
-    if (document.size() > keptParserLimit)
-        drop();
+bool XmlEventParser::feed(QByteArrayView piece, bool last) {
+    if (!m_parsing)
+        return false;
+    m_documentSize += piece.size();
+    m_feeding = true;
+    const bool ok = XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
+    m_feeding = false;
+    if (!ok || last)
+        end();
     return ok;
+}
+
+void XmlEventParser::abandon() {
+    if (!m_parsing)
+        return;
+    // From a handler: the parser in use stops, and the feed ends the document when it returns.
+    if (m_feeding)
+        XML_StopParser(m_parser, XML_FALSE);
+    else
+        end();
+}
+
+void XmlEventParser::end() {
+    m_parsing = false;
+    if (m_documentSize > keptParserLimit)
+        drop();
 }

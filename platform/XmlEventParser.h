@@ -36,6 +36,12 @@ public:
     // Parses the whole document; answers false at the first fault, an element too deep included. Elements
     // reported before the fault keep their effect. A handler may parse another document meanwhile.
     bool parseDocument(QByteArrayView document, Handler& handler);
+    // The same in pieces, so that other work can run between them: begin, then feed the pieces in order,
+    // the last one marked, each shorter than 2 GiB. A fault ends the document; so does abandon, which a
+    // handler may call too. Meanwhile parseDocument calls use a parser of their own.
+    bool begin(Handler& handler);
+    bool feed(QByteArrayView piece, bool last);
+    void abandon();
     // The same with a parser of its own.
     static bool parse(QByteArrayView document, Handler& handler);
 
@@ -43,8 +49,21 @@ private:
     bool prepare();
     void drop();
 
+    struct State {
+        XML_ParserStruct* parser = nullptr;
+        Handler* handler = nullptr;
+        int depth = 0;
+    };
+    static void onStart(void* data, const char* name, const char** attributes);
+    static void onEnd(void* data, const char* name);
+    static void onDoctype(void* data, const char*, const char*, const char*, int);
+    void end();
+
     XML_ParserStruct* m_parser = nullptr;
+    State m_state;
+    qsizetype m_documentSize = 0;
     unsigned long m_salt = 0;
     bool m_used = false;
     bool m_parsing = false;
+    bool m_feeding = false;
 };
