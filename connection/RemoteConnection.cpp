@@ -4,7 +4,6 @@
 #include "connection/DeviceLog.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
-#include "connection/ZLibSupport.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlElement.h"
 
@@ -46,7 +45,8 @@ RemoteConnection::RemoteConnection(ServerCore* server)
     : m_server(server)
     , m_checkTimer([this] { checkCollectors(); })
     , m_firstFetchTimer([this] { fetch(); })
-    , m_ingestion([this](std::string_view statType) { return collectorForReply(statType); }) {}
+    , m_ingestion([this](std::string_view statType) { return collectorForReply(statType); })
+    , m_nextSlice([this] { continueReply(); }) {}
 
 RemoteConnection::~RemoteConnection() {
     if (m_socket)
@@ -76,6 +76,7 @@ bool RemoteConnection::connect() {
 }
 
 bool RemoteConnection::connectAttempt() {
+    abandonReply();
     m_checkTimer.stop();
     m_server->connectionStatus = 1;
     m_queueRunning = false;
@@ -112,6 +113,7 @@ bool RemoteConnection::connectAttempt() {
 }
 
 void RemoteConnection::disconnect() {
+    abandonReply();
     stopTimers();
     m_checkTimer.stop();
     if (m_socket) {
@@ -167,6 +169,7 @@ void RemoteConnection::onSocketDidSecure(AsyncSocket*) {
 
 void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket*,
                                                        const std::optional<SocketError>& error) {
+    abandonReply();
     stopTimers();
     m_checkTimer.stop();
     qCInfo(lcConnection, "%lli", error ? error->code : 0);
@@ -276,16 +279,62 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
         if (const auto collector = named.lock())
             collector->prepareForReply();
     }
-    replyStep(data);
+    m_replyAttempt = m_attempt;
+    m_replyFirstData = readsFirstData();
+    m_parsingBody = m_queue.front().finished;
+    m_depth = 0;
+    XmlEventParser::Handler& handler = *this;
+    m_reply.emplace(data, m_queue.front().compressed, replyLimit, m_parser, handler);
+    continueReply();
+}
+
+void RemoteConnection::continueReply() {
+    m_slicing = true;
+    const ReplyParse::Progress progress = m_reply->slice();
+    m_slicing = false;
+    // A reply whose attempt ended meanwhile adds no more.
+    if (!isCurrent(m_replyAttempt)) {
+        dropReply();
+        return;
+    }
+    // After a protocol error the rest of the reply would be ignored: it is not parsed.
+    if (progress == ReplyParse::Progress::More && !m_protocolError) {
+        m_nextSlice.start(std::chrono::milliseconds(0));
+        return;
+    }
+    endReply();
+    replyStep(progress == ReplyParse::Progress::Whole);
+    keepReplyCollectors();
+}
+
+void RemoteConnection::abandonReply() {
+    m_nextSlice.stop();
+    // A slice in progress stops its parse; continueReply drops the reply when the slice returns.
+    if (m_slicing)
+        m_parser.abandon();
+    else if (m_reply)
+        dropReply();
+}
+
+void RemoteConnection::endReply() {
+    m_reply.reset();
+    m_ingestion.reset();
+}
+
+void RemoteConnection::dropReply() {
+    endReply();
+    m_protocolError.reset();
+    keepReplyCollectors();
+}
+
+void RemoteConnection::keepReplyCollectors() {
     m_lastReplyCollectors.assign(m_replyCollectors.begin(), m_replyCollectors.end());
     m_replyCollectors.clear();
 }
 
-void RemoteConnection::replyStep(const QByteArray& data) {
+void RemoteConnection::replyStep(bool whole) {
     const quint64 attempt = m_attempt;
-    const bool firstData = readsFirstData();
-    m_parsingBody = m_queue.front().finished;
-    const bool whole = parseReply(data, m_queue.front().compressed);
+    const bool firstData = m_replyFirstData;
     // Without its first data set the session would have nothing to ask for, and would wait for ever.
     if (firstData && !m_protocolError && (!whole || m_server->statCollectors().empty()))
         m_protocolError = SocketError{protocolErrorDomain, UnreadableFirstData,
@@ -318,20 +367,6 @@ void RemoteConnection::replyStep(const QByteArray& data) {
     followUpQueue();
     for (const auto& collector : collectors)
         collector->clearUpdatedFlags();
-}
-
-bool RemoteConnection::parseReply(const QByteArray& data, bool compressed) {
-    m_depth = 0;
-    bool whole = false;
-    if (compressed) {
-        // What does not inflate within the limit adds nothing; the rest of the step still runs.
-        const std::optional<QByteArray> inflated = ZLibSupport::inflate(data, replyLimit);
-        whole = inflated && m_parser.parseDocument(*inflated, *this);
-    } else {
-        whole = m_parser.parseDocument(data, *this);
-    }
-    m_ingestion.reset();
-    return whole;
 }
 
 bool RemoteConnection::readsFirstData() const {

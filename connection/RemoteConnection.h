@@ -5,6 +5,7 @@
 #include "connection/AsyncSocket.h"
 #include "connection/BonjourService.h"
 #include "connection/RemoteConnectionQueueItem.h"
+#include "connection/ReplyParse.h"
 #include "connection/ScheduledTimer.h"
 #include "platform/XmlEventParser.h"
 
@@ -70,6 +71,8 @@ public:
     bool sslFallback() const { return m_sslFallback; }
     double serverSession() const { return m_serversession; }
     AsyncSocket* socket() const { return m_socket.get(); }
+    // A large reply is parsed over several passes of the event loop.
+    bool parsingReply() const { return m_reply.has_value(); }
     bool timersActive() const { return m_checkTimer.isActive() || m_firstFetchTimer.isActive(); }
 
 protected:
@@ -99,10 +102,16 @@ private:
     // True while the attempt that began a step is still the live one.
     bool isCurrent(quint64 attempt) const;
 
-    // Reply step.
-    void replyStep(const QByteArray& data);
-    // Whether the reply inflated and parsed whole.
-    bool parseReply(const QByteArray& data, bool compressed);
+    // Reply step. A reply is parsed a slice per pass of the event loop; its step runs after the last.
+    void continueReply();
+    // Drops the reply being parsed, if any; one in the middle of a slice stops when the slice returns.
+    void abandonReply();
+    void endReply();
+    // Ends the reply without its step; what it filed stays.
+    void dropReply();
+    // The collectors that the reply named, for the next reply to prepare.
+    void keepReplyCollectors();
+    void replyStep(bool whole);
     // The read in hand carries the first data set: the body of the first fetch, or its whole reply from an
     // agent of protocol 1.
     bool readsFirstData() const;
@@ -138,6 +147,13 @@ private:
     bool m_parsingBody = false;
     XmlEventParser m_parser;
     StatIngestion m_ingestion;
+    // The reply being parsed, the attempt it belongs to, whether it carries the first data set, and
+    // whether a slice of it is running.
+    std::optional<ReplyParse> m_reply;
+    quint64 m_replyAttempt = 0;
+    bool m_replyFirstData = false;
+    bool m_slicing = false;
+    ScheduledTimer m_nextSlice;
     // The collectors that the reply being filed names, and those that the last one named.
     std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;
     std::vector<std::weak_ptr<StatCollector>> m_lastReplyCollectors;

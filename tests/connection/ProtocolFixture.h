@@ -52,6 +52,7 @@ protected:
     void reply(const QByteArray& bytes) {
         stream().arrive(bytes);
         settle();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !connection().parsingReply(); }));
     }
 
     // The requests written since the last call.
