@@ -2,6 +2,7 @@
 #include "connection/ZLibSupport.h"
 
 #include "QtPrinting.h"
+#include "connection/Inflater.h"
 
 #include <QRandomGenerator>
 
@@ -70,6 +71,36 @@ TEST(ZLibSupport, StopsAtTheLimitAndRejectsDamage) {
     const std::optional<QByteArray> empty = ZLibSupport::inflate(QByteArray(), 1024);
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->isEmpty());
+}
+
+// Step by step, whatever the step, the same output and the same verdicts as in one go.
+TEST(ZLibSupport, InflatesInStepsOfAnySize) {
+    const QByteArray text = randomBytes(70000).toBase64();
+    const QByteArray compressed = deflateWith(text, 15);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        qsizetype limit;
+        bool inflates;
+    };
+    const Case cases[] = {
+        {"whole", compressed, 1 << 20, true},
+        {"exactly at the limit", compressed, text.size(), true},
+        {"a byte past the limit", compressed, text.size() - 1, false},
+        {"cut short", compressed.chopped(10), 1 << 20, false},
+    };
+    for (const Case& test : cases) {
+        for (const qsizetype budget : {qsizetype(1), qsizetype(4093), qsizetype(1) << 20}) {
+            SCOPED_TRACE(testing::Message() << test.name << ", steps of " << budget);
+            Inflater inflater(test.data, test.limit);
+            Inflater::Progress progress = Inflater::Progress::More;
+            int steps = 0;
+            while (progress == Inflater::Progress::More && ++steps < 1000000)
+                progress = inflater.step(budget);
+            EXPECT_EQ(progress == Inflater::Progress::Done, test.inflates);
+            EXPECT_EQ(inflater.takeOutput(), test.inflates ? text : QByteArray());
+        }
+    }
 }
 
 } // namespace

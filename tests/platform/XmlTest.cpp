@@ -143,13 +143,14 @@ TEST(XmlEventParser, StopsAtElementsNestedTooDeep) {
 
 // One parser serves a connection's replies one after the other: whatever stopped the one before, each
 // document reads as it would with a parser of its own, also one that a handler parses meanwhile.
-TEST(XmlEventParser, ParsesDocumentAfterDocumentAsAFreshParserWould) {
+// Documents whole, broken, refused, too deep and large.
+std::vector<std::string> sampleDocuments() {
     std::string deep;
     for (int level = 0; level <= XmlEventParser::maximumDepth; ++level)
         deep += "<e>";
     const std::string large =
         "<ovk><s v=\"" + std::string(XmlEventParser::keptParserLimit, 'x') + "\"/></ovk>";
-    const std::vector<std::string> documents = {
+    return {
         "<ovk type=\"105\" length=\"12\"></ovk>",
         "<ovk><stat type=\"cpu\"/><s v=",
         "<ovk a=\"1\" a=\"2\"/>",
@@ -160,6 +161,10 @@ TEST(XmlEventParser, ParsesDocumentAfterDocumentAsAFreshParserWould) {
         large,
         "<ovk type=\"104\"></ovk>",
     };
+}
+
+TEST(XmlEventParser, ParsesDocumentAfterDocumentAsAFreshParserWould) {
+    const std::vector<std::string> documents = sampleDocuments();
     XmlEventParser reused;
     for (const std::string& document : documents) {
         SCOPED_TRACE(document.substr(0, 60));
@@ -186,6 +191,49 @@ TEST(XmlEventParser, ParsesDocumentAfterDocumentAsAFreshParserWould) {
     EXPECT_TRUE(reused.parseDocument("<outer><x/></outer>", nesting));
     EXPECT_TRUE(nesting.innerParsed);
     EXPECT_EQ(nesting.events, (std::vector<std::string>{"<outer", "<x", "/x", "/outer"}));
+}
+
+// In pieces of any size, the same events and the same verdict as in one go; a handler may abandon the
+// document, and the parser then takes the next.
+TEST(XmlEventParser, ParsesInPiecesAsInOneGo) {
+    XmlEventParser parser;
+    for (const std::string& document : sampleDocuments()) {
+        const QByteArrayView view(document.data(), qsizetype(document.size()));
+        Recorder whole;
+        const bool wholeResult = XmlEventParser::parse(view, whole);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(1) << 16}) {
+            // expat scans a token again with each piece that does not complete it.
+            if (piece < 1024 && view.size() > 4096)
+                continue;
+            SCOPED_TRACE(testing::Message() << document.substr(0, 60) << ", pieces of " << piece);
+            Recorder pieces;
+            ASSERT_TRUE(parser.begin(pieces));
+            bool result = true;
+            for (qsizetype from = 0; result && from < view.size(); from += piece) {
+                const qsizetype length = std::min(piece, view.size() - from);
+                result = parser.feed(view.sliced(from, length), from + length == view.size());
+            }
+            EXPECT_EQ(result, wholeResult);
+            EXPECT_EQ(pieces.events, whole.events);
+        }
+    }
+
+    struct Abandoning : Recorder {
+        XmlEventParser* parser = nullptr;
+        void startElement(std::string_view name, const XmlAttributes& attributes) override {
+            Recorder::startElement(name, attributes);
+            if (name == "stop")
+                parser->abandon();
+        }
+    } abandoning;
+    abandoning.parser = &parser;
+    ASSERT_TRUE(parser.begin(abandoning));
+    EXPECT_FALSE(parser.feed("<ovk><a/><stop/><b/>", false));
+    EXPECT_FALSE(parser.feed("</ovk>", true)) << "the document has ended";
+    EXPECT_EQ(abandoning.events, (std::vector<std::string>{"<ovk", "<a", "/a", "<stop", "/stop"}));
+    Recorder next;
+    EXPECT_TRUE(parser.parseDocument("<ovk/>", next));
+    EXPECT_EQ(next.events.size(), 2u);
 }
 
 TEST(XmlAttributes, ReadsNumbersAndTextsAndCopies) {
