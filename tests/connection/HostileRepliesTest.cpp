@@ -132,10 +132,15 @@ TEST_F(HostileReplies, FirstDataThatCannotBeReadEndsTheAttemptWithAnError) {
     const QByteArray whole = body(loadStat(100));
     const QByteArray bomb = zlibCompress(QByteArray(RemoteConnection::replyLimit + 1, '\0'));
     const QByteArray garbage = "not deflate data at all \x01\x02\x03";
+    // Parsed over several passes of the event loop.
+    const QByteArray large = body(loadStat(100) + QByteArray(2 * 1024 * 1024, ' '));
+    const QByteArray largeCut = zlibCompress(large).chopped(8);
     const Case cases[] = {
         {"does not inflate", 3, header(garbage.size(), true) + garbage},
         {"inflates past the limit", 3, header(bomb.size(), true) + bomb},
         {"breaks off", 3, framed(whole.left(whole.size() - 10) + "<<")},
+        {"breaks off late", 3, framed(large.left(large.size() - 10) + "<<")},
+        {"cut short late", 3, header(largeCut.size(), true) + largeCut},
         {"nests too deep", 3, framed(body(loadStat(100) + nested(XmlEventParser::maximumDepth)))},
         {"holds no statistics", 3, framed(body(""))},
         {"breaks off, inline from an agent of protocol 1", 1, whole.left(whole.size() - 10) + "<</ovk>"},

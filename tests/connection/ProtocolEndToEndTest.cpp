@@ -250,6 +250,41 @@ TEST_F(ProtocolEndToEnd, FaultsInsideABodyAreSurvived) {
     }
 }
 
+// A first data set as long as a reply may be, plain or in stored deflate blocks: read, inflated and filed
+// whole (or the attempt would end with an error), the network collector holding its most items.
+TEST_F(ProtocolEndToEnd, ReplyAsLongAsTheLimitIsFiledWhole) {
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        manager.events.clear();
+        AgentOptions options;
+        options.compress = compress;
+        options.faults.fullReply = true;
+        startAgent(options);
+        // A sanitizer build on a loaded machine may take longer over 64 MiB than a user's build may.
+        ConnectionTimings timings;
+        timings.firstDataPhase = timings.read = std::chrono::minutes(10);
+        server->setTimings(timings);
+        server->state = ServerCore::Connecting;
+        server->connect();
+        const auto lost = [&] { return !manager.events.filter("disconnected").isEmpty(); };
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10 || lost(); }, 600000));
+        ASSERT_FALSE(lost()) << manager.events.join(", ").toStdString();
+        const StatCollector& network = *server->statCollectors().at("network");
+        ASSERT_EQ(network.items().size(), StatCollector::kMaxItems);
+        // The padding's items follow the agent's own interfaces, in order, each with its sample.
+        const auto& last = network.items().back();
+        EXPECT_TRUE(last->key.startsWith("full-")) << last->key.toStdString();
+        EXPECT_GT(last->sampleAtIndex(0, 0).sampleID, 0);
+        EXPECT_GT(server->statCollectors().at("cpu")->sampleAtIndex(0, 0).sampleID, 0);
+        // The session goes on with the replies after it.
+        agent->setFaults(AgentFaults());
+        const QList<Request>::size_type before = steadyFetches().size();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return steadyFetches().size() > before + 1; }));
+        EXPECT_EQ(server->connectionStatus, 10);
+        server->eject();
+    }
+}
+
 TEST_F(ProtocolEndToEnd, SlowAgentRunsIntoEachPhaseTimeout) {
     struct Case {
         const char* name;
