@@ -48,23 +48,24 @@ TEST(ZLibSupport, InflatesZlibAndGzipWhateverTheRatio) {
     }
 }
 
+struct InflateCase {
+    const char* name;
+    QByteArray data;
+    qsizetype limit;
+    bool inflates;
+};
+
 TEST(ZLibSupport, StopsAtTheLimitAndRejectsDamage) {
     const QByteArray bomb = deflateWith(QByteArray(8 * 1024 * 1024, '\0'), 15);
     const QByteArray good = deflateWith("<ovk type=\"104\"></ovk>", 15);
-    struct Case {
-        const char* name;
-        QByteArray data;
-        qsizetype limit;
-        bool inflates;
-    };
-    const Case cases[] = {
+    const InflateCase cases[] = {
         {"bomb past the limit", bomb, 1024 * 1024, false},
         {"exactly at the limit", bomb, 8 * 1024 * 1024, true},
         {"cut short", good.left(good.size() - 6), 1024, false},
         {"damaged", good.left(4) + QByteArray(40, 'x'), 1024, false},
         {"not compressed", "<ovk type=\"104\"></ovk>", 1024, false},
     };
-    for (const Case& test : cases) {
+    for (const InflateCase& test : cases) {
         SCOPED_TRACE(test.name);
         EXPECT_EQ(ZLibSupport::inflate(test.data, test.limit).has_value(), test.inflates);
     }
@@ -77,19 +78,13 @@ TEST(ZLibSupport, StopsAtTheLimitAndRejectsDamage) {
 TEST(ZLibSupport, InflatesInStepsOfAnySize) {
     const QByteArray text = randomBytes(70000).toBase64();
     const QByteArray compressed = deflateWith(text, 15);
-    struct Case {
-        const char* name;
-        QByteArray data;
-        qsizetype limit;
-        bool inflates;
-    };
-    const Case cases[] = {
+    const InflateCase cases[] = {
         {"whole", compressed, 1 << 20, true},
         {"exactly at the limit", compressed, text.size(), true},
         {"a byte past the limit", compressed, text.size() - 1, false},
         {"cut short", compressed.chopped(10), 1 << 20, false},
     };
-    for (const Case& test : cases) {
+    for (const InflateCase& test : cases) {
         for (const qsizetype budget : {qsizetype(1), qsizetype(4093), qsizetype(1) << 20}) {
             SCOPED_TRACE(testing::Message() << test.name << ", steps of " << budget);
             Inflater inflater(test.data, test.limit);
