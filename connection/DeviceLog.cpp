@@ -40,7 +40,11 @@ void VNKDeviceLogImportant(const QString& message) {
 }
 
 QString consoleTimeStamp(const QDateTime& moment) {
-    return moment.toString("yyyy-MM-dd HH:mm:ss.zzz");
+    // Printed for every line: a fixed layout is much cheaper than interpreting a format pattern.
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
+                             time.hour(), time.minute(), time.second(), time.msec());
 }
 
 void VNKConsoleLog(const QString& message) {
