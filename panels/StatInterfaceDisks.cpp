@@ -62,7 +62,8 @@ void emptyContainer(QWidget* container) {
 
 StatInterfaceDisks::StatInterfaceDisks(Server* server) : StatInterface(server) {
     loadInterface();
-    rebuildInterface();
+    // The server makes its panels while it files its first data set: the volumes come once that is done.
+    m_structureChanged = true;
 }
 
 StatInterfaceDisks::~StatInterfaceDisks() = default;
