@@ -37,8 +37,9 @@ struct Group {
     qsizetype keysLength;
 };
 
-QString samplesText(const StatCollectorItem& item) {
-    QString samples = ItemRequestGroups::identifierText(item.lowestSampleForStorageType(0));
+// The identifiers the item asks for, its newest live one read already.
+QString samplesText(const StatCollectorItem& item, double newest) {
+    QString samples = ItemRequestGroups::identifierText(newest);
     if (item.selected) {
         for (int mode = 1; mode < StorageModes::kCount; ++mode)
             samples += '|' + ItemRequestGroups::identifierText(item.lowestSampleForStorageType(mode));
@@ -62,10 +63,9 @@ ItemRequestGroups::History ItemRequestGroups::historyOf(const StatCollectorItem&
 const ItemRequestGroups::Children&
 ItemRequestGroups::children(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
     if (!m_built || !unchanged(items)) {
-        m_children = build(items);
+        build(items);
         for (const XmlElement& child : m_children.children)
             child.writeTo(m_children.written);
-        remember(items);
         m_built = true;
     }
     return m_children;
@@ -90,33 +90,22 @@ bool ItemRequestGroups::unchanged(const std::vector<std::shared_ptr<StatCollecto
     return true;
 }
 
-void ItemRequestGroups::remember(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
-    m_asked.clear();
-    m_history.clear();
-    m_keys.clear();
-    m_asked.reserve(items.size());
-    m_keys.reserve(items.size());
-    for (const auto& item : items) {
-        m_asked.push_back({item.get(), item->key.constData(), item->lowestSampleForStorageType(0),
-                           item->hidden, item->selected});
-        m_keys.push_back(item->key);
-        if (item->selected)
-            m_history.push_back(historyOf(*item));
-    }
-}
-
 QString ItemRequestGroups::identifierText(double value) {
     if (value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value)))
         return QString::number(qint64(value));
     return cFormat("%.0f", value);
 }
 
-ItemRequestGroups::Children
-ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
+void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
     static const QString itemName = QStringLiteral("item");
     static const QString samplesName = QStringLiteral("samples");
     static const QString keysName = QStringLiteral("keys");
 
+    m_asked.clear();
+    m_history.clear();
+    m_keys.clear();
+    m_asked.reserve(items.size());
+    m_keys.reserve(items.size());
     Children result;
     std::vector<Group> selectedGroups;
     std::vector<Group> groups;
@@ -125,6 +114,11 @@ ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& 
     std::map<SelectedIdentity, int> selectedGroupOfIdentity;
     for (int i = 0; i < int(items.size()); ++i) {
         const StatCollectorItem& item = *items[size_t(i)];
+        const double newest = item.lowestSampleForStorageType(0);
+        m_asked.push_back({&item, item.key.constData(), newest, item.hidden, item.selected});
+        m_keys.push_back(item.key);
+        if (item.selected)
+            m_history.push_back(historyOf(item));
         if (item.hidden) {
             result.partial = true;
             continue;
@@ -133,14 +127,15 @@ ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& 
         std::vector<Group>* list = &groups;
         if (item.selected) {
             SelectedIdentity identity;
-            for (int mode = 0; mode < StorageModes::kCount; ++mode)
-                identity[size_t(mode)] = textIdentity(item.lowestSampleForStorageType(mode));
+            identity[0] = textIdentity(newest);
+            for (int mode = 1; mode < StorageModes::kCount; ++mode)
+                identity[size_t(mode)] = textIdentity(m_history.back()[size_t(mode - 1)]);
             const auto [at, added] =
                 selectedGroupOfIdentity.try_emplace(identity, int(selectedGroups.size()));
             found = added ? nullptr : &at->second;
             list = &selectedGroups;
         } else {
-            const quint64 identity = textIdentity(item.lowestSampleForStorageType(0));
+            const quint64 identity = textIdentity(newest);
             const auto at = groupOfIdentity.find(identity);
             if (at == groupOfIdentity.end())
                 groupOfIdentity.insert(identity, int(groups.size()));
@@ -160,7 +155,8 @@ ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& 
 
     const auto addGroup = [&](const Group& group) {
         XmlElement child(itemName);
-        child.addAttribute(samplesName, samplesText(*items[size_t(group.first)]));
+        child.addAttribute(samplesName,
+                           samplesText(*items[size_t(group.first)], m_asked[size_t(group.first)].newest));
         if (group.count == 1) {
             child.addAttribute(keysName, items[size_t(group.first)]->key);
         } else {
@@ -187,12 +183,13 @@ ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& 
         addAllOthers();
     } else if (!result.partial && groups.size() == 1) {
         XmlElement child(itemName);
-        child.addAttribute(samplesName, samplesText(*items[size_t(groups.front().first)]));
+        const auto first = size_t(groups.front().first);
+        child.addAttribute(samplesName, samplesText(*items[first], m_asked[first].newest));
         result.children.push_back(std::move(child));
     } else {
         std::for_each(groups.begin(), groups.end(), addGroup);
         if (!result.partial)
             addAllOthers();
     }
-    return result;
+    m_children = std::move(result);
 }

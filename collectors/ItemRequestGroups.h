@@ -27,9 +27,6 @@ public:
 
     const Children& children(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
 
-    // The children built from nothing.
-    static Children build(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
-
     // "%.0f" of an identifier: a whole number written out in full, never in exponent form, which an agent
     // would read as a smaller number.
     static QString identifierText(double value);
@@ -49,7 +46,9 @@ private:
     // Selected items ask for every mode.
     static History historyOf(const StatCollectorItem& item);
     bool unchanged(const std::vector<std::shared_ptr<StatCollectorItem>>& items) const;
-    void remember(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
+    // The children built from nothing, and what each item asked for, in one pass over the items: after a
+    // reply that renewed them all, each item's samples are far apart in memory.
+    void build(const std::vector<std::shared_ptr<StatCollectorItem>>& items);
 
     std::vector<Asked> m_asked;
     std::vector<History> m_history;

@@ -17,6 +17,7 @@ public:
 
     void insert(const QString& key, QObject* object);
     bool contains(const QString& key) const { return value(key) != nullptr; }
+    bool isEmpty() const { return m_objects.isEmpty(); }
     // Nothing for a key that holds nothing, an object that has gone or one of another class.
     QObject* value(const QString& key) const { return m_objects.value(key); }
     template <class T> T* get(const QString& key) const { return qobject_cast<T*>(value(key)); }

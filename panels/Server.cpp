@@ -463,6 +463,8 @@ void Server::gotFirstDataSet() {
 }
 
 void Server::dataUpdateComplete() {
+    for (const auto& [key, panel] : m_statInterfaces)
+        panel->collectorsFinishedReply();
     if (!interfaceUpdateNeeded)
         return;
     interfaceUpdateNeeded = false;

@@ -63,7 +63,7 @@ bool StatInterfaceDiskGroup::addPartition(const DiskPartitionEntry& partition,
     if (made) {
         auto newTile = std::make_shared<StatInterfaceDriveItem>();
         newTile->parent = parent;
-        newTile->loadInterface(partition);
+        newTile->takePartition(partition);
         newTile->key = partition.key;
         tile = newTile.get();
         m_byKey.insert(tile->key, tile);

@@ -7,7 +7,6 @@
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
 #include "graphs/StatInterfaceGraphItem.h"
-#include "kit/NSLabel.h"
 #include "panels/CapitalizedWords.h"
 #include "panels/LayoutGrid.h"
 #include "panels/PanelKit.h"
@@ -24,6 +23,9 @@
 #include "platform/Translations.h"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -60,7 +62,8 @@ void emptyContainer(QWidget* container) {
 
 StatInterfaceDisks::StatInterfaceDisks(Server* server) : StatInterface(server) {
     loadInterface();
-    rebuildInterface();
+    // The server makes its panels while it files its first data set: the volumes come once that is done.
+    m_structureChanged = true;
 }
 
 StatInterfaceDisks::~StatInterfaceDisks() = default;
@@ -133,20 +136,26 @@ void StatInterfaceDisks::removeGroupsNotMet() {
 }
 
 void StatInterfaceDisks::layoutRows() {
-    const std::vector<StatInterfaceDriveItem*> tiles = sortedPartitions();
+    size_t volumes = 0;
+    for (const auto& group : m_items) {
+        volumes += group->partitions.size();
+        for (const auto& tile : group->partitions) {
+            tile->parent = this;
+            if (QWidget* row = tile->view())
+                row->setParent(nullptr);
+        }
+    }
     QList<QWidget*> rows;
-    for (size_t index = 0; index < tiles.size(); ++index) {
-        StatInterfaceDriveItem* tile = tiles[index];
-        tile->parent = this;
+    for (StatInterfaceDriveItem* tile : firstPartitions(kShownRows)) {
+        if (!tile->view()) {
+            tile->loadInterface();
+            tile->updateStaticItems();
+            tile->updateStatus();
+        }
         StatsSectionsBackground* row = tile->view();
-        if (!row)
-            continue;
-        row->setParent(nullptr);
-        if (index >= size_t(kShownRows))
-            continue;
         rows.append(row);
         row->setTapaction(
-            tiles.size() <= size_t(kShownRows)
+            volumes <= size_t(kShownRows)
                 ? VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::selectDetails, QVariant(tile->key))
                 : VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::selectDiskList));
     }
@@ -174,14 +183,28 @@ StatInterfaceDriveItem* StatInterfaceDisks::partitionItemWithKey(const QString& 
 }
 
 std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::sortedPartitions() const {
+    return firstPartitions(std::numeric_limits<size_t>::max());
+}
+
+std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::firstPartitions(size_t count) const {
     std::vector<StatInterfaceDriveItem*> tiles;
     for (const auto& group : m_items) {
         for (const auto& tile : group->partitions)
             tiles.push_back(tile.get());
     }
-    std::stable_sort(tiles.begin(), tiles.end(),
-                     [](const auto* left, const auto* right) { return left->sort(*right) < 0; });
-    return tiles;
+    // Volumes that sort alike keep the order of their groups.
+    std::vector<size_t> order(tiles.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const auto shown = order.begin() + qsizetype(std::min(count, order.size()));
+    std::partial_sort(order.begin(), shown, order.end(), [&tiles](size_t left, size_t right) {
+        const int compared = tiles[left]->sort(*tiles[right]);
+        return compared != 0 ? compared < 0 : left < right;
+    });
+    std::vector<StatInterfaceDriveItem*> first;
+    first.reserve(size_t(shown - order.begin()));
+    for (auto at = order.begin(); at != shown; ++at)
+        first.push_back(tiles[*at]);
+    return first;
 }
 
 // Updates
@@ -189,6 +212,11 @@ std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::sortedPartitions() cons
 void StatInterfaceDisks::collectorChildrenChanged(StatCollector* collector) {
     static const QStringList structural{"disks", "diskactivity", "smart", "softraid", "raid", "diskinfo"};
     if (collector && structural.contains(collector->statType()))
+        m_structureChanged = true;
+}
+
+void StatInterfaceDisks::collectorsFinishedReply() {
+    if (std::exchange(m_structureChanged, false))
         rebuildInterface();
 }
 
@@ -394,8 +422,7 @@ void StatInterfaceDisks::selectDetails(const QString& key) {
         }
     }
     auto* page = object<VKViewController>("det-vc");
-    if (auto* name = tile->object<NSLabel>("name"))
-        page->setTitle(name->text());
+    page->setTitle(tile->displayName());
     server()->showPage(page);
     selectProcesses("disks", true);
 }
@@ -468,6 +495,7 @@ void StatInterfaceDisks::cleanup() {
     m_histroyGraphItemSpace = nullptr;
     m_histroyGraphItemActivity = nullptr;
     m_detailsTile.reset();
+    m_structureChanged = false;
     for (const auto& group : m_items)
         group->cleanup();
     m_items.clear();

@@ -23,7 +23,8 @@ class StatInterfaceTextItem;
 // its volume's details page (space, size categories, disk activity, and on Macs the processes that read and
 // write the most); with more than eight volumes every row opens the disk list, one card per volume. The
 // space and activity sections of a details page open history pages. The volumes are kept in disk groups
-// rebuilt from the server's structured disk list whenever a disk-related collector's items change.
+// rebuilt from the server's structured disk list after each reply that changed a disk-related collector's
+// items; only the rows the tile shows are made.
 class StatInterfaceDisks : public StatInterface {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
     QString statType() const override { return "disks"; }
 
     void collectorChildrenChanged(StatCollector* collector) override;
+    void collectorsFinishedReply() override;
     void collectorUpdatedForInterval(StatCollector* collector, int mode) override;
     void updateWithStatCollector(StatCollector* collector) override;
     void cleanup() override;
@@ -78,6 +80,8 @@ private:
     bool offersHistory() const;
     void removeGroupsNotMet();
     void layoutRows();
+    // The first tiles of sortedPartitions(), without sorting them all.
+    std::vector<StatInterfaceDriveItem*> firstPartitions(size_t count) const;
     QList<StatInterfaceTextItem*> makeProcessRows(QWidget* column);
     HistoryGraphContainer* makeHistoryPage(const QString& prefix, const QString& title,
                                            const QString& graphClass, void (StatInterfaceDisks::*closed)());
@@ -96,4 +100,7 @@ private:
     // The volume of the details page stays with its page when it leaves its group.
     std::shared_ptr<StatInterfaceDriveItem> m_detailsTile;
     std::chrono::milliseconds m_cacheClearDelay{1000};
+    // A reply changed the items of a collector the volumes are made from: the volumes are rebuilt once,
+    // when the reply has been filed into every collector.
+    bool m_structureChanged = false;
 };

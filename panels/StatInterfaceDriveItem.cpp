@@ -88,8 +88,8 @@ Server* StatInterfaceDriveItem::server() const {
 }
 
 int StatInterfaceDriveItem::sort(const StatInterfaceDriveItem& other) const {
-    const bool boot = diskCollector && diskCollector->path == "/";
-    const bool otherBoot = other.diskCollector && other.diskCollector->path == "/";
+    const bool boot = diskCollector && diskCollector->path == u"/";
+    const bool otherBoot = other.diskCollector && other.diskCollector->path == u"/";
     if (boot != otherBoot)
         return boot ? -1 : 1;
     const QString name = diskCollector ? diskCollector->name : QString();
@@ -99,7 +99,13 @@ int StatInterfaceDriveItem::sort(const StatInterfaceDriveItem& other) const {
 
 // Views
 
-void StatInterfaceDriveItem::loadInterface(const DiskPartitionEntry& partition) {
+void StatInterfaceDriveItem::takePartition(const DiskPartitionEntry& partition) {
+    hasActivity = partition.hasActivity;
+    partitionType = partition.collector ? partition.collector->type : 0;
+    hasSizes = partition.collector && partition.collector->hasSizes;
+}
+
+void StatInterfaceDriveItem::loadInterface() {
     auto* row = new StatsSectionsBackground;
     row->resize(320, 15);
     row->setDrawBackground(false);
@@ -129,10 +135,6 @@ void StatInterfaceDriveItem::loadInterface(const DiskPartitionEntry& partition) 
     barRule.width = 70;
     barRule.right = 0;
     geometry.apply();
-
-    hasActivity = partition.hasActivity;
-    partitionType = partition.collector ? partition.collector->type : 0;
-    hasSizes = partition.collector && partition.collector->hasSizes;
 }
 
 void StatInterfaceDriveItem::loadIntermediateView() {
@@ -169,8 +171,7 @@ void StatInterfaceDriveItem::loadIntermediateView() {
     options.top = 6;
     options.hStart = 0;
     layoutGrid(QList<QWidget*>{header}, card, options);
-    if (auto* name = object<NSLabel>("name"))
-        header->setLabel(name->text());
+    header->setLabel(displayName());
 }
 
 void StatInterfaceDriveItem::loadDetailsView() {
@@ -238,16 +239,21 @@ StatsSectionsBackground* StatInterfaceDriveItem::makeActivitySection() {
 
 // Figures
 
-void StatInterfaceDriveItem::updateStaticItems() {
+QString StatInterfaceDriveItem::displayName() const {
     if (!diskCollector)
+        return {};
+    if (diskCollector->label.isEmpty())
+        return diskCollector->name;
+    QString name = diskCollector->name;
+    if (name.endsWith('\\'))
+        name.chop(1);
+    return QString("%1 (%2)").arg(diskCollector->label, name);
+}
+
+void StatInterfaceDriveItem::updateStaticItems() {
+    if (!diskCollector || !hasViews())
         return;
-    QString text = diskCollector->name;
-    if (!diskCollector->label.isEmpty()) {
-        QString name = diskCollector->name;
-        if (name.endsWith('\\'))
-            name.chop(1);
-        text = QString("%1 (%2)").arg(diskCollector->label, name);
-    }
+    const QString text = displayName();
     if (auto* label = object<NSLabel>("name"))
         label->setText(text);
     if (auto* header = object<StatInterfaceHeaderView>("int-header"))
@@ -255,6 +261,8 @@ void StatInterfaceDriveItem::updateStaticItems() {
 }
 
 void StatInterfaceDriveItem::update() {
+    if (!hasViews())
+        return;
     const StatCollectorItem* volume = diskCollector.get();
     const double percentage = newestLive(volume, kPercentage);
     const double freeBytes = newestLive(volume, kFree);
@@ -305,6 +313,8 @@ void StatInterfaceDriveItem::updateSizes(double totalSize) {
 }
 
 void StatInterfaceDriveItem::updateActivity() {
+    if (!hasViews())
+        return;
     Server* owner = server();
     auto* activity =
         owner ? dynamic_cast<DiskActivityStatCollector*>(owner->collectorForKey("diskactivity")) : nullptr;
@@ -338,6 +348,8 @@ void StatInterfaceDriveItem::updateActivtyCollectors(const QStringList& keys) {
 }
 
 void StatInterfaceDriveItem::chooseActivityCollectors() {
+    if (!hasViews())
+        return;
     auto* graphRow = object<StatInterfaceGraphItem>("det-activity-graph");
     HistoryGraph* graph = graphRow ? graphRow->graph() : nullptr;
     Server* owner = server();
@@ -354,6 +366,9 @@ void StatInterfaceDriveItem::chooseActivityCollectors() {
 }
 
 void StatInterfaceDriveItem::updateStatus() {
+    // Only the row shows the health mark.
+    if (!m_view)
+        return;
     Server* owner = server();
     int status = StatusNone;
     if (StatCollector* raid = owner ? owner->collectorForKey("raid") : nullptr) {

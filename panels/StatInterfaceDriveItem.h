@@ -29,12 +29,16 @@ public:
     // The boot volume first, then by name without regard to case: negative, 0 or positive.
     int sort(const StatInterfaceDriveItem& other) const;
 
-    // The row, for the volume of the partition.
-    void loadInterface(const DiskPartitionEntry& partition);
+    // What the tile keeps of the partition it is made for.
+    void takePartition(const DiskPartitionEntry& partition);
+    // The row, made when the panel first shows it: a server may have thousands of volumes.
+    void loadInterface();
     void loadIntermediateView();
     void loadDetailsView();
 
-    // The volume's name (with its label) on the row and the card.
+    // The volume's name, with its label.
+    QString displayName() const;
+    // The name on the row and the card.
     void updateStaticItems();
     // The health mark from the RAID sets and drives of the volume.
     void updateStatus();

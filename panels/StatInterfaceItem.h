@@ -15,6 +15,8 @@ public:
 
     InterfaceObjects& interfaceObjects() { return m_interfaceObjects; }
     template <class T> T* object(const QString& key) const { return m_interfaceObjects.get<T>(key); }
+    // Some view has been made: without one there is nothing to update.
+    bool hasViews() const { return !m_interfaceObjects.isEmpty(); }
 
     // Forgets the views; those that stand nowhere are deleted.
     virtual void cleanup() { m_interfaceObjects.clear(); }

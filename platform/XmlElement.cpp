@@ -139,6 +139,9 @@ void XmlElement::setChildren(const QList<XmlElement>& children, const QByteArray
 }
 
 void XmlElement::addAttribute(const QString& name, const QString& value) {
+    // Most elements have two or three: room for two at once, not one and then two.
+    if (m_attributes.isEmpty())
+        m_attributes.reserve(2);
     m_attributes.append({name, value});
 }
 

@@ -173,6 +173,58 @@ TEST_F(DisksPanel, RowNamesBarsAndCards) {
     EXPECT_EQ(boot->object<StatsSectionsBackground>("int-view")->size(), QSize(200, 220));
 }
 
+// A server may have thousands of volumes: rows are made only for those the tile shows, and a volume
+// whose row is made later shows its name, figures and health as if it had always had one.
+TEST_F(DisksPanel, RowsAreMadeOnlyForTheVolumesShown) {
+    std::vector<Volume> many = numbered(40);
+    connectWith(7, volumes(many));
+    const auto rowsMade = [&] {
+        const std::vector<StatInterfaceDriveItem*> tiles = panel()->sortedPartitions();
+        return std::count_if(tiles.begin(), tiles.end(), [](auto* tile) { return tile->view() != nullptr; });
+    };
+    EXPECT_EQ(rowNames(), (QStringList{"Volume 1", "Volume 10", "Volume 11", "Volume 12", "Volume 13",
+                                       "Volume 14", "Volume 15", "Volume 16"}));
+    EXPECT_EQ(rowsMade(), 8);
+
+    // A volume that sorts first comes: its row is made and filled; the last row leaves the tile.
+    many.push_back({"boot", "zeta", "bsd=\"disk0s2\" boot=\"1\"", 620});
+    reply(volumes(many, 6));
+    EXPECT_EQ(rowNames(), (QStringList{"zeta", "Volume 1", "Volume 10", "Volume 11", "Volume 12", "Volume 13",
+                                       "Volume 14", "Volume 15"}));
+    EXPECT_DOUBLE_EQ(
+        qobject_cast<BarGraph*>(tile("boot")->object<StatInterfaceBarGraphItem>("graph")->graph())
+            ->percentage,
+        0.62);
+    EXPECT_EQ(rowsMade(), 9);
+
+    // The list shows a card for every volume, named and filled though it never had a row.
+    tap(tile("v1")->view());
+    auto* grid = qobject_cast<StatInterfaceGridView*>(pushedDocument(0));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->findChildren<StatsSectionsBackground*>(QString(), Qt::FindDirectChildrenOnly).size(), 41);
+    EXPECT_EQ(tile("v40")->view(), nullptr);
+    EXPECT_EQ(tile("v40")->object<StatInterfaceHeaderView>("int-header")->label(), "Volume 40");
+    EXPECT_EQ(tile("v40")->object<NSLabel>("int-pct")->text(), "50%");
+    tap(tile("v40")->object<StatsSectionsBackground>("int-view"));
+    ASSERT_EQ(interface.pushed.size(), 2);
+    EXPECT_EQ(interface.pushed[1]->title(), "Volume 40");
+
+    // One reply takes the first volumes away and tells, in other statistics, of the failing drive under
+    // the last: its row, made now, carries the mark.
+    const std::vector<Volume> last(many.begin() + 32, many.begin() + 40);
+    reply(volumes(last, 7) +
+          "<stat type=\"diskinfo\" interval=\"0\" session=\"3\"><item key=\"disk40\" "
+          "partitions=\"disk40s1\"/></stat><stat type=\"smart\" interval=\"0\"><item uuid=\"S40\" "
+          "bsd=\"disk40\" status=\"0\"/></stat>");
+    EXPECT_EQ(rowNames(), (QStringList{"Volume 33", "Volume 34", "Volume 35", "Volume 36", "Volume 37",
+                                       "Volume 38", "Volume 39", "Volume 40"}));
+    EXPECT_TRUE(tile("v40")->object<ImageView>("status")->isVisibleTo(tile("v40")->view()));
+    EXPECT_EQ(tile("v40")->lastStatus, StatInterfaceDriveItem::StatusFailure);
+    EXPECT_FALSE(tile("v39")->object<ImageView>("status")->isVisibleTo(tile("v39")->view()));
+    tap(tile("v40")->view());
+    EXPECT_EQ(interface.pushed.last()->title(), "Volume 40");
+}
+
 TEST_F(DisksPanel, AVolumeWithoutSamplesOrSizeShowsZeroes) {
     connectWith(7, "<stat type=\"disks\" interval=\"0\"><item uuid=\"new\" n=\"Fresh\" bsd=\"disk1s1\"/>"
                    "<item uuid=\"zero\" n=\"Empty\" bsd=\"disk2s1\" samples=\"1\">"
