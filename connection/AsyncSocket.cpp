@@ -488,6 +488,7 @@ void AsyncSocket::writeData(const QByteArray& data, double timeout, qint64 tag) 
         return;
     m_writeQueue.emplace_back(AsyncWritePacket{data, 0, tag, timeout});
     scheduleDequeueWrite();
+    writeBeforePass();
 }
 
 void AsyncSocket::startTLS(const TlsSettings& settings) {
@@ -696,6 +697,10 @@ void AsyncSocket::endCurrentRead() {
 
 void AsyncSocket::maybeDequeueWrite() {
     m_writeDequeue.stop();
+    if (m_writtenBeforePass) {
+        doSendBytes();
+        return;
+    }
     if (m_currentWrite || !has(StreamOpened))
         return;
     if (m_writeQueue.empty()) {
@@ -717,25 +722,48 @@ void AsyncSocket::maybeDequeueWrite() {
     doSendBytes();
 }
 
+// A write queued while none is under way goes to the stream in the caller's pass: the pass that would
+// start it is the one in which the stream flushes, so a request costs the event loop one pass less. The
+// completion is told, and a failure met, on the next pass as for any other write.
+void AsyncSocket::writeBeforePass() {
+    if (m_currentWrite || !has(StreamOpened) || !m_stream || m_writeQueue.size() != 1 ||
+        !std::holds_alternative<AsyncWritePacket>(m_writeQueue.front()))
+        return;
+    m_currentWrite = std::move(m_writeQueue.front());
+    m_writeQueue.pop_front();
+    ++m_writeSerial;
+    AsyncWritePacket* packet = currentWritePacket();
+    m_writeTimeout.start(packet->timeout);
+    quint64 written = 0;
+    sendAvailableBytes(*packet, written);
+    m_writtenBeforePass = written;
+}
+
+bool AsyncSocket::sendAvailableBytes(AsyncWritePacket& packet, quint64& written) {
+    while (packet.bytesDone < quint64(packet.buffer.size()) &&
+           (has(WriteStreamCanAccept) || m_stream->canAcceptBytes())) {
+        const quint64 length = std::min(quint64(packet.buffer.size()) - packet.bytesDone, writeChunk);
+        const qint64 count = m_stream->write(packet.buffer.constData() + packet.bytesDone, qint64(length));
+        clear(WriteStreamCanAccept);
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        packet.bytesDone += quint64(count);
+        written += quint64(count);
+    }
+    return true;
+}
+
 void AsyncSocket::doSendBytes() {
     AsyncWritePacket* packet = currentWritePacket();
     if (!packet || !m_stream)
         return;
 
-    quint64 writtenThisEvent = 0;
-    while (packet->bytesDone < quint64(packet->buffer.size()) &&
-           (has(WriteStreamCanAccept) || m_stream->canAcceptBytes())) {
-        const quint64 length = std::min(quint64(packet->buffer.size()) - packet->bytesDone, writeChunk);
-        const qint64 count = m_stream->write(packet->buffer.constData() + packet->bytesDone, qint64(length));
-        clear(WriteStreamCanAccept);
-        if (count < 0) {
-            closeWithError(streamError());
-            return;
-        }
-        if (count == 0)
-            break;
-        packet->bytesDone += quint64(count);
-        writtenThisEvent += quint64(count);
+    quint64 writtenThisEvent = std::exchange(m_writtenBeforePass, std::nullopt).value_or(0);
+    if (!sendAvailableBytes(*packet, writtenThisEvent)) {
+        closeWithError(streamError());
+        return;
     }
 
     const qint64 tag = packet->tag;
@@ -755,6 +783,7 @@ void AsyncSocket::doSendBytes() {
 
 void AsyncSocket::endCurrentWrite() {
     m_writeTimeout.finish();
+    m_writtenBeforePass.reset();
     m_currentWrite.reset();
 }
 

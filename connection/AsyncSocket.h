@@ -171,6 +171,9 @@ private:
     void doBytesAvailable();
     bool completeCurrentRead();
     void endCurrentRead();
+    void writeBeforePass();
+    // Writes what the stream takes of the packet, adding to written; false when the stream failed.
+    bool sendAvailableBytes(AsyncWritePacket& packet, quint64& written);
     void doSendBytes();
     void endCurrentWrite();
     AsyncReadPacket* currentReadPacket();
@@ -209,6 +212,8 @@ private:
     std::deque<WriteEntry> m_writeQueue;
     std::optional<WriteEntry> m_currentWrite;
     quint64 m_writeSerial = 0;
+    // Set while a write started in its caller's pass waits for its first pass: the bytes written then.
+    std::optional<quint64> m_writtenBeforePass;
 
     ScheduledTimer m_connectTimer;
     PacketTimeout m_readTimeout;

@@ -152,6 +152,22 @@ TEST_F(AsyncSocketEngine, WritesGoOutInPiecesOfAtMost4096AndAreReportedOnce) {
         EXPECT_LE(size, 4096);
 }
 
+// The caller is never called back from inside writeData, and queued writes keep their order.
+TEST_F(AsyncSocketEngine, AnIdleWriteReachesTheStreamAtOnceAndIsReportedOnALaterPass) {
+    FakeSocketStream& fake = open();
+    fake.writeRoom = 3;
+    socket->writeData("first", -1, 1);
+    socket->writeData("second", -1, 2);
+    EXPECT_EQ(fake.written, "fir");
+    EXPECT_TRUE(delegate.events.isEmpty());
+    settle();
+    EXPECT_EQ(delegate.events, (QStringList{"partial-write 3"}));
+    fake.makeWriteRoom(1 << 20);
+    settle();
+    EXPECT_EQ(delegate.events, (QStringList{"partial-write 3", "wrote 1", "wrote 2"}));
+    EXPECT_EQ(fake.written, "firstsecond");
+}
+
 TEST_F(AsyncSocketEngine, TimeOutsEndTheConnectionUnlessTheDelegateExtendsThem) {
     open();
     delegate.readExtension = 0.05;
