@@ -69,31 +69,28 @@ std::optional<double> shortDecimal(std::string_view text) {
     static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr uint64_t exactLimit = uint64_t(1) << 53;
-    size_t i = 0;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
     uint64_t mantissa = 0;
-    size_t digits = 0;
+    const auto readDigits = [&] {
+        const char* const first = p;
+        for (; p < end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        return size_t(p - first);
+    };
+    const size_t wholeDigits = readDigits();
     size_t fractionDigits = 0;
-    bool inFraction = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (isDigit(c)) {
-            mantissa = mantissa * 10 + uint64_t(c - '0');
-            ++digits;
-            fractionDigits += inFraction;
-            // 16 digits fit without overflow; the limit then tells whether the mantissa is exact.
-            if (digits > 16 || fractionDigits >= std::size(powersOfTen))
-                return std::nullopt;
-        } else if (c == '.' && !inFraction) {
-            inFraction = true;
-        } else {
-            break;
-        }
+    if (p < end && *p == '.') {
+        ++p;
+        fractionDigits = readDigits();
     }
-    if (digits == 0 || mantissa >= exactLimit || (i < text.size() && (text[i] == 'e' || text[i] == 'E')))
+    // Up to 19 digits the mantissa cannot have wrapped around.
+    const size_t digits = wholeDigits + fractionDigits;
+    if (digits == 0 || digits > 19 || mantissa >= (uint64_t(1) << 53) ||
+        fractionDigits >= std::size(powersOfTen) || (p < end && (*p == 'e' || *p == 'E')))
         return std::nullopt;
     const double value = double(mantissa) / powersOfTen[fractionDigits];
     return negative ? -value : value;
