@@ -316,13 +316,14 @@ void StatCollector::xmlAddSample(const XmlAttributes& attributes, qint64 mode, q
         return;
     SampleRing& ring = m_rings[mode];
     m_peaksStale[mode] = true;
-    double identifier = SampleWriter::identifier(*m_config, attributes);
+    const SampleWriter::Sample sample = SampleWriter::read(*m_config, attributes);
+    double identifier = sample.identifier;
     const double newest = ring.slotID(0);
     if (identifier == 0)
         identifier = newest + 1;
     if (identifier < 1 || identifier <= newest || !StorageModes::isValidSlot(slot))
         return;
-    SampleWriter::write(ring, int(slot), *m_config, attributes, identifier, SampleWriter::EmptyRule::Integer);
+    SampleWriter::write(ring, int(slot), sample, identifier, SampleWriter::EmptyRule::Integer);
 }
 
 QString StatCollector::sampleIdentifierStringFromIdentifiers(const QStringList& identifiers) {

@@ -107,13 +107,9 @@ StatCollectorItem* StatCollectorItem::attributeFromAttributes(const XmlAttribute
     return nullptr;
 }
 
-double StatCollectorItem::sampleIdentifier(const XmlAttributes& attributes) const {
-    return SampleWriter::identifier(*config, attributes);
-}
-
-void StatCollectorItem::writeSlot(SampleRing& ring, const XmlAttributes& attributes, double identifier,
+void StatCollectorItem::writeSlot(SampleRing& ring, const SampleWriter::Sample& sample, double identifier,
                                   int slot) {
-    SampleWriter::write(ring, slot, *config, attributes, identifier, SampleWriter::EmptyRule::OnlyOne);
+    SampleWriter::write(ring, slot, sample, identifier, SampleWriter::EmptyRule::OnlyOne);
     if (slot == 0) {
         ring.config.sampleID = identifier;
         ring.config.time = ring.header(0).time;
@@ -126,7 +122,8 @@ void StatCollectorItem::xmlAddSample(const XmlAttributes& attributes, qint64 mod
     checkDynamicallyLoadedValues(mode);
     if (!StorageModes::isValidSlot(slot))
         return;
-    writeSlot(ringOf(mode), attributes, sampleIdentifier(attributes), int(slot));
+    const SampleWriter::Sample sample = SampleWriter::read(*config, attributes);
+    writeSlot(ringOf(mode), sample, sample.identifier, int(slot));
 }
 
 void StatCollectorItem::addSample(const XmlAttributes& attributes, qint64 mode) {
@@ -134,14 +131,15 @@ void StatCollectorItem::addSample(const XmlAttributes& attributes, qint64 mode) 
         return;
     checkDynamicallyLoadedValues(mode);
     SampleRing& ring = ringOf(mode);
-    double identifier = sampleIdentifier(attributes);
+    const SampleWriter::Sample sample = SampleWriter::read(*config, attributes);
+    double identifier = sample.identifier;
     const double newest = ring.slotID(0);
     if (identifier == 0)
         identifier = newest + 1;
     if (identifier < 1 || identifier <= newest)
         return;
     ring.push(1);
-    writeSlot(ring, attributes, identifier, 0);
+    writeSlot(ring, sample, identifier, 0);
 }
 
 int StatCollectorItem::sort(const StatCollectorItem& other) const {

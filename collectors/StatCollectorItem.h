@@ -10,6 +10,10 @@
 #include <array>
 #include <memory>
 
+namespace SampleWriter {
+struct Sample;
+}
+
 class StatCollector;
 
 // One item of a collector (an interface, a volume, a disk, a sensor, a process, a drive...) with its own
@@ -70,8 +74,7 @@ protected:
     StatSample emptySample(double identifier) const;
 
 private:
-    double sampleIdentifier(const XmlAttributes& attributes) const;
-    void writeSlot(SampleRing& ring, const XmlAttributes& attributes, double identifier, int slot);
+    void writeSlot(SampleRing& ring, const SampleWriter::Sample& sample, double identifier, int slot);
     // The mode's ring, made when first needed.
     SampleRing& ringOf(qint64 mode);
 

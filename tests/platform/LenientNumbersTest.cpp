@@ -3,6 +3,8 @@
 #include "platform/CFormat.h"
 
 #include <cfloat>
+#include <clocale>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -63,6 +65,38 @@ TEST(LenientNumbers, ReadsOnlyTheGivenView) {
     const char text[] = "12345";
     EXPECT_EQ(LenientNumbers::toInteger(std::string_view(text, 2)), 12);
     EXPECT_DOUBLE_EQ(LenientNumbers::toDouble(std::string_view(text, 3)), 123);
+}
+
+// Decimals on both sides of where a shortcut could stop being exact: the value must be the correctly
+// rounded one to the last bit, as the C library reads it.
+TEST(LenientNumbers, ReadsDecimalsToTheLastBit) {
+    const char* const texts[] = {
+        "0.1",
+        "0.3",
+        "-2.675",
+        "1700000000.000000",
+        "12.345678901234",
+        "9007199254740991",
+        "9007199254740993",
+        "90071992547409.93",
+        "1234567890123456789",
+        "0.0000000000000000000001",
+        "0.00000000000000000000001",
+        "0.000000000000000000000123456789",
+        "123456.7890123456",
+        "4.9406564584124654e-324",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "00000000000000000000000000012.5",
+        "5.",
+    };
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const double expected = strtod_l(text, nullptr, cLocale);
+        const double actual = LenientNumbers::toDouble(std::string_view(text));
+        EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0) << actual << " against " << expected;
+    }
 }
 
 TEST(LenientNumbers, CutsNumbersToWholeOnesWithinRange) {
