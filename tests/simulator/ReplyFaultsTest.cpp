@@ -97,6 +97,23 @@ const ContentFault contentFaults[] = {
          EXPECT_EQ(reply.payload.count("</x>"), 100000);
          EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
      }},
+    {"huge-attribute",
+     [](const SplitReply& reply) {
+         EXPECT_EQ(reply.payload.size(), AgentFaults::kFullReplyBytes);
+         EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
+         const qsizetype value = reply.payload.indexOf("<x><s v=\"xxx");
+         EXPECT_EQ(reply.payload.indexOf("\"", value + 9), reply.payload.size() - 13)
+             << "one value to the end";
+         EXPECT_TRUE(reply.payload.endsWith("\"/></x></ovk>"));
+     }},
+    {"huge-comment",
+     [](const SplitReply& reply) {
+         EXPECT_EQ(reply.payload.size(), AgentFaults::kFullReplyBytes);
+         EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
+         const qsizetype comment = reply.payload.indexOf("<x><!--xxx");
+         EXPECT_EQ(reply.payload.indexOf("--", comment + 7), reply.payload.size() - 13)
+             << "one comment to the end";
+     }},
     {"fetch-answer=101",
      [](const SplitReply& reply) {
          EXPECT_EQ(reply.header["type"], "101");
