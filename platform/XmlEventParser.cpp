@@ -83,6 +83,7 @@ bool XmlEventParser::begin(Handler& handler) {
     m_parsing = true;
     m_used = true;
     m_documentSize = 0;
+    m_tokenStart = 0;
     m_state = State{m_parser, &handler};
     XML_SetUserData(m_parser, &m_state);
     return true;
@@ -93,11 +94,22 @@ bool XmlEventParser::feed(QByteArrayView piece, bool last) {
         return false;
     m_documentSize += piece.size();
     m_feeding = true;
-    const bool ok = XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
+    bool ok = XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
     m_feeding = false;
+    if (ok && !last)
+        ok = tokenWithinLimit();
     if (!ok || last)
         end();
     return ok;
+}
+
+// After a piece, expat's position is where its unfinished token begins; while it tells none, the token is
+// the one it last told of.
+bool XmlEventParser::tokenWithinLimit() {
+    const XML_Index start = XML_GetCurrentByteIndex(m_parser);
+    if (start >= 0)
+        m_tokenStart = qsizetype(start);
+    return m_documentSize - m_tokenStart <= maximumTokenBytes;
 }
 
 void XmlEventParser::abandon() {

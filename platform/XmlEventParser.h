@@ -20,6 +20,10 @@ public:
     static constexpr int maximumDepth = 32;
     // After a document larger than this the parser is made anew, so that the room it grew for it goes.
     static constexpr qsizetype keptParserLimit = 1 << 20;
+    // expat scans a token (a start tag with its attributes, a comment, a name) again from its start with
+    // every piece that does not complete it, so a huge one costs time quadratic in its length. No token of
+    // ours comes near this; one still open with more bytes than this fed ends the document as a fault.
+    static constexpr qsizetype maximumTokenBytes = 1 << 20;
 
     class Handler {
     public:
@@ -37,8 +41,8 @@ public:
     // reported before the fault keep their effect. A handler may parse another document meanwhile.
     bool parseDocument(QByteArrayView document, Handler& handler);
     // The same in pieces, so that other work can run between them: begin, then feed the pieces in order,
-    // the last one marked, each shorter than 2 GiB. A fault ends the document; so does abandon, which a
-    // handler may call too. Meanwhile parseDocument calls use a parser of their own.
+    // the last one marked, each shorter than 2 GiB. A fault ends the document, a token too long among them;
+    // so does abandon, which a handler may call too. Meanwhile parseDocument calls use a parser of their own.
     bool begin(Handler& handler);
     bool feed(QByteArrayView piece, bool last);
     void abandon();
@@ -47,6 +51,7 @@ public:
 
 private:
     bool prepare();
+    bool tokenWithinLimit();
     void drop();
 
     struct State {
@@ -62,6 +67,8 @@ private:
     XML_ParserStruct* m_parser = nullptr;
     State m_state;
     qsizetype m_documentSize = 0;
+    // Where the token that expat has not finished begins, as far as it last told.
+    qsizetype m_tokenStart = 0;
     unsigned long m_salt = 0;
     bool m_used = false;
     bool m_parsing = false;

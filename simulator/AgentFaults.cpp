@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 20> switches = {{
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 22> switches = {{
     {"no-type", &AgentFaults::headerWithoutType},
     {"huge-length", &AgentFaults::hugeLength},
     {"negative-length", &AgentFaults::negativeLength},
@@ -22,6 +22,8 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 20> switches =
     {"key-churn", &AgentFaults::keyChurn},
     {"churn-all", &AgentFaults::churnAll},
     {"full-reply", &AgentFaults::fullReply},
+    {"huge-attribute", &AgentFaults::hugeAttribute},
+    {"huge-comment", &AgentFaults::hugeComment},
     {"nested-headers", &AgentFaults::nestedHeaders},
     {"many-hellos", &AgentFaults::manyHellos},
     {"deep-nesting", &AgentFaults::deepNesting},

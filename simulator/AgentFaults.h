@@ -34,6 +34,8 @@ struct AgentFaults {
                                      // copies of them under keys new with each reply
     bool fullReply = false;          // the body is 64 MiB long, the statistics padded with interfaces of a
                                      // sample each; compressed, it is 64 MiB of stored blocks
+    bool hugeAttribute = false;      // the body is 64 MiB long, nearly all of it one attribute's value
+    bool hugeComment = false;        // the body is 64 MiB long, nearly all of it one comment
 
     static constexpr int kFloodItems = 12000;
     static constexpr int kChurnItems = 4000;

@@ -127,5 +127,9 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
                                      : AgentFaults::kFullReplyBytes;
         body = ReplyFraming::filledTo(body, now, m_agent.session(), size);
     }
+    if (faults.hugeAttribute)
+        body = ReplyFraming::withHugeToken(body, "<s v=\"", "\"/>", AgentFaults::kFullReplyBytes);
+    if (faults.hugeComment)
+        body = ReplyFraming::withHugeToken(body, "<!--", "-->", AgentFaults::kFullReplyBytes);
     return ReplyFraming::statistics(body, faults, compress, protocol);
 }

@@ -110,6 +110,16 @@ QByteArray filledTo(const QByteArray& body, double now, qint64 session, qint64 s
     return result + end;
 }
 
+QByteArray withHugeToken(const QByteArray& body, const QByteArray& opening, const QByteArray& closing,
+                         qint64 size) {
+    const QByteArray end = closing + "</x>" + rootEnd;
+    QByteArray result = body.left(body.lastIndexOf(rootEnd));
+    result.reserve(size);
+    result += "<x>" + opening;
+    result += QByteArray(std::max<qint64>(0, size - result.size() - end.size()), 'x');
+    return result + end;
+}
+
 QByteArray malformed(const QByteArray& body) {
     return body.left(body.size() / 2) + QByteArrayLiteral("<s sample=\"1\" <<& </stat>") + rootEnd;
 }

@@ -29,6 +29,10 @@ QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qi
 // The document with a live network element put in before its end that lists as many interfaces, each with a
 // sample, as make the document `size` bytes long; spaces fill the rest.
 QByteArray filledTo(const QByteArray& body, double now, qint64 session, qint64 size);
+// The document with an element put in before its end that wraps one token between `opening` and `closing`,
+// filled with "x" to make the document `size` bytes long.
+QByteArray withHugeToken(const QByteArray& body, const QByteArray& opening, const QByteArray& closing,
+                         qint64 size);
 // The document broken off halfway into bad XML; it still ends with "</ovk>".
 QByteArray malformed(const QByteArray& body);
 // The document with headers put in before its end: one of each type from "100" to "105" under the root, and a

@@ -41,6 +41,8 @@ const std::vector<HostileCase>& HostileCase::all() {
             list.push_back(fault(name));
         list.push_back({"full-reply plain", {"--fault", "full-reply"}});
         list.push_back({"full-reply stored", {"--compress", "--fault", "full-reply"}});
+        list.push_back(fault("huge-attribute"));
+        list.push_back(fault("huge-comment"));
         return list;
     }();
     return cases;

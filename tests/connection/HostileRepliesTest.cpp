@@ -142,6 +142,9 @@ TEST_F(HostileReplies, FirstDataThatCannotBeReadEndsTheAttemptWithAnError) {
         {"breaks off late", 3, framed(large.left(large.size() - 10) + "<<")},
         {"cut short late", 3, header(largeCut.size(), true) + largeCut},
         {"nests too deep", 3, framed(body(loadStat(100) + nested(XmlEventParser::maximumDepth)))},
+        {"holds a token too long", 3,
+         framed(
+             body(loadStat(100) + "<!--" + QByteArray(2 * XmlEventParser::maximumTokenBytes, ' ') + "-->"))},
         {"holds no statistics", 3, framed(body(""))},
         {"breaks off, inline from an agent of protocol 1", 1, whole.left(whole.size() - 10) + "<</ovk>"},
     };

@@ -157,6 +157,34 @@ TEST_F(LargeReplies, ThatBreakOffLateKeepWhatCameBeforeOrNothingWhenCompressed) 
     }
 }
 
+// A token that stays open over many slices ends the reply as a fault would, keeping what came before it;
+// one just within the limit is filed with the rest. The session goes on either way.
+TEST_F(LargeReplies, ATokenTooLongEndsTheReplyAsAFault) {
+    const qsizetype over = XmlEventParser::maximumTokenBytes + 2 * ReplyParse::sliceBytes;
+    const qsizetype under = XmlEventParser::maximumTokenBytes - 64;
+    struct Case {
+        const char* name;
+        QByteArray token;
+        bool filed;
+    };
+    const Case cases[] = {
+        {"a huge attribute", "<x v=\"" + QByteArray(over, 'x') + "\"/>", false},
+        {"a huge comment", "<!--" + QByteArray(over, 'x') + "-->", false},
+        {"an attribute just within the limit", "<x v=\"" + QByteArray(under, 'x') + "\"/>", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeServer(manualSettings());
+        connectFully(loadStat(100));
+        fetched(body(loadStat(300) + test.token + loadStat(301, "1")), false);
+        const StatCollector& load = *server->statCollectors().at("load");
+        EXPECT_EQ(load.sampleAtIndex(0, 0).sampleID, 300);
+        EXPECT_EQ(load.sampleAtIndex(0, 1).sampleID, test.filed ? 301 : 0);
+        EXPECT_EQ(server->connectionStatus, 10);
+        EXPECT_TRUE(connection().queue().empty());
+    }
+}
+
 // The connection may go away while a reply is parsed over several passes: the rest is not parsed, its step
 // never runs, and nothing of it touches what comes next.
 TEST_F(LargeReplies, ConnectionThatGoesAwayMidReplyDropsTheRest) {

@@ -3,6 +3,7 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -234,6 +235,56 @@ TEST(XmlEventParser, ParsesInPiecesAsInOneGo) {
     Recorder next;
     EXPECT_TRUE(parser.parseDocument("<ovk/>", next));
     EXPECT_EQ(next.events.size(), 2u);
+}
+
+// A token that stays open over many pieces ends the document once more than the limit of it has been fed:
+// expat would scan it again with each piece. Text and spaces are no token, and a document in one go is
+// never cut.
+TEST(XmlEventParser, EndsTheDocumentAtATokenTooLongInPieces) {
+    constexpr qsizetype limit = XmlEventParser::maximumTokenBytes;
+    const std::string over(limit + 64 * 1024, 'x');
+    const std::string under(limit - 64, 'x');
+    std::string manyAttributes = "<s";
+    for (int i = 0; qsizetype(manyAttributes.size()) <= limit + 64 * 1024; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=\"\"";
+    struct Case {
+        const char* name;
+        std::string document;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"an attribute value", "<ovk><a/><s v=\"" + over + "\"/><b/></ovk>", false},
+        {"a comment", "<ovk><a/><!--" + over + "--><b/></ovk>", false},
+        {"a comment before the root", "<!--" + over + "--><ovk><a/><b/></ovk>", false},
+        {"a processing instruction", "<ovk><a/><?p " + over + "?><b/></ovk>", false},
+        {"an element name", "<ovk><a/><s" + over + "/><b/></ovk>", false},
+        {"a start tag of many attributes", "<ovk><a/>" + manyAttributes + "/><b/></ovk>", false},
+        {"an attribute value just within", "<ovk><a/><s v=\"" + under + "\"/><b/></ovk>", true},
+        {"a comment just within", "<ovk><a/><!--" + under + "--><b/></ovk>", true},
+        {"text", "<ovk><a/>" + over + over + "<b/></ovk>", true},
+        {"spaces", "<ovk><a/>" + std::string(3 * limit, ' ') + "<b/></ovk>", true},
+    };
+    XmlEventParser parser;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArrayView view(test.document.data(), qsizetype(test.document.size()));
+        Recorder pieces;
+        ASSERT_TRUE(parser.begin(pieces));
+        bool result = true;
+        constexpr qsizetype piece = 64 * 1024;
+        for (qsizetype from = 0; result && from < view.size(); from += piece) {
+            const qsizetype length = std::min(piece, view.size() - from);
+            result = parser.feed(view.sliced(from, length), from + length == view.size());
+        }
+        EXPECT_EQ(result, test.parsed);
+        const auto saw = [&](const char* event) {
+            return std::find(pieces.events.begin(), pieces.events.end(), event) != pieces.events.end();
+        };
+        EXPECT_EQ(saw("/b"), test.parsed);
+        EXPECT_EQ(saw("/a"), !test.document.starts_with("<!--")) << "what came before the token is kept";
+        Recorder whole;
+        EXPECT_TRUE(parser.parseDocument(view, whole)) << "in one go";
+    }
 }
 
 TEST(XmlAttributes, ReadsNumbersAndTextsAndCopies) {

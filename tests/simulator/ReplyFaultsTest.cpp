@@ -29,6 +29,18 @@ struct ContentFault {
     std::function<void(const SplitReply& reply)> check;
 };
 
+// The whole body but for its statistics: one token from its opening on to the closing at the very end.
+std::function<void(const SplitReply&)> oneTokenToTheEnd(const QByteArray& opening,
+                                                        const QByteArray& closing) {
+    return [=](const SplitReply& reply) {
+        EXPECT_EQ(reply.payload.size(), AgentFaults::kFullReplyBytes);
+        EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
+        const qsizetype filling = reply.payload.indexOf(opening) + opening.size();
+        EXPECT_EQ(reply.payload.indexOf(closing.left(1), filling), reply.payload.size() - closing.size());
+        EXPECT_TRUE(reply.payload.endsWith(closing));
+    };
+}
+
 const ContentFault contentFaults[] = {
     {"no-type",
      [](const SplitReply& reply) {
@@ -97,6 +109,8 @@ const ContentFault contentFaults[] = {
          EXPECT_EQ(reply.payload.count("</x>"), 100000);
          EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
      }},
+    {"huge-attribute", oneTokenToTheEnd("<x><s v=\"", "\"/></x></ovk>")},
+    {"huge-comment", oneTokenToTheEnd("<x><!--", "--></x></ovk>")},
     {"fetch-answer=101",
      [](const SplitReply& reply) {
          EXPECT_EQ(reply.header["type"], "101");
