@@ -7,6 +7,7 @@ StatCollectorItem::StatCollectorItem(int sampleCount)
     : config(std::make_shared<CollectorConfig>())
     , m_sampleValueCount(std::clamp(sampleCount, 0, StorageModes::kMaxValues)) {
     ringOf(0).load(0, m_sampleValueCount);
+    liveRingChanged();
 }
 
 StatCollectorItem::~StatCollectorItem() = default;
@@ -59,6 +60,8 @@ void StatCollectorItem::loadStorageAtIndex(qint64 mode) {
     if (!StorageModes::isValid(mode))
         return;
     ringOf(mode).load(int(mode), m_sampleValueCount);
+    if (mode == 0)
+        liveRingChanged();
 }
 
 void StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
@@ -72,6 +75,8 @@ void StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
 void StatCollectorItem::clearStorageForType(qint64 mode) {
     if (StorageModes::isValid(mode) && m_rings[mode])
         m_rings[mode]->clear(SampleRing::ClearStyle::Item);
+    if (mode == 0)
+        liveRingChanged();
 }
 
 void StatCollectorItem::clearAllStorages() {
@@ -85,9 +90,19 @@ void StatCollectorItem::pushSamplesAtIndex(qint64 mode, qint64 n) {
     checkDynamicallyLoadedValues(mode);
     if (n > 0 && n < StorageModes::kRingSlots)
         ringOf(mode).push(int(n));
+    if (mode == 0)
+        liveRingChanged();
+}
+
+void StatCollectorItem::liveRingChanged() {
+    const SampleRing* r = ring(0);
+    const double id = r ? r->slotID(0) : 0;
+    m_newestLive = id == -1 ? 0 : id;
 }
 
 double StatCollectorItem::lowestSampleForStorageType(qint64 mode) const {
+    if (mode == 0)
+        return m_newestLive;
     const SampleRing* r = ring(mode);
     if (!r)
         return 0;
@@ -114,6 +129,8 @@ void StatCollectorItem::writeSlot(SampleRing& ring, const SampleWriter::Sample& 
         ring.config.sampleID = identifier;
         ring.config.time = ring.header(0).time;
     }
+    if (&ring == m_rings[0].get())
+        liveRingChanged();
 }
 
 void StatCollectorItem::xmlAddSample(const XmlAttributes& attributes, qint64 mode, qint64 slot) {

@@ -77,9 +77,14 @@ private:
     void writeSlot(SampleRing& ring, const SampleWriter::Sample& sample, double identifier, int slot);
     // The mode's ring, made when first needed.
     SampleRing& ringOf(qint64 mode);
+    // Called after anything that may change the live ring's newest sample.
+    void liveRingChanged();
 
     int m_sampleValueCount;
     // Made as the modes are loaded: most items only ever hold the live one, and a collector can hold
     // thousands of items.
     std::array<std::unique_ptr<SampleRing>, StorageModes::kCount> m_rings;
+    // The live ring's newest identifier, kept here because every fetch request reads it for every item and
+    // the rings lie far apart in memory.
+    double m_newestLive = 0;
 };

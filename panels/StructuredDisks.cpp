@@ -79,6 +79,13 @@ public:
                 for (const QString& partition : disk->partitions)
                     addHolder(partition, disk);
             }
+            for (auto at = m_holders.cbegin(); at != m_holders.cend(); ++at) {
+                QStringList& keys = m_holderKeys[at.key()];
+                for (const auto& disk : at.value()) {
+                    if (!disk->key.isEmpty())
+                        keys.append(disk->key);
+                }
+            }
         }
         if (collectors.activity)
             indexActivity(collectors.activity->items(), platform);
@@ -96,9 +103,14 @@ public:
         return bsd.isNull() ? QStringList() : m_raidMembers.value(bsd);
     }
     // The physical disks whose name or partitions hold the BSD name, in order.
-    std::vector<std::shared_ptr<DiskInfoStatCollectorItem>> holders(const QString& bsd) const {
-        return bsd.isNull() ? std::vector<std::shared_ptr<DiskInfoStatCollectorItem>>()
-                            : m_holders.value(bsd);
+    const std::vector<std::shared_ptr<DiskInfoStatCollectorItem>>& holders(const QString& bsd) const {
+        static const std::vector<std::shared_ptr<DiskInfoStatCollectorItem>> none;
+        const auto found = bsd.isNull() ? m_holders.cend() : m_holders.constFind(bsd);
+        return found == m_holders.cend() ? none : *found;
+    }
+    // The keys of those disks, for each volume with that BSD name to share.
+    QStringList holderKeys(const QString& bsd) const {
+        return bsd.isNull() ? QStringList() : m_holderKeys.value(bsd);
     }
     const DiskActivityStatCollectorItem* activityWithBSD(const QString& bsd) const {
         return bsd.isNull() ? nullptr : m_activityByBSD.value(bsd);
@@ -153,6 +165,7 @@ private:
 
     QHash<QString, QStringList> m_raidMembers;
     QHash<QString, std::vector<std::shared_ptr<DiskInfoStatCollectorItem>>> m_holders;
+    QHash<QString, QStringList> m_holderKeys;
     QHash<QString, const DiskActivityStatCollectorItem*> m_activityByBSD;
     QHash<QString, int> m_activityByKey;
     std::vector<qsizetype> m_keyLengths;
@@ -172,12 +185,9 @@ QString placeOnDisks(DiskPartitionEntry& partition, const DiskStatCollectorItem&
         partition.groupIdentifier = volume.key;
         return volume.bsd;
     }
-    const auto disks = index.holders(volume.bsd);
+    const auto& disks = index.holders(volume.bsd);
     const QString physical = disks.empty() ? QString() : disks.front()->key;
-    for (const auto& disk : disks) {
-        if (!disk->key.isEmpty())
-            partition.physicalDiskKeys.append(disk->key);
-    }
+    partition.physicalDiskKeys = index.holderKeys(volume.bsd);
     if (disks.size() != 1) {
         if (!disks.empty())
             partition.groupIdentifier = volume.key;
@@ -215,10 +225,39 @@ bool matchesByPrefix(qint64 platform) {
     return platform == 3 || platform == 4 || platform == 6 || (platform >= 8 && platform <= 13);
 }
 
+// The activity items and drives of the disks under a volume.
+struct DiskMatch {
+    QStringList activityKeys;
+    std::vector<std::shared_ptr<SMARTStatCollectorItem>> drives;
+};
+
+// The disks under a volume follow from its BSD name alone, and an agent may give thousands of volumes the
+// same one: each name is matched once, its volumes share the lists.
+DiskMatch matchDisks(const QStringList& physicalDiskKeys, const QString& bsd, const DiskIndex& index,
+                     QHash<QString, DiskMatch>& byBSD) {
+    // A null name and an empty one are told apart by the index, not by the hash.
+    const bool shared = !bsd.isEmpty();
+    const auto found = shared ? byBSD.constFind(bsd) : byBSD.cend();
+    if (found != byBSD.cend())
+        return *found;
+    KeyList keys;
+    DriveList drives;
+    for (const QString& physical : physicalDiskKeys) {
+        if (const DiskActivityStatCollectorItem* disk = index.activityWithBSD(physical))
+            keys.append(disk->key);
+        drives.append(index.driveWithBSD(physical));
+    }
+    DiskMatch match{keys.list, drives.list};
+    if (shared)
+        byBSD.insert(bsd, match);
+    return match;
+}
+
 // The disk-activity items of the volume by the platform's rules, in item order, then those of the disks
 // under it; and the drive-health items of those disks.
 void matchActivity(DiskPartitionEntry& partition, const DiskStatCollectorItem& volume,
-                   const DiskCollectors& collectors, const DiskIndex& index, qint64 platform) {
+                   const DiskCollectors& collectors, const DiskIndex& index, qint64 platform,
+                   QHash<QString, DiskMatch>& byBSD) {
     KeyList keys;
     if (const DiskActivityStatCollector* activity = collectors.activity) {
         // Each rule adds the items it matches in item order.
@@ -252,14 +291,15 @@ void matchActivity(DiskPartitionEntry& partition, const DiskStatCollectorItem& v
             addMatched(keyed);
         }
     }
-    DriveList drives;
-    for (const QString& physical : partition.physicalDiskKeys) {
-        if (const DiskActivityStatCollectorItem* disk = index.activityWithBSD(physical))
-            keys.append(disk->key);
-        drives.append(index.driveWithBSD(physical));
+    const DiskMatch disks = matchDisks(partition.physicalDiskKeys, volume.bsd, index, byBSD);
+    if (keys.list.isEmpty()) {
+        partition.activityCollectors = disks.activityKeys;
+    } else {
+        for (const QString& key : disks.activityKeys)
+            keys.append(key);
+        partition.activityCollectors = keys.list;
     }
-    partition.activityCollectors = keys.list;
-    partition.smartCollectors = drives.list;
+    partition.smartCollectors = disks.drives;
 }
 
 // A group being made, with what it lists already.
@@ -273,12 +313,27 @@ struct GroupBuilder {
             group.physicalDiskName = partition.physicalDiskName;
         if (!partition.groupIdentifier.isNull())
             group.groupIdentifier = partition.groupIdentifier;
-        for (const QString& key : partition.activityCollectors)
-            activityKeys.append(key);
-        for (const auto& drive : partition.smartCollectors)
-            drives.append(drive);
+        // Volumes on the same disks share their lists: a list added already adds nothing.
+        if (!sameList(partition.activityCollectors, m_lastActivity)) {
+            for (const QString& key : partition.activityCollectors)
+                activityKeys.append(key);
+            m_lastActivity = partition.activityCollectors;
+        }
+        if (partition.smartCollectors != m_lastDrives) {
+            for (const auto& drive : partition.smartCollectors)
+                drives.append(drive);
+            m_lastDrives = partition.smartCollectors;
+        }
         group.partitions.push_back(std::move(partition));
     }
+
+private:
+    static bool sameList(const QStringList& a, const QStringList& b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    }
+
+    QStringList m_lastActivity;
+    std::vector<std::shared_ptr<SMARTStatCollectorItem>> m_lastDrives;
 };
 
 } // namespace
@@ -296,6 +351,7 @@ std::vector<DiskGroupEntry> structuredDisks(const DiskCollectors& collectors, qi
     const DiskIndex index(collectors, platform);
     std::vector<GroupBuilder> builders;
     QHash<QString, size_t> groupIndex;
+    QHash<QString, DiskMatch> disksByBSD;
     for (const auto& item : collectors.disks->items()) {
         const auto volume = std::static_pointer_cast<DiskStatCollectorItem>(item);
         if (!isShown(*volume))
@@ -312,7 +368,7 @@ std::vector<DiskGroupEntry> structuredDisks(const DiskCollectors& collectors, qi
         if (groupKey.isEmpty())
             continue;
         partition.hasActivity = collectors.activity != nullptr;
-        matchActivity(partition, *volume, collectors, index, platform);
+        matchActivity(partition, *volume, collectors, index, platform, disksByBSD);
 
         auto found = groupIndex.constFind(groupKey);
         if (found == groupIndex.cend()) {
