@@ -4,6 +4,13 @@
 
 #include <expat.h>
 
+namespace {
+
+const XML_Memory_Handling_Suite budgetedMemory = {&XmlMemoryBudget::allocate, &XmlMemoryBudget::reallocate,
+                                                  &XmlMemoryBudget::release};
+
+} // namespace
+
 void XMLCALL XmlEventParser::onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<State*>(data);
     if (++state->depth > XmlEventParser::maximumDepth) {
@@ -35,8 +42,9 @@ bool XmlEventParser::parse(QByteArrayView document, Handler& handler) {
 
 // A parser fresh or reset, with the handlers and settings that a reset clears.
 bool XmlEventParser::prepare() {
+    const XmlMemoryBudget::Charge charge(m_memory);
     if (!m_parser) {
-        m_parser = XML_ParserCreate("UTF-8");
+        m_parser = XML_ParserCreate_MM("UTF-8", &budgetedMemory, nullptr);
         if (!m_parser)
             return false;
         // Zero would have expat draw one of its own at every document.
@@ -54,6 +62,7 @@ bool XmlEventParser::prepare() {
 }
 
 void XmlEventParser::drop() {
+    const XmlMemoryBudget::Charge charge(m_memory);
     if (m_parser)
         XML_ParserFree(m_parser);
     m_parser = nullptr;
@@ -65,15 +74,17 @@ bool XmlEventParser::parseDocument(QByteArrayView document, Handler& handler) {
         return parse(document, handler);
     if (!begin(handler))
         return false;
-    // expat takes lengths as int: feed very large documents in pieces.
-    constexpr qsizetype piece = 1 << 30;
+    // expat copies what it is given into its buffer, which counts toward its memory: feed large documents in
+    // pieces. A token may span them; this one is not held to the token limit.
+    constexpr qsizetype piece = 4 << 20;
     for (qsizetype from = 0;; from += piece) {
         const qsizetype length = std::min(document.size() - from, piece);
         const bool last = from + length == document.size();
-        if (!feed(document.sliced(from, length), last))
-            return false;
-        if (last)
-            return true;
+        const bool ok = parsePiece(document.sliced(from, length), last);
+        if (!ok || last) {
+            end();
+            return ok;
+        }
     }
 }
 
@@ -92,14 +103,20 @@ bool XmlEventParser::begin(Handler& handler) {
 bool XmlEventParser::feed(QByteArrayView piece, bool last) {
     if (!m_parsing)
         return false;
-    m_documentSize += piece.size();
-    m_feeding = true;
-    bool ok = XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
-    m_feeding = false;
+    bool ok = parsePiece(piece, last);
     if (ok && !last)
         ok = tokenWithinLimit();
     if (!ok || last)
         end();
+    return ok;
+}
+
+bool XmlEventParser::parsePiece(QByteArrayView piece, bool last) {
+    m_documentSize += piece.size();
+    const XmlMemoryBudget::Charge charge(m_memory);
+    m_feeding = true;
+    const bool ok = XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
+    m_feeding = false;
     return ok;
 }
 
@@ -124,6 +141,6 @@ void XmlEventParser::abandon() {
 
 void XmlEventParser::end() {
     m_parsing = false;
-    if (m_documentSize > keptParserLimit)
+    if (m_documentSize > keptParserLimit || m_memory.held() > keptParserLimit)
         drop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/XmlAttributes.h"
+#include "platform/XmlMemoryBudget.h"
 
 #include <QByteArrayView>
 
@@ -11,6 +12,7 @@ struct XML_ParserStruct;
 // An event-driven XML parser (expat) with namespaces and external entities off. A document type
 // declaration stops the parse: no reply of ours has one, and entity tricks must not cost memory. So does an
 // element nested deeper than any document of ours goes: each open level costs memory and a handler's work.
+// So does a document that would take the parser's memory past its budget, as one of endless distinct names.
 //
 // One object parses document after document with the same parser, reset in between: making a parser for
 // each one costs allocations and a system call for its hash salt, which is drawn here once per object.
@@ -18,7 +20,11 @@ class XmlEventParser {
 public:
     // Levels of elements, the root being 1. Replies go five deep.
     static constexpr int maximumDepth = 32;
-    // After a document larger than this the parser is made anew, so that the room it grew for it goes.
+    // What a parser may hold: its buffer, the names a document uses and their tables. The largest real reply
+    // takes a few MiB.
+    static constexpr qsizetype memoryBudget = 32 << 20;
+    // After a document larger than this, or one that left the parser holding more than this, the parser is
+    // made anew, so that the room it grew for it goes.
     static constexpr qsizetype keptParserLimit = 1 << 20;
     // expat scans a token (a start tag with its attributes, a comment, a name) again from its start with
     // every piece that does not complete it, so a huge one costs time quadratic in its length. No token of
@@ -51,6 +57,7 @@ public:
 
 private:
     bool prepare();
+    bool parsePiece(QByteArrayView piece, bool last);
     bool tokenWithinLimit();
     void drop();
 
@@ -64,6 +71,7 @@ private:
     static void onDoctype(void* data, const char*, const char*, const char*, int);
     void end();
 
+    XmlMemoryBudget m_memory{memoryBudget};
     XML_ParserStruct* m_parser = nullptr;
     State m_state;
     qsizetype m_documentSize = 0;

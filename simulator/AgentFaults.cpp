@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 22> switches = {{
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 24> switches = {{
     {"no-type", &AgentFaults::headerWithoutType},
     {"huge-length", &AgentFaults::hugeLength},
     {"negative-length", &AgentFaults::negativeLength},
@@ -24,6 +24,8 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 22> switches =
     {"full-reply", &AgentFaults::fullReply},
     {"huge-attribute", &AgentFaults::hugeAttribute},
     {"huge-comment", &AgentFaults::hugeComment},
+    {"distinct-elements", &AgentFaults::distinctElements},
+    {"distinct-attributes", &AgentFaults::distinctAttributes},
     {"nested-headers", &AgentFaults::nestedHeaders},
     {"many-hellos", &AgentFaults::manyHellos},
     {"deep-nesting", &AgentFaults::deepNesting},

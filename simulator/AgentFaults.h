@@ -36,6 +36,8 @@ struct AgentFaults {
                                      // sample each; compressed, it is 64 MiB of stored blocks
     bool hugeAttribute = false;      // the body is 64 MiB long, nearly all of it one attribute's value
     bool hugeComment = false;        // the body is 64 MiB long, nearly all of it one comment
+    bool distinctElements = false;   // the body is 64 MiB long, nearly all of it elements of names all new
+    bool distinctAttributes = false; // the same with elements of attributes whose names are all new
 
     static constexpr int kFloodItems = 12000;
     static constexpr int kChurnItems = 4000;

@@ -131,5 +131,7 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
         body = ReplyFraming::withHugeToken(body, "<s v=\"", "\"/>", AgentFaults::kFullReplyBytes);
     if (faults.hugeComment)
         body = ReplyFraming::withHugeToken(body, "<!--", "-->", AgentFaults::kFullReplyBytes);
+    if (faults.distinctElements || faults.distinctAttributes)
+        body = ReplyFraming::withDistinctNames(body, faults.distinctAttributes, AgentFaults::kFullReplyBytes);
     return ReplyFraming::statistics(body, faults, compress, protocol);
 }

@@ -120,6 +120,30 @@ QByteArray withHugeToken(const QByteArray& body, const QByteArray& opening, cons
     return result + end;
 }
 
+QByteArray withDistinctNames(const QByteArray& body, bool attributes, qint64 size) {
+    constexpr int attributesPerElement = 16;
+    const QByteArray end = "</x>" + rootEnd;
+    QByteArray result = body.left(body.lastIndexOf(rootEnd));
+    result.reserve(size);
+    result += "<x>";
+    for (qint64 name = 0;;) {
+        QByteArray element;
+        if (attributes) {
+            element = "<x";
+            for (int i = 0; i < attributesPerElement; ++i)
+                element += " b" + QByteArray::number(name++) + "=\"\"";
+            element += "/>";
+        } else {
+            element = "<a" + QByteArray::number(name++) + "/>";
+        }
+        if (result.size() + element.size() + end.size() > size)
+            break;
+        result += element;
+    }
+    result += QByteArray(std::max<qint64>(0, size - result.size() - end.size()), ' ');
+    return result + end;
+}
+
 QByteArray malformed(const QByteArray& body) {
     return body.left(body.size() / 2) + QByteArrayLiteral("<s sample=\"1\" <<& </stat>") + rootEnd;
 }

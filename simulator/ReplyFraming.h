@@ -33,6 +33,9 @@ QByteArray filledTo(const QByteArray& body, double now, qint64 session, qint64 s
 // filled with "x" to make the document `size` bytes long.
 QByteArray withHugeToken(const QByteArray& body, const QByteArray& opening, const QByteArray& closing,
                          qint64 size);
+// The document with elements put in before its end that make it `size` bytes long, each name new: one element
+// "<a0/><a1/>…" after another, or elements "<x b0="" b1="" …/>" whose attributes' names never repeat.
+QByteArray withDistinctNames(const QByteArray& body, bool attributes, qint64 size);
 // The document broken off halfway into bad XML; it still ends with "</ovk>".
 QByteArray malformed(const QByteArray& body);
 // The document with headers put in before its end: one of each type from "100" to "105" under the root, and a

@@ -43,6 +43,8 @@ const std::vector<HostileCase>& HostileCase::all() {
         list.push_back({"full-reply stored", {"--compress", "--fault", "full-reply"}});
         list.push_back(fault("huge-attribute"));
         list.push_back(fault("huge-comment"));
+        list.push_back(fault("distinct-elements"));
+        list.push_back(fault("distinct-attributes"));
         return list;
     }();
     return cases;

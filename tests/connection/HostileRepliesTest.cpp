@@ -4,6 +4,7 @@
 #include "QtPrinting.h"
 #include "connection/DeviceLog.h"
 #include "connection/VNKDeviceLogger.h"
+#include "simulator/ReplyFraming.h"
 
 #include <QPlainTextEdit>
 
@@ -30,6 +31,11 @@ protected:
 
     static QByteArray nested(int depth) {
         return QByteArray("<x>").repeated(depth) + QByteArray("</x>").repeated(depth);
+    }
+
+    // A body of 16 MiB, nearly all of it names that never repeat.
+    static QByteArray distinctNames(bool attributes) {
+        return ReplyFraming::withDistinctNames(body(loadStat(100)), attributes, 16 << 20);
     }
 
     // Server details that, obeyed, would ask for a passcode and clear the live samples.
@@ -145,6 +151,8 @@ TEST_F(HostileReplies, FirstDataThatCannotBeReadEndsTheAttemptWithAnError) {
         {"holds a token too long", 3,
          framed(
              body(loadStat(100) + "<!--" + QByteArray(2 * XmlEventParser::maximumTokenBytes, ' ') + "-->"))},
+        {"holds elements of names without end", 3, framed(distinctNames(false))},
+        {"holds attributes of names without end", 3, framed(distinctNames(true))},
         {"holds no statistics", 3, framed(body(""))},
         {"breaks off, inline from an agent of protocol 1", 1, whole.left(whole.size() - 10) + "<</ovk>"},
     };

@@ -41,6 +41,19 @@ std::function<void(const SplitReply&)> oneTokenToTheEnd(const QByteArray& openin
     };
 }
 
+// The whole body but for its statistics: elements of names that never repeat, in any of them or in the
+// attributes of each.
+std::function<void(const SplitReply&)> distinctNamesToTheEnd(const QByteArray& start,
+                                                             const QByteArray& name) {
+    return [=](const SplitReply& reply) {
+        EXPECT_EQ(reply.payload.size(), AgentFaults::kFullReplyBytes);
+        EXPECT_TRUE(reply.payload.contains("<stat type=\"cpu\""));
+        EXPECT_TRUE(reply.payload.contains(start));
+        EXPECT_GT(reply.payload.count(name), 2'000'000);
+        EXPECT_TRUE(reply.payload.trimmed().endsWith("</x></ovk>"));
+    };
+}
+
 const ContentFault contentFaults[] = {
     {"no-type",
      [](const SplitReply& reply) {
@@ -111,6 +124,8 @@ const ContentFault contentFaults[] = {
      }},
     {"huge-attribute", oneTokenToTheEnd("<x><s v=\"", "\"/></x></ovk>")},
     {"huge-comment", oneTokenToTheEnd("<x><!--", "--></x></ovk>")},
+    {"distinct-elements", distinctNamesToTheEnd("<x><a0/><a1/><a2/>", "/>")},
+    {"distinct-attributes", distinctNamesToTheEnd(" b14=\"\" b15=\"\"/><x b16=\"\"", "=\"\"")},
     {"fetch-answer=101",
      [](const SplitReply& reply) {
          EXPECT_EQ(reply.header["type"], "101");
