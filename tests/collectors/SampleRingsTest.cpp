@@ -282,8 +282,9 @@ TEST(SampleRings, GrowingRingsAnswerAsWholeRingsWhateverTheIdentifiers) {
                     k < 20 ? model.cells[below(StorageModes::kRingSlots)].id : newest - below(700);
                 ASSERT_EQ(ring.findSlot(id), model.find(id)) << "identifier " << id << " at step " << step;
                 // A graph reads a ring only within its stored range.
-                if (id >= 1 && model.find(id) >= 0)
+                if (id >= 1 && model.find(id) >= 0) {
                     ASSERT_TRUE(low <= id && id <= high) << "identifier " << id << " at step " << step;
+                }
             }
             ASSERT_EQ(ring.findSlot(0), model.find(0));
         }

@@ -219,8 +219,9 @@ TEST_F(LargeReplies, ConnectionThatGoesAwayMidReplyDropsTheRest) {
         EXPECT_FALSE(connection().parsingReply());
         EXPECT_EQ(server->fetchedDataCount, fetched) << "the reply's step never ran";
         // A lost session drops its collectors; one that kept them holds nothing of the rest.
-        if (const auto load = server->statCollectors().find("load"); load != server->statCollectors().end())
+        if (const auto load = server->statCollectors().find("load"); load != server->statCollectors().end()) {
             EXPECT_EQ(load->second->sampleAtIndex(0, 1).sampleID, 0);
+        }
     }
 }
 

@@ -51,8 +51,9 @@ TEST(DistinctNames, AreRefusedOnceTheParserHoldsItsBudgetWhileTheLargestReplyIsR
             result = parser.feed(QByteArrayView(body).sliced(from, length), from + length == body.size());
         }
         EXPECT_EQ(result, test.parsed);
-        if (test.parsed)
+        if (test.parsed) {
             EXPECT_EQ(slices.elements, whole.elements);
+        }
         Counter next;
         EXPECT_TRUE(parser.parseDocument("<ovk><stat/></ovk>", next)) << "the parser reads the next reply";
         EXPECT_EQ(next.elements, 2);
