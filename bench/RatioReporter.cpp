@@ -4,8 +4,10 @@
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
-        if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
             m_nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            m_counters[run.run_name.function_name] = run.counters;
+        }
     }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -13,6 +15,14 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 double RatioReporter::nanoseconds(const std::string& name) const {
     auto it = m_nanoseconds.find(name);
     return it == m_nanoseconds.end() ? 0 : it->second;
+}
+
+double RatioReporter::counter(const std::string& name, const std::string& counter) const {
+    auto run = m_counters.find(name);
+    if (run == m_counters.end())
+        return 0;
+    auto it = run->second.find(counter);
+    return it == run->second.end() ? 0 : double(it->second);
 }
 
 double RatioReporter::printRatio(const std::string& label, const std::string& numerator,

@@ -9,10 +9,13 @@
 #include "collectors/StatIngestion.h"
 #include "platform/XmlEventParser.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -156,14 +159,22 @@ struct Server : XmlEventParser::Handler {
     }
     void endElement(std::string_view name) override { ingestion.endElement(name); }
 
+    // As a connection files a reply: with its one parser, reset between replies.
     void reply(const std::string& xml) {
         for (auto& [type, c] : collectors)
             c->prepareForReply();
-        XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), *this);
+        parser.parseDocument(QByteArrayView(xml.data(), qsizetype(xml.size())), *this);
         ingestion.reset();
         for (auto& [type, c] : collectors)
             c->finishReply();
     }
+    // Lets the same reply be filed again as new samples.
+    void clear() {
+        for (auto& [type, c] : collectors)
+            c->clearAllStorages();
+    }
+
+    XmlEventParser parser;
 };
 
 struct EmptyHandler : XmlEventParser::Handler {
@@ -182,9 +193,10 @@ const std::string& manyItemsReply() {
 
 void bareParse(benchmark::State& state, const std::string& xml) {
     EmptyHandler handler;
+    XmlEventParser parser;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), handler));
+            parser.parseDocument(QByteArrayView(xml.data(), qsizetype(xml.size())), handler));
 }
 
 void BareParse(benchmark::State& state) {
@@ -202,12 +214,48 @@ void Ingestion(benchmark::State& state) {
     for (auto _ : state) {
         server.reply(reply());
         state.PauseTiming();
-        for (auto& [type, c] : server.collectors)
-            c->clearAllStorages();
+        server.clear();
         state.ResumeTiming();
     }
 }
 BENCHMARK(Ingestion);
+
+// CPU time of this thread, to which other work on a loaded machine adds nothing.
+double threadSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// The bare parse and the ingestion of the reply alternately, each on this thread's clock, so that both meet
+// the same load; the ratio is the median over rounds of a few replies each.
+void IngestionAgainstBareParse(benchmark::State& state) {
+    constexpr int repliesPerRound = 10;
+    Server server;
+    EmptyHandler empty;
+    XmlEventParser bare;
+    const QByteArrayView bytes(reply().data(), qsizetype(reply().size()));
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double bareSeconds = 0;
+        double ingestionSeconds = 0;
+        for (int i = 0; i < repliesPerRound; ++i) {
+            const double start = threadSeconds();
+            bare.parseDocument(bytes, empty);
+            const double parsed = threadSeconds();
+            server.reply(reply());
+            ingestionSeconds += threadSeconds() - parsed;
+            bareSeconds += parsed - start;
+            server.clear();
+        }
+        ratios.push_back(ingestionSeconds / bareSeconds);
+    }
+    const auto middle = ratios.begin() + std::ptrdiff_t(ratios.size() / 2);
+    std::nth_element(ratios.begin(), middle, ratios.end());
+    state.counters["ratio"] = *middle;
+    state.counters["rounds"] = double(ratios.size());
+}
+BENCHMARK(IngestionAgainstBareParse);
 
 // Every process is known already: each element is a lookup by key.
 void ManyItems(benchmark::State& state) {
@@ -305,7 +353,10 @@ void report(const RatioReporter& reporter) {
     for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
         ++samples;
     std::printf("reply: %zu bytes, %zu samples\n", reply().size(), samples);
-    reporter.printRatio("ingestion against bare parse", "Ingestion", "BareParse", "at most 1.20");
+    std::printf("ingestion %.1f us, bare parse %.1f us a reply\n", reporter.nanoseconds("Ingestion") / 1000,
+                reporter.nanoseconds("BareParse") / 1000);
+    std::printf("ingestion against bare parse, median of alternated rounds: %.2f (goal: at most 1.20)\n",
+                reporter.counter("IngestionAgainstBareParse", "ratio"));
     std::printf("many items: %zu bytes, %d items\n", manyItemsReply().size(), kProcesses);
     reporter.printRatio("many items against bare parse", "ManyItems", "BareParseManyItems", "at most 4.00");
     std::printf("fetch request of %zu collectors with %d items each: %.2f ms (goal: below 10 ms)\n",

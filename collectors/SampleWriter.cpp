@@ -9,32 +9,30 @@ namespace SampleWriter {
 
 Sample read(const CollectorConfig& config, const XmlAttributes& attributes) {
     static_assert(StorageModes::kMaxValues <= 32, "a bit of `present` per value");
+    const SampleAttributeTable& table = config.sampleAttributes();
     Sample sample;
     std::optional<double> mappedTime;
-    size_t identifierRank = 0;
-    attributes.forEach([&](std::string_view name, std::string_view text) {
-        if (name == "time")
-            sample.time = LenientNumbers::toDouble(text);
-        else if (name == "empty")
-            sample.empty = LenientNumbers::toInteger(text);
-        // Later keys of the list win, whatever the order of the attributes.
-        const auto& idKeys = config.addSampleIDKeys;
-        for (size_t k = identifierRank; k < idKeys.size(); ++k) {
-            if (name == idKeys[k]) {
-                sample.identifier = LenientNumbers::toDouble(text);
-                identifierRank = k + 1;
-                break;
-            }
-        }
-        auto mapped = config.addSampleMap.find(name);
-        if (mapped == config.addSampleMap.end())
+    uint8_t identifierRank = 0;
+    attributes.forEachTerminated([&](const char* name, const char* text) {
+        const SampleAttributeTable::Roles* roles = table.find(name);
+        if (!roles)
             return;
-        const int m = mapped->second;
-        if (m == -1) {
+        if (roles->time)
+            sample.time = LenientNumbers::toDouble(text);
+        else if (roles->empty)
+            sample.empty = LenientNumbers::toInteger(std::string_view(text));
+        // Later keys of the list win, whatever the order of the attributes.
+        if (roles->identifierRank > identifierRank) {
+            sample.identifier = LenientNumbers::toDouble(text);
+            identifierRank = roles->identifierRank;
+        }
+        if (!roles->mapped)
+            return;
+        if (roles->slot == -1) {
             mappedTime = LenientNumbers::toDouble(text);
-        } else if (m >= 0 && m < StorageModes::kMaxValues) {
-            sample.values[size_t(m)] = LenientNumbers::toDouble(text);
-            sample.present |= uint32_t(1) << m;
+        } else {
+            sample.values[size_t(roles->slot)] = LenientNumbers::toDouble(text);
+            sample.present |= uint32_t(1) << roles->slot;
         }
     });
     if (!sample.time)

@@ -65,32 +65,34 @@ double saturate(double value) {
 // Most numbers on the wire are short plain decimals. For those m / 10^k is exact to the last bit, as the
 // full parse would give it: m below 2^53 and 10^k up to 10^22 are both exact doubles, and one division
 // rounds correctly. Anything else (an exponent, more digits) answers nothing and takes the full parse.
-std::optional<double> shortDecimal(std::string_view text) {
+//
+// With `terminated`, the text ends at its null rather than at `end`: every step reads a character and only
+// ever passes a digit, a sign, a point or a blank, so none reads past the null.
+template <bool terminated> std::optional<double> shortDecimal(const char* p, const char* end) {
     static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '+' || *p == '-'))
+    const auto more = [&] { return terminated || p < end; };
+    const bool negative = more() && *p == '-';
+    if (more() && (*p == '+' || *p == '-'))
         ++p;
     uint64_t mantissa = 0;
     const auto readDigits = [&] {
         const char* const first = p;
-        for (; p < end && isDigit(*p); ++p)
+        for (; more() && isDigit(*p); ++p)
             mantissa = mantissa * 10 + uint64_t(*p - '0');
         return size_t(p - first);
     };
     const size_t wholeDigits = readDigits();
     size_t fractionDigits = 0;
-    if (p < end && *p == '.') {
+    if (more() && *p == '.') {
         ++p;
         fractionDigits = readDigits();
     }
     // Up to 19 digits the mantissa cannot have wrapped around.
     const size_t digits = wholeDigits + fractionDigits;
     if (digits == 0 || digits > 19 || mantissa >= (uint64_t(1) << 53) ||
-        fractionDigits >= std::size(powersOfTen) || (p < end && (*p == 'e' || *p == 'E')))
+        fractionDigits >= std::size(powersOfTen) || (more() && (*p == 'e' || *p == 'E')))
         return std::nullopt;
     const double value = double(mantissa) / powersOfTen[fractionDigits];
     return negative ? -value : value;
@@ -106,7 +108,7 @@ double parseOutOfRange(std::string_view number) {
 
 double toDouble(std::string_view text) {
     text = skipBlanks(text);
-    if (auto value = shortDecimal(text))
+    if (auto value = shortDecimal<false>(text.data(), text.data() + text.size()))
         return *value;
     std::string_view number = decimalPrefix(text);
     if (number.empty())
@@ -121,6 +123,14 @@ double toDouble(std::string_view text) {
     if (error != std::errc())
         return 0;
     return negative ? -value : value;
+}
+
+double toDouble(const char* text) {
+    while (isBlank(*text))
+        ++text;
+    if (auto value = shortDecimal<true>(text, nullptr))
+        return *value;
+    return toDouble(std::string_view(text));
 }
 
 qint64 toInteger(std::string_view text) {

@@ -11,6 +11,8 @@
 namespace LenientNumbers {
 
 double toDouble(std::string_view text);
+// The same for a text that ends with a null, which a short decimal is read from without measuring it.
+double toDouble(const char* text);
 qint64 toInteger(std::string_view text);
 int32_t toInt32(std::string_view text);
 // "Y", "y", "T", "t" or a digit 1-9, after blanks, an optional sign and leading zeros.

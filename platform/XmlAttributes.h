@@ -28,6 +28,11 @@ public:
         for (const char* const* p = m_pairs; p && p[0]; p += 2)
             visit(std::string_view(p[0]), std::string_view(p[1]));
     }
+    // The same with the texts as they end, with a null, for readers that need not measure them.
+    template <typename Visitor> void forEachTerminated(Visitor visit) const {
+        for (const char* const* p = m_pairs; p && p[0]; p += 2)
+            visit(p[0], p[1]);
+    }
 
 private:
     const char* const* m_pairs = nullptr;

@@ -128,6 +128,33 @@ TEST(SampleSlots, NamesOutsideTheMapAreIgnoredAndTheLastIdentifierWins) {
     }
 }
 
+// The identifier, time and "empty" of a sample whatever the order of its attributes: the test collector
+// maps "t" to the time too, and "time" wins over it.
+TEST(SampleSlots, IdentifierTimeAndEmptyWhateverTheOrder) {
+    struct Case {
+        const char* attributes;
+        double identifier;
+        double time;
+        int32_t empty;
+    };
+    const Case cases[] = {
+        {R"(id="41" sample="40")", 41, 0, 0},   {R"(sample="40")", 40, 0, 0},
+        {R"(t="5" time="7" id="9")", 9, 7, 0},  {R"(time="7" t="5" id="9")", 9, 7, 0},
+        {R"(t="5" id="9" empty="3")", 9, 5, 3}, {R"(id="9" tim="4" times="6" emptyx="2")", 9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        ReplyDriver driver;
+        driver.add<RingCollector>();
+        ASSERT_TRUE(driver.reply(std::string(R"(<ovk><stat type="ring" interval="0" samples="1"><s )") +
+                                 c.attributes + "/></stat></ovk>"));
+        const StatSample sample = driver.collectors["ring"]->sampleAtIndex(0, 0);
+        EXPECT_EQ(sample.sampleID, c.identifier);
+        EXPECT_EQ(sample.time, c.time);
+        EXPECT_EQ(sample.empty, c.empty);
+    }
+}
+
 TEST(SampleSlots, MemorySlotsNineAndEighteenAreNeverFilled) {
     const SamplingCollector& memory = kCollectors[2];
     std::string attributes;

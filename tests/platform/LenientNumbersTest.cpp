@@ -54,6 +54,7 @@ TEST(LenientNumbers, ConvertsTextTheForgivingWay) {
     for (const NumberCase& c : numberCases) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(LenientNumbers::toDouble(std::string_view(c.text)), c.asDouble);
+        EXPECT_DOUBLE_EQ(LenientNumbers::toDouble(c.text), c.asDouble);
         EXPECT_EQ(LenientNumbers::toInteger(std::string_view(c.text)), c.asInteger);
         EXPECT_EQ(LenientNumbers::toInt32(std::string_view(c.text)), c.asInt32);
         EXPECT_EQ(LenientNumbers::toBool(std::string_view(c.text)), c.asBool);
@@ -89,13 +90,19 @@ TEST(LenientNumbers, ReadsDecimalsToTheLastBit) {
         "1.7976931348623157e308",
         "00000000000000000000000000012.5",
         "5.",
+        "-0.0",
+        "120.500",
+        "0.1000000000000000000",
+        "9007199254740992.0",
     };
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const double expected = strtod_l(text, nullptr, cLocale);
-        const double actual = LenientNumbers::toDouble(std::string_view(text));
-        EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0) << actual << " against " << expected;
+        for (const double actual :
+             {LenientNumbers::toDouble(std::string_view(text)), LenientNumbers::toDouble(text)})
+            EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
+                << actual << " against " << expected;
     }
 }
 
