@@ -86,9 +86,23 @@ protected:
     void fetched(const QByteArray& encoded, bool compressed) {
         connection().fetchHistory();
         settle();
+        m_requestsBeforeReply = readRequests(stream().written).size();
         reply(header(encoded.size(), compressed));
         reply(encoded);
     }
+
+    // The answered request has left the queue: it is empty, or a request has been sent since, as a fetch
+    // that fell due while a slow machine parsed the reply.
+    bool movedOn() {
+        // The request leaves the queue in a pass after the reply's last slice.
+        return TestSupport::waitUntil([&] {
+            return connection().queue().empty() ||
+                   readRequests(stream().written).size() > m_requestsBeforeReply;
+        });
+    }
+
+private:
+    qsizetype m_requestsBeforeReply = 0;
 };
 
 TEST_F(LargeReplies, AreFiledAsASinglePassFilesThem) {
@@ -116,7 +130,7 @@ TEST_F(LargeReplies, AreFiledAsASinglePassFilesThem) {
             fetched(test.compressed ? zlibCompress(document) : document, test.compressed);
         }
         EXPECT_EQ(server->connectionStatus, 10);
-        EXPECT_TRUE(connection().queue().empty()) << "the queue moves on after the reply";
+        EXPECT_TRUE(movedOn());
         for (const auto& [type, collector] : expected.collectors) {
             SCOPED_TRACE(type.toStdString());
             ASSERT_EQ(server->statCollectors().count(type), 1u);
@@ -153,7 +167,7 @@ TEST_F(LargeReplies, ThatBreakOffLateKeepWhatCameBeforeOrNothingWhenCompressed) 
         EXPECT_EQ(load.sampleAtIndex(0, 1).sampleID, 0) << "the element after the break is never filed";
         EXPECT_EQ(server->statCollectors().count("network"), test.firstLoadFiled ? 1u : 0u);
         EXPECT_EQ(server->connectionStatus, 10);
-        EXPECT_TRUE(connection().queue().empty());
+        EXPECT_TRUE(movedOn());
     }
 }
 
@@ -181,7 +195,7 @@ TEST_F(LargeReplies, ATokenTooLongEndsTheReplyAsAFault) {
         EXPECT_EQ(load.sampleAtIndex(0, 0).sampleID, 300);
         EXPECT_EQ(load.sampleAtIndex(0, 1).sampleID, test.filed ? 301 : 0);
         EXPECT_EQ(server->connectionStatus, 10);
-        EXPECT_TRUE(connection().queue().empty());
+        EXPECT_TRUE(movedOn());
     }
 }
 

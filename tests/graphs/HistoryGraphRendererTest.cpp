@@ -138,8 +138,9 @@ TEST(HistoryGraphRenderer, AnImageShiftedHundredsOfTimesStillMatchesAFullRedraw)
     ASSERT_TRUE(scene.advanceTo(1000));
     for (double latest = 1001; latest <= 1400; ++latest) {
         ASSERT_TRUE(scene.advanceTo(latest));
-        if (int(latest) % 40 == 0)
+        if (int(latest) % 40 == 0) {
             EXPECT_EQ(differingPixels(scene.renderer.image(), scene.fullRedraw(), 2), 0) << latest;
+        }
     }
 }
 

@@ -113,8 +113,9 @@ TEST_F(MemoryPanel, TheTileShowsPressureOnlyForRecentDesktopAgents) {
         EXPECT_EQ(used->geometry(), c.pressure ? QRect(15, 34, 140, 10) : QRect(15, 34, 290, 10));
         EXPECT_EQ(usedLegend->geometry(), c.pressure ? QRect(15, 49, 140, 15) : QRect(15, 49, 290, 15));
         EXPECT_EQ(panel()->object<QWidget>("graph-pressure")->parentWidget() == tile, c.pressure);
-        if (c.pressure)
+        if (c.pressure) {
             EXPECT_EQ(panel()->object<QWidget>("legend-pressure")->geometry(), QRect(165, 49, 140, 15));
+        }
         EXPECT_EQ(value("legend-traditional"), "40%");
         EXPECT_DOUBLE_EQ(bar("graph-traditional"), 0.4);
         EXPECT_EQ(value("legend-pressure"), "25%");

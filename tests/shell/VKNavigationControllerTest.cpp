@@ -170,8 +170,9 @@ TEST_F(NavigationTest, RemovingEveryPageCancelsAPendingOrRunningTransition) {
         // Long enough that a busy machine still finds the slide under way.
         const float duration = running ? 1.0f : 0.3f;
         navigation.pushViewController(&details, duration);
-        if (running)
+        if (running) {
             ASSERT_TRUE(TestSupport::waitUntil([&] { return navigation.animating(); }));
+        }
         navigation.removeAllViewControllers();
         EXPECT_EQ(root.view()->parentWidget(), nullptr);
         navigation.pushViewController(&other, 0);
