@@ -3,10 +3,10 @@
 #include "FuzzEnvironment.h"
 #include "connection/RemoteConnectionOVS.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -51,8 +51,10 @@ FakeNetworkClient::FakeNetworkClient()
 FakeNetworkClient::~FakeNetworkClient() {
     m_server.reset();
     FuzzEnvironment::settle();
-    // Only a registered default was there: whatever was saved came from this client.
-    QFile::remove(m_settingsPath);
+    // Only a registered default was there: whatever was saved came from this client. Mostly nothing was,
+    // and a plain unlink is the cheapest way to find out.
+    std::error_code ignored;
+    std::filesystem::remove(m_settingsPath.toStdString(), ignored);
 }
 
 void FakeNetworkClient::open() {

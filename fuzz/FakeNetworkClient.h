@@ -25,6 +25,9 @@ public:
     // What the client has written on its stream.
     QByteArray written() const { return stream() ? stream()->written : QByteArray(); }
 
+    // Connected, the only state in which the scheduler's check fetches.
+    bool isConnected() const { return m_server->state == ServerCore::Connected; }
+
     // Connects, completes TCP and TLS: the hello has been written.
     void open();
     // The agent's bytes, in one piece; nothing once the stream is gone.

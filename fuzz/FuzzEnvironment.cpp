@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHashFunctions>
 #include <QTemporaryDir>
 
 namespace FuzzEnvironment {
@@ -17,6 +18,8 @@ void ensureApplication() {
     static char* argv[] = {name, nullptr};
     // Millions of inputs: the messages they provoke would only slow the run down.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // Hashes iterate in the same order in every process, so that an input replays as it was fuzzed.
+    QHashSeed::setDeterministicGlobalSeed();
     QCoreApplication::setEventDispatcher(new FuzzEventDispatcher);
     // Each log line has a local time stamp; with no zone named, the C library looks at the zone file for
     // each.

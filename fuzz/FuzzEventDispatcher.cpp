@@ -5,25 +5,20 @@
 
 #include <algorithm>
 
-FuzzEventDispatcher::FuzzEventDispatcher() {
-    m_clock.start();
-}
-
 bool FuzzEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     emit awake();
     const bool posted = m_posted.exchange(false);
     QCoreApplication::sendPostedEvents();
-    const bool fired = !(flags & QEventLoop::X11ExcludeTimers) && activateDueTimers();
-    return posted || fired;
+    if (!(flags & QEventLoop::X11ExcludeTimers))
+        activateZeroTimers();
+    // As Qt's own dispatchers count them: a zero-delay timer does not make the pass a busy one.
+    return posted;
 }
 
-bool FuzzEventDispatcher::activateDueTimers() {
-    const qint64 now = m_clock.elapsed();
+void FuzzEventDispatcher::activateZeroTimers() {
     std::vector<Timer> due;
     std::copy_if(m_timers.begin(), m_timers.end(), std::back_inserter(due),
-                 [now](const Timer& timer) { return timer.due <= now; });
-    std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    bool counted = false;
+                 [](const Timer& timer) { return timer.interval == 0; });
     for (const Timer& fired : due) {
         // An earlier timer's work may have stopped this one, and may have started another with its number.
         const auto timer = std::find_if(m_timers.begin(), m_timers.end(), [&fired](const Timer& t) {
@@ -31,13 +26,9 @@ bool FuzzEventDispatcher::activateDueTimers() {
         });
         if (timer == m_timers.end())
             continue;
-        timer->due = now + timer->interval;
-        // As Qt's own dispatchers count them: a zero-delay timer alone does not make the pass a busy one.
-        counted = counted || fired.interval > 0;
         QTimerEvent event(fired.id);
         QCoreApplication::sendEvent(fired.object, &event);
     }
-    return counted;
 }
 
 void FuzzEventDispatcher::registerSocketNotifier(QSocketNotifier*) {}
@@ -46,8 +37,7 @@ void FuzzEventDispatcher::unregisterSocketNotifier(QSocketNotifier*) {}
 
 void FuzzEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
                                         QObject* object) {
-    m_timers.push_back(
-        {timerId, ++m_registrations, interval, timerType, object, m_clock.elapsed() + interval});
+    m_timers.push_back({timerId, ++m_registrations, interval, timerType, object});
 }
 
 bool FuzzEventDispatcher::unregisterTimer(int timerId) {
@@ -68,9 +58,7 @@ QList<QAbstractEventDispatcher::TimerInfo> FuzzEventDispatcher::registeredTimers
 }
 
 int FuzzEventDispatcher::remainingTime(int timerId) {
-    for (const Timer& timer : m_timers) {
-        if (timer.id == timerId)
-            return int(std::max<qint64>(0, timer.due - m_clock.elapsed()));
-    }
-    return -1;
+    const auto timer =
+        std::find_if(m_timers.begin(), m_timers.end(), [timerId](const Timer& t) { return t.id == timerId; });
+    return timer == m_timers.end() ? -1 : int(timer->interval);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractEventDispatcher>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <vector>
@@ -9,11 +8,11 @@
 // The event dispatcher of a fuzz target's main thread: it delivers posted events and due timers, and never
 // asks the system about anything. The targets' streams are fakes with no descriptor to watch, and a target
 // passes the event loop after each step, so that a poll for each pass would be most of the loop's work.
+// Its time stands still, so that an input runs the same way however loaded the machine: a zero-delay timer
+// fires at every pass, one with a delay never (the targets bring about what a session would wait for).
 class FuzzEventDispatcher : public QAbstractEventDispatcher {
 public:
-    FuzzEventDispatcher();
-
-    // Never waits: what a pass would wait for is due or it is not.
+    // Never waits: a timer is due at every pass or never.
     bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
     void registerSocketNotifier(QSocketNotifier* notifier) override;
     void unregisterSocketNotifier(QSocketNotifier* notifier) override;
@@ -33,14 +32,11 @@ private:
         qint64 interval;
         Qt::TimerType type;
         QObject* object;
-        qint64 due;
     };
 
-    // Fires each timer that is due, in the order of their due times; answers whether one that has a delay
-    // fired.
-    bool activateDueTimers();
+    // Fires each zero-delay timer that was registered before the pass, in the order of registration.
+    void activateZeroTimers();
 
-    QElapsedTimer m_clock;
     std::vector<Timer> m_timers;
     quint64 m_registrations = 0;
     std::atomic<bool> m_posted = false;

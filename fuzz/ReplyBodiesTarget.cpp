@@ -1,7 +1,8 @@
 // Statistics replies through the program's protocol client into its collectors. The input holds reply
 // bodies separated by lines "@@"; each is announced by a "105" header and arrives as an agent sends it.
 // The first is the connection's first data set; after each, the collectors fall due and a fetch is built
-// from what they hold.
+// from what they hold. A session that is no longer connected asks for nothing more, and the rest of the
+// input goes unread.
 #include "FakeNetworkClient.h"
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QByteArray& body :
          bodies(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)))) {
         client.arrive(announcement(body.size()) + body);
+        if (!client.isConnected())
+            break;
         client.fetchDueCollectors();
     }
     return 0;
