@@ -15,9 +15,9 @@ class QSslSocket;
 // while little is waiting to go out, so that neither side can pile up memory.
 class QtSocketStream : public QObject, public SocketStream {
 public:
-    // Small: the TLS library keeps its buffers at the size of the largest burst handed to it, for as long as
-    // the connection lives.
-    static constexpr qint64 readBufferLimit = 64 * 1024;
+    // Small, a TLS record's worth: the TLS library keeps its input buffer at a third more than the largest
+    // burst handed to it, for as long as the connection lives.
+    static constexpr qint64 readBufferLimit = 16 * 1024;
     static constexpr qint64 writeBufferLimit = 64 * 1024;
 
     static std::unique_ptr<SocketStream> make();

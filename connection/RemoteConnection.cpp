@@ -4,6 +4,7 @@
 #include "connection/DeviceLog.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
+#include "platform/FreedMemory.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlElement.h"
 
@@ -317,6 +318,8 @@ void RemoteConnection::abandonReply() {
 }
 
 void RemoteConnection::endReply() {
+    if (m_reply)
+        FreedMemory::noteFiled(m_reply->parsed());
     m_reply.reset();
     m_ingestion.reset();
 }

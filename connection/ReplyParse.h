@@ -26,6 +26,8 @@ public:
     ReplyParse& operator=(const ReplyParse&) = delete;
 
     Progress slice();
+    // The bytes of the document parsed so far.
+    qsizetype parsed() const { return m_parsed; }
 
 private:
     // What inflating leaves of the slice's budget.

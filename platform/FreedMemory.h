@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+
+// Filing replies frees most of what it allocates, while the samples it stores stay: rings grow by steps,
+// each leaving its former storage behind among rings of other servers. The heap can reuse that room but
+// not give it back, so after a burst of history for many servers a process would keep a large share of
+// its peak for good. After a burst the free room is handed back to the system. That walks the whole heap
+// (tens of milliseconds for hundreds of servers), so it waits for a burst to end, and steady filing, a few
+// kilobytes a second per server, comes to a burst only every few minutes.
+namespace FreedMemory {
+
+// Reply bytes filed since the last hand-back that make a burst.
+constexpr qint64 burstBytes = 64 << 20;
+// A burst has ended when less than this is filed during the calm period.
+constexpr qint64 calmBytes = 16 << 20;
+constexpr std::chrono::seconds calmPeriod{5};
+
+// Counts bytes of replies filed on this thread, whose event loop runs the hand-back.
+void noteFiled(qint64 bytes);
+
+} // namespace FreedMemory
