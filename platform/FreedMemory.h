@@ -8,8 +8,8 @@
 // each leaving its former storage behind among rings of other servers. The heap can reuse that room but
 // not give it back, so after a burst of history for many servers a process would keep a large share of
 // its peak for good. After a burst the free room is handed back to the system. That walks the whole heap
-// (tens of milliseconds for hundreds of servers), so it waits for a burst to end, and steady filing, a few
-// kilobytes a second per server, comes to a burst only every few minutes.
+// (a few hundred milliseconds once hundreds of servers have filled their history), so it waits for a burst
+// to end; steady filing, a few kilobytes a second per server, comes to a burst only every few minutes.
 namespace FreedMemory {
 
 // Reply bytes filed since the last hand-back that make a burst.
