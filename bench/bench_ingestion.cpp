@@ -230,8 +230,7 @@ std::string itemsReply(const char* type, bool distinct, int round = 0, bool reke
                       std::string(type) + "\" interval=\"0\" session=\"1\">";
     for (int i = 0; i < kRequestItems; ++i)
         xml += "<item uuid=\"" + std::string(type) + "-" + (rekeyed ? std::to_string(round) + "-" : "") +
-               std::to_string(i) +
-               "\" n=\"item\" samples=\"1\">" + "<s id=\"" +
+               std::to_string(i) + "\" n=\"item\" samples=\"1\">" + "<s id=\"" +
                std::to_string(219000000 + round + (distinct ? i : 0)) +
                "\" time=\"1700000000\" d=\"1\" v=\"2\"/></item>";
     xml += "</stat></ovk>";
