@@ -270,14 +270,15 @@ constexpr int kRequestItems = 10000;
 const char* const kItemCollectors[] = {"network", "disks", "diskactivity", "sensors"};
 
 // Every item of the collector holds one live sample: the same one, as when an agent reports them all at
-// once, or each a different one, so that no two items share a group of the request.
-std::string itemsReply(const char* type, bool distinct, int round = 0) {
+// once, or each a different one, so that no two items share a group of the request. Rekeyed, the items of
+// each round have keys of their own and a shared sample, as from an agent whose items come and go.
+std::string itemsReply(const char* type, bool distinct, int round = 0, bool rekeyed = false) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ovk type=\"104\">"
                       "<stat type=\"" +
                       std::string(type) + "\" interval=\"0\" session=\"1\">";
     for (int i = 0; i < kRequestItems; ++i)
-        xml += "<item uuid=\"" + std::string(type) + "-" + std::to_string(i) +
-               "\" n=\"item\" samples=\"1\">" + "<s id=\"" +
+        xml += "<item uuid=\"" + std::string(type) + "-" + (rekeyed ? std::to_string(round) + "-" : "") +
+               std::to_string(i) + "\" n=\"item\" samples=\"1\">" + "<s id=\"" +
                std::to_string(219000000 + round + (distinct ? i : 0)) +
                "\" time=\"1700000000\" d=\"1\" v=\"2\"/></item>";
     xml += "</stat></ovk>";
@@ -286,7 +287,7 @@ std::string itemsReply(const char* type, bool distinct, int round = 0) {
 
 // The "103" document that asks each item collector for what it lacks, as the fetch scheduler builds it:
 // again with nothing changed, or after a reply that brought every item a new sample.
-void fetchRequest(benchmark::State& state, bool distinct, bool renewed = false) {
+void fetchRequest(benchmark::State& state, bool distinct, bool renewed = false, bool rekeyed = false) {
     std::map<std::string, std::shared_ptr<StatCollector>, std::less<>> collectors;
     StatIngestion ingestion([&](std::string_view type) -> StatCollector* {
         auto it = collectors.find(type);
@@ -314,7 +315,7 @@ void fetchRequest(benchmark::State& state, bool distinct, bool renewed = false) 
             state.PauseTiming();
             ++round;
             for (const char* type : kItemCollectors) {
-                const std::string xml = itemsReply(type, distinct, round);
+                const std::string xml = itemsReply(type, distinct, round, rekeyed);
                 XmlEventParser::parse(QByteArrayView(xml.data(), qsizetype(xml.size())), filer);
                 ingestion.reset();
             }
@@ -348,6 +349,11 @@ void FetchRequestApartRenewed(benchmark::State& state) {
 }
 BENCHMARK(FetchRequestApartRenewed);
 
+void FetchRequestRekeyed(benchmark::State& state) {
+    fetchRequest(state, false, true, true);
+}
+BENCHMARK(FetchRequestRekeyed);
+
 void report(const RatioReporter& reporter) {
     size_t samples = 0;
     for (size_t at = reply().find("<s "); at != std::string::npos; at = reply().find("<s ", at + 1))
@@ -365,6 +371,8 @@ void report(const RatioReporter& reporter) {
                 reporter.nanoseconds("FetchRequestApart") / 1e6);
     std::printf("the same, after a reply that brought every item a new sample: %.2f ms\n",
                 reporter.nanoseconds("FetchRequestApartRenewed") / 1e6);
+    std::printf("the same, after a reply whose items all came with new keys and one sample: %.2f ms\n",
+                reporter.nanoseconds("FetchRequestRekeyed") / 1e6);
 }
 
 } // namespace

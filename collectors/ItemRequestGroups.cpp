@@ -3,12 +3,14 @@
 #include "collectors/StatCollectorItem.h"
 #include "collectors/StorageModes.h"
 #include "platform/CFormat.h"
+#include "platform/XmlElement.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -33,18 +35,29 @@ struct Group {
     // The first and last item of the group, chained through `next` in item order.
     int first;
     int last;
-    int count;
-    qsizetype keysLength;
 };
 
-// The identifiers the item asks for, its newest live one read already.
-QString samplesText(const StatCollectorItem& item, double newest) {
-    QString samples = ItemRequestGroups::identifierText(newest);
-    if (item.selected) {
-        for (int mode = 1; mode < StorageModes::kCount; ++mode)
-            samples += '|' + ItemRequestGroups::identifierText(item.lowestSampleForStorageType(mode));
+void writeIdentifier(QByteArray& bytes, double value) {
+    if (value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value))) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), qint64(value));
+        bytes.append(digits, written.ptr - digits);
+    } else {
+        bytes += ItemRequestGroups::identifierText(value).toLatin1();
     }
-    return samples;
+}
+
+// The identifiers the item asks for, its newest live one read already.
+void writeSamples(QByteArray& bytes, const StatCollectorItem& item, double newest) {
+    bytes += " samples=\"";
+    writeIdentifier(bytes, newest);
+    if (item.selected) {
+        for (int mode = 1; mode < StorageModes::kCount; ++mode) {
+            bytes += '|';
+            writeIdentifier(bytes, item.lowestSampleForStorageType(mode));
+        }
+    }
+    bytes += '"';
 }
 
 bool sameBits(double a, double b) {
@@ -64,8 +77,6 @@ const ItemRequestGroups::Children&
 ItemRequestGroups::children(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
     if (!m_built || !unchanged(items)) {
         build(items);
-        for (const XmlElement& child : m_children.children)
-            child.writeTo(m_children.written);
         m_built = true;
     }
     return m_children;
@@ -97,10 +108,6 @@ QString ItemRequestGroups::identifierText(double value) {
 }
 
 void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
-    static const QString itemName = QStringLiteral("item");
-    static const QString samplesName = QStringLiteral("samples");
-    static const QString keysName = QStringLiteral("keys");
-
     m_asked.clear();
     m_history.clear();
     m_keys.clear();
@@ -112,6 +119,7 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
     std::vector<int> next(items.size(), -1);
     QHash<quint64, int> groupOfIdentity;
     std::map<SelectedIdentity, int> selectedGroupOfIdentity;
+    qsizetype keysLength = 0;
     for (int i = 0; i < int(items.size()); ++i) {
         const StatCollectorItem& item = *items[size_t(i)];
         const double newest = item.lowestSampleForStorageType(0);
@@ -123,6 +131,7 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
             result.partial = true;
             continue;
         }
+        keysLength += item.key.size() + 1;
         int* found = nullptr;
         std::vector<Group>* list = &groups;
         if (item.selected) {
@@ -143,49 +152,39 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
                 found = &*at;
         }
         if (!found) {
-            list->push_back(Group{i, i, 1, item.key.size()});
+            list->push_back(Group{i, i});
             continue;
         }
         Group& group = (*list)[size_t(*found)];
         next[size_t(group.last)] = i;
         group.last = i;
-        ++group.count;
-        group.keysLength += 1 + item.key.size();
     }
 
+    // One buffer for all children, as large as they are when no key needs escaping.
+    QByteArray& bytes = result.written;
+    constexpr qsizetype kGroupBytes = 64;
+    bytes.reserve(keysLength + qsizetype(selectedGroups.size() + groups.size() + 1) * kGroupBytes);
     const auto addGroup = [&](const Group& group) {
-        XmlElement child(itemName);
-        child.addAttribute(samplesName,
-                           samplesText(*items[size_t(group.first)], m_asked[size_t(group.first)].newest));
-        if (group.count == 1) {
-            child.addAttribute(keysName, items[size_t(group.first)]->key);
-        } else {
-            QString keys;
-            keys.reserve(group.keysLength);
-            for (int i = group.first; i >= 0; i = next[size_t(i)]) {
-                if (i != group.first)
-                    keys += ',';
-                keys += items[size_t(i)]->key;
-            }
-            child.addAttribute(keysName, keys);
+        bytes += "<item";
+        writeSamples(bytes, *items[size_t(group.first)], m_asked[size_t(group.first)].newest);
+        bytes += " keys=\"";
+        for (int i = group.first; i >= 0; i = next[size_t(i)]) {
+            if (i != group.first)
+                bytes += ',';
+            XmlElement::writeAttributeValue(bytes, items[size_t(i)]->key);
         }
-        result.children.push_back(std::move(child));
+        bytes += "\"/>";
     };
-    const auto addAllOthers = [&] {
-        XmlElement child(itemName);
-        child.addAttribute(samplesName, QStringLiteral("0"));
-        result.children.push_back(std::move(child));
-    };
+    const auto addAllOthers = [&bytes] { bytes += "<item samples=\"0\"/>"; };
 
-    result.children.reserve(selectedGroups.size() + groups.size() + 1);
     std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
     if (selectedGroups.empty() && groups.empty()) {
         addAllOthers();
     } else if (!result.partial && groups.size() == 1) {
-        XmlElement child(itemName);
         const auto first = size_t(groups.front().first);
-        child.addAttribute(samplesName, samplesText(*items[first], m_asked[first].newest));
-        result.children.push_back(std::move(child));
+        bytes += "<item";
+        writeSamples(bytes, *items[first], m_asked[first].newest);
+        bytes += "/>";
     } else {
         std::for_each(groups.begin(), groups.end(), addGroup);
         if (!result.partial)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/XmlElement.h"
-
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -18,7 +17,6 @@ class StatCollectorItem;
 class ItemRequestGroups {
 public:
     struct Children {
-        QList<XmlElement> children;
         // The children as a request writes them.
         QByteArray written;
         // Some item is hidden: the request covers only the items it names.

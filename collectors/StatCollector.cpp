@@ -383,7 +383,7 @@ std::vector<XmlElement> StatCollector::itemGroupRequest() {
         const ItemRequestGroups::Children& groups = m_requestGroups.children(m_items);
         if (groups.partial)
             stat.addAttribute("partial", "1");
-        stat.setChildren(groups.children, groups.written);
+        stat.setWrittenChildren(groups.written);
     }
     // Moved, not copied as a braced list would: the element may hold a child per item.
     std::vector<XmlElement> request;

@@ -1,5 +1,7 @@
 #include "platform/XmlElement.h"
 
+#include "platform/XmlEventParser.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -110,7 +112,7 @@ void XmlElement::writeTo(QByteArray& bytes) const {
         out = writeText(out, value, true);
         out = writeLiteral(out, "\"");
     }
-    if (m_children.empty()) {
+    if (!hasChildren()) {
         out = writeLiteral(out, "/>");
         bytes.resize(out - bytes.constData());
         return;
@@ -133,9 +135,56 @@ void XmlElement::writeTo(QByteArray& bytes) const {
     bytes.resize(out - bytes.constData());
 }
 
-void XmlElement::setChildren(const QList<XmlElement>& children, const QByteArray& written) {
-    m_children = children;
+const QList<XmlElement>& XmlElement::children() const {
+    readWrittenChildren();
+    return m_children;
+}
+
+QList<XmlElement>& XmlElement::children() {
+    readWrittenChildren();
+    m_written.clear();
+    return m_children;
+}
+
+void XmlElement::setWrittenChildren(const QByteArray& written) {
+    m_children.clear();
     m_written = written;
+}
+
+qsizetype XmlElement::writtenBytes() const {
+    if (!m_written.isNull())
+        return m_written.size();
+    qsizetype bytes = 0;
+    for (const XmlElement& child : m_children)
+        bytes += child.writtenBytes();
+    return bytes;
+}
+
+void XmlElement::readWrittenChildren() const {
+    if (m_written.isEmpty() || !m_children.empty())
+        return;
+    // The children are read inside a wrapping element, which collects them.
+    struct Reader : XmlEventParser::Handler {
+        std::vector<XmlElement> open;
+        QList<XmlElement> children;
+        void startElement(std::string_view name, const XmlAttributes& attributes) override {
+            XmlElement element(QString::fromUtf8(name));
+            attributes.forEach([&element](std::string_view key, std::string_view value) {
+                element.addAttribute(QString::fromUtf8(key), QString::fromUtf8(value));
+            });
+            open.push_back(std::move(element));
+        }
+        void endElement(std::string_view) override {
+            XmlElement element = std::move(open.back());
+            open.pop_back();
+            if (open.size() > 1)
+                open.back().m_children.push_back(std::move(element));
+            else if (open.size() == 1)
+                children.push_back(std::move(element));
+        }
+    } reader;
+    XmlEventParser::parse("<w>" + m_written + "</w>", reader);
+    m_children = std::move(reader.children);
 }
 
 void XmlElement::addAttribute(const QString& name, const QString& value) {
@@ -143,6 +192,12 @@ void XmlElement::addAttribute(const QString& name, const QString& value) {
     if (m_attributes.isEmpty())
         m_attributes.reserve(2);
     m_attributes.append({name, value});
+}
+
+void XmlElement::writeAttributeValue(QByteArray& bytes, QStringView value) {
+    const qsizetype start = bytes.size();
+    bytes.resize(start + value.size() * kMostBytesPerUnit);
+    bytes.resize(writeText(bytes.data() + start, value, true) - bytes.constData());
 }
 
 std::optional<QString> XmlElement::attribute(const QString& name) const {
@@ -155,7 +210,8 @@ std::optional<QString> XmlElement::attribute(const QString& name) const {
 
 QByteArray XmlElement::toDocument() const {
     QByteArray bytes;
-    bytes.reserve(256);
+    // Room at once for the children given as bytes, which can run to megabytes.
+    bytes.reserve(256 + writtenBytes());
     bytes += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     writeTo(bytes);
     return bytes;

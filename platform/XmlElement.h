@@ -14,21 +14,18 @@ public:
 
     const QString& name() const { return m_name; }
     const QList<std::pair<QString, QString>>& attributes() const { return m_attributes; }
-    const QList<XmlElement>& children() const { return m_children; }
-    QList<XmlElement>& children() {
-        m_written.clear();
-        return m_children;
-    }
-    // Children kept from an earlier document with the bytes they were written as, so that a request made
-    // again from thousands of unchanged children costs a copy of their bytes.
-    void setChildren(const QList<XmlElement>& children, const QByteArray& written);
+    // Children given as their bytes are read back into elements only when asked for.
+    const QList<XmlElement>& children() const;
+    QList<XmlElement>& children();
+    // Children as the bytes they are written as, well-formed elements one after another: a request with
+    // thousands of children costs a copy of their bytes, and no element for each.
+    void setWrittenChildren(const QByteArray& written);
 
     void addAttribute(const QString& name, const QString& value);
+    // Appends a text as it stands in an attribute's value between double quotes, escaped.
+    static void writeAttributeValue(QByteArray& bytes, QStringView value);
     std::optional<QString> attribute(const QString& name) const;
-    void addChild(XmlElement child) {
-        m_written.clear();
-        m_children.push_back(std::move(child));
-    }
+    void addChild(XmlElement child) { children().push_back(std::move(child)); }
 
     // The element as a whole UTF-8 document with an XML declaration, ending where the element ends: an agent
     // cuts requests at the root's end and would find any further byte before the next declaration.
@@ -39,6 +36,12 @@ public:
 private:
     QString m_name;
     QList<std::pair<QString, QString>> m_attributes;
-    QList<XmlElement> m_children;
+    bool hasChildren() const { return !m_children.empty() || !m_written.isEmpty(); }
+    void readWrittenChildren() const;
+    // The bytes of the children given as bytes, here and below.
+    qsizetype writtenBytes() const;
+
+    // Read from m_written when first asked for.
+    mutable QList<XmlElement> m_children;
     QByteArray m_written;
 };

@@ -54,15 +54,16 @@ QByteArray writtenByQt(const XmlElement& root) {
     return bytes;
 }
 
+const QString kAttributeValues[] = {"",
+                                    "0|1797100433|12",
+                                    "a<b>c&d\"e'f",
+                                    "tab\tline\nreturn\r",
+                                    "Zoë 東京 🙂",
+                                    QString("bell\x01 vt\v ff\f end") + QChar(0xFFFE) + QChar(0xFFFF) + "."};
+
 // The hand-written serialisation keeps to the bytes of Qt's writer, and nothing follows the root.
 TEST(XmlElement, WritesTheSameBytesAsQtsWriter) {
-    const QString values[] = {"",
-                              "0|1797100433|12",
-                              "a<b>c&d\"e'f",
-                              "tab\tline\nreturn\r",
-                              "Zoë 東京 🙂",
-                              QString("bell\x01 vt\v ff\f end") + QChar(0xFFFE) + QChar(0xFFFF) + "."};
-    for (const QString& value : values) {
+    for (const QString& value : kAttributeValues) {
         SCOPED_TRACE(value.toStdString());
         XmlElement root("ovk");
         root.addAttribute("type", "103");
@@ -77,6 +78,37 @@ TEST(XmlElement, WritesTheSameBytesAsQtsWriter) {
         root.addChild(XmlElement("stat"));
         EXPECT_EQ(root.toDocument().toStdString(), writtenByQt(root).toStdString());
         EXPECT_EQ(XmlElement("ovk").toDocument().toStdString(), writtenByQt(XmlElement("ovk")).toStdString());
+    }
+}
+
+// Children given as bytes written by hand are sent as they are, and read back as elements when asked for,
+// also once more children are added.
+TEST(XmlElement, ChildrenGivenAsTheirBytesActAsElements) {
+    for (const QString& value : kAttributeValues) {
+        SCOPED_TRACE(value.toStdString());
+        XmlElement expected("stat");
+        XmlElement item("item");
+        item.addAttribute("samples", value);
+        expected.addChild(item);
+        expected.addChild(XmlElement("item"));
+
+        QByteArray written = "<item samples=\"";
+        XmlElement::writeAttributeValue(written, value);
+        written += "\"/><item/>";
+        XmlElement stat("stat");
+        stat.setWrittenChildren(written);
+        EXPECT_EQ(stat.toDocument(), expected.toDocument());
+
+        XmlElement readBack("stat");
+        for (const XmlElement& child : stat.children())
+            readBack.addChild(child);
+        ASSERT_EQ(readBack.children().size(), 2);
+        EXPECT_EQ(readBack.children()[0].name(), "item");
+        EXPECT_EQ(readBack.toDocument(), expected.toDocument());
+
+        stat.addChild(XmlElement("last"));
+        expected.addChild(XmlElement("last"));
+        EXPECT_EQ(stat.toDocument(), expected.toDocument());
     }
 }
 
