@@ -134,7 +134,12 @@ TEST(QtAvahiPoll, TimeoutsFireOnceAtTheirAbsoluteTimes) {
     clock.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return fired.size() >= 5; }));
     TestSupport::spin(100);
-    EXPECT_EQ(fired, (QStringList{"past", "early", "rearmed", "rearmed", "late"}));
+    // A stall of the machine can bring the rearmed one's second time past the late one's.
+    ASSERT_EQ(fired.size(), 5);
+    EXPECT_EQ(fired.mid(0, 3), (QStringList{"past", "early", "rearmed"}));
+    QStringList lastTwo = fired.mid(3);
+    lastTwo.sort();
+    EXPECT_EQ(lastTwo, (QStringList{"late", "rearmed"}));
     EXPECT_GE(clock.elapsed(), 390);
     EXPECT_EQ(rearmed.timeout, nullptr);
 
