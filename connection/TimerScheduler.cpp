@@ -50,7 +50,9 @@ void TimerScheduler::armFor(Clock::time_point due) {
         m_timer->setSingleShot(true);
         m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { fire(); });
-    } else if (m_timer->isActive() && m_armedFor == due) {
+    } else if (m_timer->isActive() && m_armedFor <= due) {
+        // It fires first anyway, and fire() then arms for what is due: this saves a restart of the Qt timer
+        // for each zero interval started behind another (two for each request).
         return;
     }
     m_armedFor = due;

@@ -76,6 +76,39 @@ TEST(ScheduledTimer, CallbacksMayStopRestartOrDestroyTimersOfTheSameBatch) {
     EXPECT_FALSE(self);
 }
 
+// The scheduler stays armed for a timer that was stopped or restarted later: the timers due after it must
+// still fire, each at or after its own due time.
+TEST(ScheduledTimer, ArmingLeftByStoppedOrMovedTimersNeitherLosesNorHastensLaterOnes) {
+    std::vector<std::pair<int, ScheduledTimer::Clock::time_point>> fired;
+    std::vector<std::unique_ptr<ScheduledTimer>> timers;
+    for (int i = 0; i < 4; ++i)
+        timers.push_back(std::make_unique<ScheduledTimer>(
+            [&fired, i] { fired.emplace_back(i, ScheduledTimer::Clock::now()); }));
+    const auto start = ScheduledTimer::Clock::now();
+    timers[0]->startAt(start + 5ms);
+    timers[1]->startAt(start + 40ms);
+    timers[0]->stop();
+    timers[2]->startAt(start + 2ms);
+    timers[2]->startAt(start + 25ms);
+    timers[3]->start(0ms);
+    ASSERT_TRUE(waitUntil([&] { return fired.size() == 3; }));
+    spin(20);
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired[0].first, 3);
+    EXPECT_EQ(fired[1].first, 2);
+    EXPECT_EQ(fired[2].first, 1);
+    EXPECT_GE(fired[1].second, start + 25ms);
+    EXPECT_GE(fired[2].second, start + 40ms);
+
+    // Armed for an hour ahead, it is armed again for a timer due before.
+    ScheduledTimer distant;
+    distant.startAt(ScheduledTimer::Clock::now() + 1h);
+    spin(5);
+    timers[0]->start(0ms);
+    ASSERT_TRUE(waitUntil([&] { return fired.size() == 4; }));
+    EXPECT_TRUE(distant.isActive());
+}
+
 TEST(ScheduledTimer, AZeroIntervalWaitsForTheNextPassEvenFromItsOwnCallback) {
     int runs = 0;
     ScheduledTimer again;
