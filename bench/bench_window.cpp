@@ -3,6 +3,11 @@
 // the protocol client (which fetches everything of every server, as in bench_protocol), one with the
 // program's own. The program runs with a profile of its own in a temporary folder, offscreen unless
 // QT_QPA_PLATFORM says otherwise, in a private network so that nothing it does leaves the machine.
+//
+// Measured in steady state: once every agent has had a steady fetch after its first data set, the floors
+// have caught up and the warm-up has passed. The figures are medians over rounds in which all processes run
+// at once; a machine busy with other work moves them, so the share of the machine's cores in use is printed
+// beside them, and two builds are best compared in alternated runs (--program).
 #include "sidebyside/AgentSet.h"
 #include "sidebyside/FloorProcess.h"
 #include "sidebyside/PrivateNetwork.h"
@@ -15,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +42,7 @@ struct Options {
     int seconds = 60;
     int round = 10;
     int warmup = 10;
+    QString program = QStringLiteral(ORVIX_VIEW_PATH);
 };
 
 Options parseOptions(const QCoreApplication& app) {
@@ -43,7 +50,9 @@ Options parseOptions(const QCoreApplication& app) {
     parser.addOptions({{"servers", "Active servers.", "n", "100"},
                        {"seconds", "Seconds measured.", "s", "60"},
                        {"round", "Seconds of each round of measuring.", "s", "10"},
-                       {"warmup", "Seconds of steady watching before measuring.", "s", "10"}});
+                       {"warmup", "Seconds of steady watching before measuring.", "s", "10"},
+                       {"program", "The program measured, to compare another build of it.", "path",
+                        QStringLiteral(ORVIX_VIEW_PATH)}});
     parser.addHelpOption();
     parser.process(app);
     Options options;
@@ -51,6 +60,7 @@ Options parseOptions(const QCoreApplication& app) {
     options.seconds = std::max(1, parser.value("seconds").toInt());
     options.round = std::max(1, std::min(options.seconds, parser.value("round").toInt()));
     options.warmup = std::max(0, parser.value("warmup").toInt());
+    options.program = parser.value("program");
     return options;
 }
 
@@ -101,6 +111,28 @@ private:
     std::vector<std::atomic<int>> m_counts;
 };
 
+// The machine's CPU time so far, busy and all, in clock ticks, from the first line of /proc/stat.
+struct MachineTime {
+    qint64 busy = 0;
+    qint64 total = 0;
+};
+
+MachineTime machineTime() {
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    MachineTime time;
+    // User to steal; the guest times are already in the user times.
+    for (qsizetype i = 1; i < std::min<qsizetype>(fields.size(), 9); ++i) {
+        const qint64 ticks = fields[i].toLongLong();
+        time.total += ticks;
+        // Idle and waiting for input or output.
+        time.busy += i == 4 || i == 5 ? 0 : ticks;
+    }
+    return time;
+}
+
 QSet<quint16> portSet(const AgentSet& agents) {
     return QSet<quint16>(agents.ports().begin(), agents.ports().end());
 }
@@ -144,7 +176,7 @@ bool run(const Options& options, const AgentOptions& agentOptions) {
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.setStandardOutputFile(log);
     program.setProcessEnvironment(programEnvironment(profile.path()));
-    program.start(ORVIX_VIEW_PATH, {});
+    program.start(options.program, {});
     QElapsedTimer setup;
     setup.start();
     while (!requests.allWatched() && setup.elapsed() < setupMilliseconds &&
@@ -162,11 +194,13 @@ bool run(const Options& options, const AgentOptions& agentOptions) {
     std::printf("measuring: program pid %lld, floor pid %lld, floor of the protocol client pid %lld\n",
                 program.processId(), programFloor.pid(), clientFloor.pid());
     std::fflush(stdout);
+    const MachineTime before = machineTime();
     const QList<SideBySide::Comparison> comparisons =
         SideBySide::compare({program.processId(), portSet(programAgents)},
                             {{clientFloor.pid(), portSet(clientFloorAgents), floorDelaySeconds},
                              {programFloor.pid(), portSet(programFloorAgents), floorDelaySeconds}},
                             servers, options.seconds / options.round, options.round);
+    const MachineTime after = machineTime();
     program.terminate();
     program.waitForFinished(30000);
     client.finish();
@@ -186,6 +220,10 @@ bool run(const Options& options, const AgentOptions& agentOptions) {
     std::printf("the program uses %.2f%% of one core, the floors %.2f%% and %.2f%%\n",
                 comparisons[0].median.subject * core, comparisons[0].median.floor * core,
                 comparisons[1].median.floor * core);
+    if (after.total > before.total)
+        std::printf(
+            "meanwhile the machine's cores were %.0f%% busy, these processes and the agents included\n",
+            100.0 * double(after.busy - before.busy) / double(after.total - before.total));
     return true;
 }
 

@@ -27,6 +27,9 @@ QColor NSLabel::defaultBackgroundColor() {
 }
 
 void NSLabel::setText(const QString& text) {
+    // Panels set every value after every reply: one that did not change is not drawn again.
+    if (m_attributedText.isEmpty() && text == m_text)
+        return;
     m_text = text;
     m_attributedText = {};
     textChanged();
@@ -60,7 +63,10 @@ void NSLabel::setFont(const std::optional<QFont>& font) {
 }
 
 void NSLabel::setTextColor(const QColor& color) {
-    m_textColor = color.isValid() ? color : defaultTextColor();
+    const QColor textColor = color.isValid() ? color : defaultTextColor();
+    if (textColor == m_textColor)
+        return;
+    m_textColor = textColor;
     update();
 }
 

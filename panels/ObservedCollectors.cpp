@@ -1,5 +1,6 @@
 #include "panels/ObservedCollectors.h"
 
+#include "collectors/StatCollector.h"
 #include "panels/StatInterface.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ void ObservedCollectors::gather(const std::map<QString, std::unique_ptr<StatInte
 void ObservedCollectors::clear() {
     m_byPanel.clear();
     m_byType.clear();
+    m_fetched.clear();
 }
 
 const std::vector<StatInterface*>& ObservedCollectors::panelsObserving(const QString& type) const {
@@ -25,8 +27,14 @@ const std::vector<StatInterface*>& ObservedCollectors::panelsObserving(const QSt
     return found != m_byType.cend() ? *found : none;
 }
 
-bool ObservedCollectors::isFetched(const QString& type) const {
-    const std::vector<StatInterface*>& panels = panelsObserving(type);
-    return std::any_of(panels.begin(), panels.end(),
-                       [](const StatInterface* panel) { return panel->enabled; });
+bool ObservedCollectors::isFetched(const StatCollector& collector) const {
+    const auto known = std::find_if(m_fetched.begin(), m_fetched.end(),
+                                    [&](const auto& entry) { return entry.first == &collector; });
+    if (known != m_fetched.end())
+        return known->second;
+    const std::vector<StatInterface*>& panels = panelsObserving(collector.statType());
+    const bool fetched =
+        std::any_of(panels.begin(), panels.end(), [](const StatInterface* panel) { return panel->enabled; });
+    m_fetched.emplace_back(&collector, fetched);
+    return fetched;
 }

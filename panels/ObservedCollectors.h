@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class StatCollector;
 class StatInterface;
 
 // The statistic types that the panels of a connection observe, gathered when panels are made or dropped
@@ -23,10 +24,15 @@ public:
     const std::vector<std::pair<StatInterface*, QStringList>>& byPanel() const { return m_byPanel; }
     // The panels observing the type, in panel-key order.
     const std::vector<StatInterface*>& panelsObserving(const QString& type) const;
-    // Whether a panel that is enabled now observes the type.
-    bool isFetched(const QString& type) const;
+    // Whether a panel that is enabled now observes the collector's type. Asked for every due collector of
+    // every server at every check, so each collector's answer is kept until the panels change.
+    bool isFetched(const StatCollector& collector) const;
+    // A panel has been enabled: the answers kept are forgotten.
+    void enabledChanged() { m_fetched.clear(); }
 
 private:
     std::vector<std::pair<StatInterface*, QStringList>> m_byPanel;
     QHash<QString, std::vector<StatInterface*>> m_byType;
+    // The collectors of this connection asked about so far; a handful, so a list.
+    mutable std::vector<std::pair<const StatCollector*, bool>> m_fetched;
 };

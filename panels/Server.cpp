@@ -28,6 +28,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -150,6 +151,7 @@ void Server::cleanup() {
         panel->cleanup();
     }
     m_observed.clear();
+    m_childrenChanged.clear();
     m_statInterfaces.clear();
     m_view->removeAllItems();
     ServerCore::cleanup();
@@ -323,6 +325,8 @@ void Server::loadInterfaces() {
             continue;
         std::unique_ptr<StatInterface> panel = entry.make(this);
         panel->setMode(modeForKey(entry.key));
+        // A new panel finishes the reply that made it, as if all its items had just come.
+        m_childrenChanged.push_back(panel.get());
         m_statInterfaces.emplace(entry.key, std::move(panel));
     }
     // The agent update notice, for every connection; it has no display mode.
@@ -437,12 +441,15 @@ void Server::checkServerVersion() {
 }
 
 bool Server::isCollectorDisabled(const StatCollector* collector) const {
-    return connectionStatus != 7 && !m_observed.isFetched(collector->statType());
+    return connectionStatus != 7 && !m_observed.isFetched(*collector);
 }
 
 void Server::collectorChildrenChanged(StatCollector* collector) {
-    for (StatInterface* panel : m_observed.panelsObserving(collector->statType()))
+    for (StatInterface* panel : m_observed.panelsObserving(collector->statType())) {
         panel->collectorChildrenChanged(collector);
+        if (std::find(m_childrenChanged.begin(), m_childrenChanged.end(), panel) == m_childrenChanged.end())
+            m_childrenChanged.push_back(panel);
+    }
 }
 
 void Server::collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item) {
@@ -463,7 +470,7 @@ void Server::gotFirstDataSet() {
 }
 
 void Server::dataUpdateComplete() {
-    for (const auto& [key, panel] : m_statInterfaces)
+    for (StatInterface* panel : std::exchange(m_childrenChanged, {}))
         panel->collectorsFinishedReply();
     if (!interfaceUpdateNeeded)
         return;
@@ -502,7 +509,8 @@ void Server::layoutColumn(int column, const QStringList& keys) {
         StatInterface* panel = interfaceWithKey(key);
         if (!panel)
             continue;
-        panel->enabled = true;
+        if (!std::exchange(panel->enabled, true))
+            m_observed.enabledChanged();
         if (!panel->view() || !panel->hasItems || panel->mode() == 0)
             continue;
         const ServerColumnView::Item item{panel->view(), panel->resizable};

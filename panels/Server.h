@@ -126,6 +126,8 @@ private:
     QPointer<ServerListCell> m_sourceListItem;
     std::map<QString, std::unique_ptr<StatInterface>> m_statInterfaces;
     ObservedCollectors m_observed;
+    // The panels made or told of changed items during the reply under way, to finish it once it is filed.
+    std::vector<StatInterface*> m_childrenChanged;
     int m_statusTag = NoStatus;
     std::chrono::milliseconds m_historyTapGuard{500};
 };

@@ -57,7 +57,8 @@ public:
     virtual void collectorUpdatedSession(StatCollector* collector) { (void)collector; }
     virtual void updateWithStatCollector(StatCollector* collector) { (void)collector; }
     virtual void collectorChildrenChanged(StatCollector* collector) { (void)collector; }
-    // A reply has been filed into every collector: what changed in several of them is applied once.
+    // A reply that made the panel or changed the items of its collectors has been filed into every
+    // collector: what changed in several of them is applied once.
     virtual void collectorsFinishedReply() {}
     virtual void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item);
 

@@ -4,9 +4,24 @@
 #include "KitTestSupport.h"
 #include "kit/InterfaceFonts.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
 
 class Row : public QWidget, public LabelLayoutReceiver {
 public:
@@ -49,6 +64,46 @@ TEST(NSLabel, KeepsItsMeasurementUntilTheFontChanges) {
     // One line stands on its baseline: the measured origin is the room below it.
     EXPECT_EQ(label.baselineOffsetFromBottom(), label.drawingRect().y());
     EXPECT_GT(label.drawingRect().y(), 0);
+}
+
+// Panels set every value after every reply; only a change may cost a repaint.
+TEST(NSLabel, RepaintsOnlyWhatChanged) {
+    NSLabel label;
+    label.resize(60, 15);
+    label.setText("42%");
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    PaintCounter counter;
+    label.installEventFilter(&counter);
+    const auto paintsAfter = [&](const std::function<void()>& change) {
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        change();
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool repaints;
+    } cases[] = {
+        {"the same text", [&] { label.setText("42%"); }, false},
+        {"the same colour", [&] { label.setTextColor(label.textColor()); }, false},
+        {"a new text", [&] { label.setText("43%"); }, true},
+        {"a new colour", [&] { label.setTextColor(Qt::white); }, true},
+        {"the same text after a rich one",
+         [&] {
+             label.setAttributedText(AttributedString("43%", NSLabel::defaultFont(), Qt::white));
+             label.setText("43%");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(paintsAfter(c.change) > 0, c.repaints);
+    }
+    EXPECT_EQ(label.text(), "43%");
+    EXPECT_TRUE(label.attributedText().isEmpty());
 }
 
 TEST(NSLabel, MissingValuesGiveTheDefaults) {
