@@ -63,21 +63,25 @@ void TimerScheduler::fire() {
     const Clock::time_point now = Clock::now();
     // Timers started by the callbacks wait for a later pass, even with an interval of zero.
     const quint64 startedBefore = m_started;
-    // Armed first for what comes after, so that a callback running an event loop of its own (a modal
-    // dialog) does not hold the schedule.
-    if (const auto next = m_entries.upper_bound(Key{now, std::numeric_limits<quint64>::max()});
-        next != m_entries.end())
-        armFor(next->first.first);
     for (auto first = m_entries.begin();
          first != m_entries.end() && first->first.first <= now && first->first.second < startedBefore;
          first = m_entries.begin()) {
         ScheduledTimer* timer = first->second;
         m_entries.erase(first);
         timer->m_entry.reset();
+        // Armed for what remains, due already or not, so that a callback running an event loop of its own
+        // (a modal dialog) does not hold the schedule.
+        if (!m_entries.empty())
+            armFor(m_entries.begin()->first.first);
         timer->expire();
     }
-    if (m_entries.empty())
+    if (m_entries.empty()) {
         m_timer->stop();
-    else
-        armFor(m_entries.begin()->first.first);
+        return;
+    }
+    const Clock::time_point next = m_entries.begin()->first.first;
+    // Armed for a timer that has fired since: armed again for the next.
+    if (m_armedFor < next)
+        m_timer->stop();
+    armFor(next);
 }

@@ -143,21 +143,25 @@ TEST(ScheduledTimer, RepeatsUntilStopped) {
 }
 
 TEST(ScheduledTimer, OthersFireWhileACallbackRunsAnEventLoopOfItsOwn) {
-    QEventLoop modal;
-    ScheduledTimer later([&] { modal.quit(); });
-    bool laterFiredInside = false;
-    bool done = false;
-    ScheduledTimer opensModal([&] {
-        // A safety net only: the later timer ends the loop long before.
-        QTimer::singleShot(patienceMs, &modal, &QEventLoop::quit);
-        modal.exec();
-        laterFiredInside = !later.isActive();
-        done = true;
-    });
-    opensModal.start(0ms);
-    later.start(20ms);
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_TRUE(laterFiredInside);
+    // The other timer due later, or due already when the first fires (as on a stalled machine).
+    for (const auto laterInterval : {20ms, 0ms}) {
+        SCOPED_TRACE(laterInterval.count());
+        QEventLoop modal;
+        ScheduledTimer later([&] { modal.quit(); });
+        bool laterFiredInside = false;
+        bool done = false;
+        ScheduledTimer opensModal([&] {
+            // A safety net only: the later timer ends the loop long before.
+            QTimer::singleShot(patienceMs, &modal, &QEventLoop::quit);
+            modal.exec();
+            laterFiredInside = !later.isActive();
+            done = true;
+        });
+        opensModal.start(0ms);
+        later.start(laterInterval);
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_TRUE(laterFiredInside);
+    }
 }
 
 } // namespace
