@@ -3,6 +3,7 @@
 #include "platform/LenientNumbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace SampleWriter {
@@ -43,10 +44,11 @@ Sample read(const CollectorConfig& config, const XmlAttributes& attributes) {
 void write(SampleRing& ring, int slot, const Sample& sample, double identifier, EmptyRule emptyRule) {
     SampleRing::SlotHeader& header = ring.header(slot);
     double* values = ring.values(slot);
-    const int valueCount = ring.valueCount();
-    for (int v = 0; v < valueCount; ++v) {
-        if (sample.present & (uint32_t(1) << v))
-            values[v] = sample.values[size_t(v)];
+    // Only the values the sample carries: most samples carry a few of many.
+    const uint32_t kept = ring.valueCount() < 32 ? (uint32_t(1) << ring.valueCount()) - 1 : ~uint32_t(0);
+    for (uint32_t bits = sample.present & kept; bits != 0; bits &= bits - 1) {
+        const int v = std::countr_zero(bits);
+        values[v] = sample.values[size_t(v)];
     }
     if (sample.time)
         header.time = *sample.time;
