@@ -18,21 +18,26 @@ Sample read(const CollectorConfig& config, const XmlAttributes& attributes) {
         const SampleAttributeTable::Roles* roles = table.find(name);
         if (!roles)
             return;
-        if (roles->time)
-            sample.time = LenientNumbers::toDouble(text);
-        else if (roles->empty)
+        if (roles->empty)
             sample.empty = LenientNumbers::toInteger(std::string_view(text));
         // Later keys of the list win, whatever the order of the attributes.
-        if (roles->identifierRank > identifierRank) {
-            sample.identifier = LenientNumbers::toDouble(text);
+        const bool identifies = roles->identifierRank > identifierRank;
+        if (!roles->time && !identifies && !roles->mapped)
+            return;
+        // Read once, whichever roles the name has.
+        const double number = LenientNumbers::toDouble(text);
+        if (roles->time)
+            sample.time = number;
+        if (identifies) {
+            sample.identifier = number;
             identifierRank = roles->identifierRank;
         }
         if (!roles->mapped)
             return;
         if (roles->slot == -1) {
-            mappedTime = LenientNumbers::toDouble(text);
+            mappedTime = number;
         } else {
-            sample.values[size_t(roles->slot)] = LenientNumbers::toDouble(text);
+            sample.values[size_t(roles->slot)] = number;
             sample.present |= uint32_t(1) << roles->slot;
         }
     });
