@@ -3,6 +3,7 @@
 #include "platform/LenientNumbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace SampleWriter {
@@ -17,21 +18,26 @@ Sample read(const CollectorConfig& config, const XmlAttributes& attributes) {
         const SampleAttributeTable::Roles* roles = table.find(name);
         if (!roles)
             return;
-        if (roles->time)
-            sample.time = LenientNumbers::toDouble(text);
-        else if (roles->empty)
+        if (roles->empty)
             sample.empty = LenientNumbers::toInteger(std::string_view(text));
         // Later keys of the list win, whatever the order of the attributes.
-        if (roles->identifierRank > identifierRank) {
-            sample.identifier = LenientNumbers::toDouble(text);
+        const bool identifies = roles->identifierRank > identifierRank;
+        if (!roles->time && !identifies && !roles->mapped)
+            return;
+        // Read once, whichever roles the name has.
+        const double number = LenientNumbers::toDouble(text);
+        if (roles->time)
+            sample.time = number;
+        if (identifies) {
+            sample.identifier = number;
             identifierRank = roles->identifierRank;
         }
         if (!roles->mapped)
             return;
         if (roles->slot == -1) {
-            mappedTime = LenientNumbers::toDouble(text);
+            mappedTime = number;
         } else {
-            sample.values[size_t(roles->slot)] = LenientNumbers::toDouble(text);
+            sample.values[size_t(roles->slot)] = number;
             sample.present |= uint32_t(1) << roles->slot;
         }
     });
@@ -43,10 +49,11 @@ Sample read(const CollectorConfig& config, const XmlAttributes& attributes) {
 void write(SampleRing& ring, int slot, const Sample& sample, double identifier, EmptyRule emptyRule) {
     SampleRing::SlotHeader& header = ring.header(slot);
     double* values = ring.values(slot);
-    const int valueCount = ring.valueCount();
-    for (int v = 0; v < valueCount; ++v) {
-        if (sample.present & (uint32_t(1) << v))
-            values[v] = sample.values[size_t(v)];
+    // Only the values the sample carries: most samples carry a few of many.
+    const uint32_t kept = ring.valueCount() < 32 ? (uint32_t(1) << ring.valueCount()) - 1 : ~uint32_t(0);
+    for (uint32_t bits = sample.present & kept; bits != 0; bits &= bits - 1) {
+        const int v = std::countr_zero(bits);
+        values[v] = sample.values[size_t(v)];
     }
     if (sample.time)
         header.time = *sample.time;
