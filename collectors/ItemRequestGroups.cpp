@@ -37,8 +37,13 @@ struct Group {
     int last;
 };
 
+// A whole number that "%.0f" writes as its plain digits: -0 keeps its sign there.
+bool plainWhole(double value) {
+    return value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value));
+}
+
 void writeIdentifier(QByteArray& bytes, double value) {
-    if (value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value))) {
+    if (plainWhole(value)) {
         char digits[24];
         const auto written = std::to_chars(std::begin(digits), std::end(digits), qint64(value));
         bytes.append(digits, written.ptr - digits);
@@ -102,7 +107,7 @@ bool ItemRequestGroups::unchanged(const std::vector<std::shared_ptr<StatCollecto
 }
 
 QString ItemRequestGroups::identifierText(double value) {
-    if (value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value)))
+    if (plainWhole(value))
         return QString::number(qint64(value));
     return cFormat("%.0f", value);
 }
