@@ -2,6 +2,7 @@
 
 #include "connection/VNKDeviceLogger.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -39,16 +40,20 @@ void VNKDeviceLogImportant(const QString& message) {
     deviceLog(message, VNKDeviceLogger::Important);
 }
 
-QString consoleTimeStamp(const QDateTime& moment) {
-    // Printed for every line: a fixed layout is much cheaper than interpreting a format pattern.
+QByteArray consoleTimeStamp(const QDateTime& moment) {
+    // Printed for every line: a fixed layout is much cheaper than interpreting a format pattern, and the C
+    // library's formatting several times cheaper than Qt's.
     const QDate date = moment.date();
     const QTime time = moment.time();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(), date.day(),
-                             time.hour(), time.minute(), time.second(), time.msec());
+    char stamp[48];
+    const int length =
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(),
+                      date.day(), time.hour(), time.minute(), time.second(), time.msec());
+    return QByteArray(stamp, std::clamp(length, 0, int(sizeof stamp) - 1));
 }
 
 void VNKConsoleLog(const QString& message) {
-    const QByteArray stamp = consoleTimeStamp(QDateTime::currentDateTime()).toUtf8();
+    const QByteArray stamp = consoleTimeStamp(QDateTime::currentDateTime());
     std::fprintf(stdout, "%s: %s\n", stamp.constData(), message.toUtf8().constData());
     std::fflush(stdout);
 }

@@ -18,4 +18,4 @@ void VNKDeviceLogImportant(const QString& message);
 void VNKConsoleLog(const QString& message);
 
 // "yyyy-MM-dd HH:mm:ss.zzz" in the calendar year (not the week-based one, which differs around New Year).
-QString consoleTimeStamp(const QDateTime& moment);
+QByteArray consoleTimeStamp(const QDateTime& moment);

@@ -29,27 +29,51 @@ void RemoteConnectionOVS::fetchHistory() {
         enqueue(RemoteConnectionQueueItem::collectorFetchItem());
 }
 
-QByteArray RemoteConnectionOVS::fetchData() {
+namespace {
+
+XmlElement fetchRoot() {
     XmlElement root("ovk");
     root.addAttribute("type", "103");
+    return root;
+}
+
+// Every class's first fetch. It depends on the protocol version only, so it is built once for each
+// thread rather than at every connect, which a fuzzer does for every input.
+const QByteArray& firstDataRequest(const std::vector<CollectorClass>& classes, qint64 protocol) {
+    struct Built {
+        const std::vector<CollectorClass>* classes = nullptr;
+        qint64 protocol = 0;
+        QByteArray document;
+    };
+    thread_local Built built;
+    if (built.classes == &classes && built.protocol == protocol)
+        return built.document;
+    XmlElement root = fetchRoot();
+    for (const CollectorClass& collectorClass : classes) {
+        for (XmlElement& node : collectorClass.xmlRequestWithProtocol(protocol))
+            root.addChild(std::move(node));
+    }
+    built = {&classes, protocol, root.toDocument()};
+    return built.document;
+}
+
+} // namespace
+
+QByteArray RemoteConnectionOVS::fetchData() {
     const qint64 protocol = m_server->serverProtocolVersion;
-    if (m_server->connectionStatus == 10) {
-        const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-        for (const auto& [type, collector] : m_server->statCollectors()) {
-            if (!collector->needsUpdate)
-                continue;
-            collector->nextUpdate = now + collector->updateFrequencyForVersion(protocol);
-            collector->needsUpdate = false;
-            if (m_server->isCollectorDisabled(collector.get()))
-                continue;
-            for (XmlElement& node : collector->xmlRequestFromAttributes({protocol, collector->selected}))
-                root.addChild(std::move(node));
-        }
-    } else {
-        for (const CollectorClass& collectorClass : availableCollectors()) {
-            for (XmlElement& node : collectorClass.xmlRequestWithProtocol(protocol))
-                root.addChild(std::move(node));
-        }
+    if (m_server->connectionStatus != 10)
+        return firstDataRequest(availableCollectors(), protocol);
+    XmlElement root = fetchRoot();
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    for (const auto& [type, collector] : m_server->statCollectors()) {
+        if (!collector->needsUpdate)
+            continue;
+        collector->nextUpdate = now + collector->updateFrequencyForVersion(protocol);
+        collector->needsUpdate = false;
+        if (m_server->isCollectorDisabled(collector.get()))
+            continue;
+        for (XmlElement& node : collector->xmlRequestFromAttributes({protocol, collector->selected}))
+            root.addChild(std::move(node));
     }
     return root.toDocument();
 }

@@ -10,13 +10,14 @@
 
 namespace {
 
-QVariantMap serverSettings() {
-    return {{"uuid", "5E1F0C2A-0000-4000-8000-00000000F022"},
-            {"name", "Fuzzed agent"},
-            {"address", "127.0.0.1"},
-            {"port", 5109},
-            {"ssl_bypass", false},
-            {"lastupdate", 1000.0}};
+const QVariantMap& serverSettings() {
+    static const QVariantMap settings{{"uuid", "5E1F0C2A-0000-4000-8000-00000000F022"},
+                                      {"name", "Fuzzed agent"},
+                                      {"address", "127.0.0.1"},
+                                      {"port", 5109},
+                                      {"ssl_bypass", false},
+                                      {"lastupdate", 1000.0}};
+    return settings;
 }
 
 // A day for every wait: the caller decides when a phase runs out, and no fetch starts by itself.
@@ -41,7 +42,8 @@ UserDefaults& withClientIdentifier(UserDefaults& defaults) {
 FakeNetworkClient::FakeNetworkClient()
     : m_settingsPath(FuzzEnvironment::temporaryFolder() + "/client-settings.json")
     , m_defaults(m_settingsPath)
-    , m_manager(withClientIdentifier(m_defaults)) {
+    , m_unchangedRevision(withClientIdentifier(m_defaults).revision())
+    , m_manager(m_defaults) {
     m_server = std::make_unique<ServerCore>(serverSettings(), &m_manager);
     m_server->setup();
     m_server->setTimings(timingsThatNeverRunOut());
@@ -52,7 +54,9 @@ FakeNetworkClient::~FakeNetworkClient() {
     m_server.reset();
     FuzzEnvironment::settle();
     // Only a registered default was there: whatever was saved came from this client. Mostly nothing was,
-    // and a plain unlink is the cheapest way to find out.
+    // and every save moves the revision.
+    if (m_defaults.revision() == m_unchangedRevision)
+        return;
     std::error_code ignored;
     std::filesystem::remove(m_settingsPath.toStdString(), ignored);
 }

@@ -55,6 +55,8 @@ private:
 
     QString m_settingsPath;
     UserDefaults m_defaults;
+    // The settings' revision before the client ran: a later one means they were saved.
+    quint64 m_unchangedRevision;
     ServerManagerCore m_manager;
     FakeNetwork m_network;
     std::unique_ptr<ServerCore> m_server;

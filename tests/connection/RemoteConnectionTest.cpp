@@ -165,10 +165,18 @@ TEST_F(ProtocolClient, FirstDataSetMovesTheStatusAndReportsBoundedProgress) {
 }
 
 TEST_F(ProtocolClient, ProtocolOneRepliesInlineAndSkipsReading) {
+    // A connection of another protocol first: each connection's first fetch follows its own.
+    authorise();
+    ASSERT_TRUE(newRequests().last().childTypes.contains("serverinfo"));
+    makeServer(manualSettings());
     open();
     reply("<ovk type=\"100\" protocol=\"1\"></ovk>");
     reply(details("auth=\"0\"").replace("protocol=\"3\"", "protocol=\"1\""));
     EXPECT_EQ(server->connectionStatus, 7);
+    const Request firstFetch = readRequests(stream().written).last();
+    ASSERT_EQ(firstFetch.attribute("type"), "103");
+    EXPECT_EQ(firstFetch.childTypes.size(), 14);
+    EXPECT_FALSE(firstFetch.childTypes.contains("serverinfo")) << "unknown to the first protocol";
     reply(body(loadStat(100)));
     EXPECT_EQ(server->connectionStatus, 10);
     EXPECT_TRUE(manager.progress.isEmpty());
