@@ -70,12 +70,17 @@ StatSample StatCollector::sampleWithIdentifier(double identifier, qint64 mode) c
 double StatCollector::samplePeak(qint64 mode, int v) const {
     if (!StorageModes::isValid(mode) || v < 0 || v >= m_sampleValueCount)
         return 0;
-    if (m_peaksStale[mode]) {
-        for (int i = 0; i < m_sampleValueCount; ++i)
-            m_peaks[mode][i] = m_rings[mode].peak(i);
-        m_peaksStale[mode] = false;
+    if (!m_peaks) {
+        m_peaks = std::make_unique<Peaks>();
+        m_peaks->stale.fill(true);
     }
-    return m_peaks[mode][v];
+    Peaks& peaks = *m_peaks;
+    if (peaks.stale[mode]) {
+        for (int i = 0; i < m_sampleValueCount; ++i)
+            peaks.values[mode][i] = m_rings[mode].peak(i);
+        peaks.stale[mode] = false;
+    }
+    return peaks.values[mode][v];
 }
 
 void StatCollector::clearStorageForType(qint64 mode) {
@@ -132,7 +137,8 @@ std::shared_ptr<StatCollectorItem> StatCollector::itemWithKey(const QString& key
 }
 
 std::shared_ptr<StatCollectorItem> StatCollector::findItem(const QString& key) const {
-    return m_itemsByKey.value(key);
+    const auto found = m_itemsByKey.find(key);
+    return found != m_itemsByKey.end() ? found->second : nullptr;
 }
 
 std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& key) {
@@ -152,7 +158,7 @@ std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& 
     item->temporary = false;
     item->parent = this;
     m_items.push_back(item);
-    m_itemsByKey.insert(key, item);
+    m_itemsByKey.emplace(key, item);
     return item;
 }
 
@@ -172,7 +178,7 @@ bool StatCollector::removeOldItems() {
         return false;
     for (auto it = removed; it != m_items.end(); ++it) {
         (*it)->parent = nullptr;
-        m_itemsByKey.remove((*it)->key);
+        m_itemsByKey.erase((*it)->key);
     }
     m_items.erase(removed, m_items.end());
     return true;
@@ -315,7 +321,8 @@ void StatCollector::xmlAddSample(const XmlAttributes& attributes, qint64 mode, q
     if (m_storageType == 2 || !StorageModes::isValid(mode))
         return;
     SampleRing& ring = m_rings[mode];
-    m_peaksStale[mode] = true;
+    if (m_peaks)
+        m_peaks->stale[mode] = true;
     const SampleWriter::Sample sample = SampleWriter::read(*m_config, attributes);
     double identifier = sample.identifier;
     const double newest = ring.slotID(0);

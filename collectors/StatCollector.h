@@ -9,13 +9,14 @@
 #include "platform/XmlAttributes.h"
 #include "platform/XmlElement.h"
 
-#include <QHash>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // What the fetch scheduler hands a due collector when it builds a request.
@@ -150,11 +151,19 @@ private:
     std::shared_ptr<CollectorConfig> m_config;
     std::array<SampleRing, StorageModes::kCount> m_rings;
     // Peaks are recomputed when read after a sample reached their ring, not once per sample of a batch.
-    mutable std::array<std::array<double, StorageModes::kMaxValues>, StorageModes::kCount> m_peaks{};
-    mutable std::array<bool, StorageModes::kCount> m_peaksStale{};
+    // Only graphs read them: a collector that none draws holds none.
+    struct Peaks {
+        std::array<std::array<double, StorageModes::kMaxValues>, StorageModes::kCount> values{};
+        std::array<bool, StorageModes::kCount> stale{};
+    };
+    mutable std::unique_ptr<Peaks> m_peaks;
     std::vector<std::shared_ptr<StatCollectorItem>> m_items;
     // Keys are unique among the items; a reply of many items must not cost a walk of the list per item.
-    QHash<QString, std::shared_ptr<StatCollectorItem>> m_itemsByKey;
+    // A node per item: most collectors hold a handful, for which a QHash would reserve room for dozens.
+    struct KeyHash {
+        size_t operator()(const QString& key) const { return qHash(key, QHashSeed::globalSeed()); }
+    };
+    std::unordered_map<QString, std::shared_ptr<StatCollectorItem>, KeyHash> m_itemsByKey;
     ItemRequestGroups m_requestGroups;
     std::vector<StatCollectorDelegate*> m_delegates;
     QString m_selectionKey;
