@@ -1,24 +1,40 @@
 #include "kit/AnimatedImageView.h"
 
-#include <cmath>
+#include "kit/FrameClock.h"
 
-AnimatedImageView::AnimatedImageView(QWidget* parent) : ImageView(parent) {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &AnimatedImageView::animate);
+#include <QWindow>
+
+#include <cmath>
+#include <utility>
+
+AnimatedImageView::AnimatedImageView(QWidget* parent) : ImageView(parent) {}
+
+AnimatedImageView::~AnimatedImageView() {
+    if (isAnimating())
+        FrameClock::forInterval(m_frameInterval).remove(this);
 }
 
 void AnimatedImageView::startAnimating() {
-    if (m_timer.isActive() || m_animationImages.isEmpty())
+    if (isAnimating() || m_animationImages.isEmpty())
         return;
     show();
     m_sequence = 0;
     const double interval = m_animationDuration * 1000.0 / double(m_animationImages.size());
-    m_timer.start(std::max(1, int(std::lround(interval))));
+    m_frameInterval = std::max(1, int(std::lround(interval)));
+    FrameClock::forInterval(m_frameInterval).add(this, [this] { animate(); });
 }
 
 void AnimatedImageView::stopAnimating() {
-    m_timer.stop();
+    if (isAnimating())
+        FrameClock::forInterval(std::exchange(m_frameInterval, 0)).remove(this);
     hide();
+}
+
+bool AnimatedImageView::canBeSeen() const {
+    if (!isVisible() || visibleRegion().isEmpty())
+        return false;
+    const QWindow* window = this->window()->windowHandle();
+    return window && window->isExposed();
 }
 
 void AnimatedImageView::animate() {
@@ -31,5 +47,8 @@ void AnimatedImageView::animate() {
     // A highlighted list shorter than the normal one wraps at its own end.
     if (m_sequence >= frames.size())
         m_sequence = 0;
-    setImage(frames[m_sequence]);
+    if (canBeSeen())
+        setImage(frames[m_sequence]);
+    else
+        replaceImage(frames[m_sequence]);
 }

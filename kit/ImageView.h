@@ -17,6 +17,8 @@ public:
     void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
 
 protected:
+    // The image painted next time, without asking for a repaint.
+    void replaceImage(const KitImage& image) { m_image = image; }
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,19 +1,19 @@
 #include "shell/ServerList.h"
 
 #include <QResizeEvent>
+#include <QSet>
 
 ServerList::ServerList(QWidget* parent) : NSViewFlipped(parent) {}
 
-void ServerList::addServer(ServerListCell* row) {
-    if (row)
-        m_items << QPointer(row);
-}
-
-void ServerList::removeAllServers() {
+void ServerList::setServers(const QList<ServerListCell*>& rows) {
+    const QSet<ServerListCell*> kept(rows.begin(), rows.end());
     for (const QPointer<ServerListCell>& row : std::as_const(m_items))
-        if (row && row->parentWidget() == this)
+        if (row && row->parentWidget() == this && !kept.contains(row))
             row->setParent(nullptr);
     m_items.clear();
+    for (ServerListCell* row : rows)
+        if (row)
+            m_items << QPointer(row);
 }
 
 void ServerList::removeServer(ServerListCell* row) {

@@ -293,10 +293,11 @@ void ServerManager::selectServer(ServerCore* server) {
 void ServerManager::serversUpdated() {
     ServerManagerCore::serversUpdated();
     if (serverList) {
-        serverList->removeAllServers();
+        QList<ServerListCell*> rows;
         for (ServerCore* server : connections())
             if (Server* row = asServer(server))
-                serverList->addServer(row->sourceListItem());
+                rows << row->sourceListItem();
+        serverList->setServers(rows);
         serverList->resize(serverList->width(), serverList->redisplay());
     }
     // The selected server may be the one that went.

@@ -5,13 +5,16 @@
 #include "TestSupport.h"
 #include "kit/AboutBackground.h"
 #include "kit/AnimatedImageView.h"
+#include "kit/FrameClock.h"
 #include "kit/InputFieldBackground.h"
 #include "kit/InterfaceFonts.h"
 #include "kit/LocalizableTextField.h"
 #include "kit/PopoverBackground.h"
 #include "kit/StretchableButton.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,92 @@ TEST(AnimatedImageView, WithoutFramesItDoesNotStart) {
     EXPECT_TRUE(view.isHidden());
     view.animate();
     EXPECT_TRUE(view.image().isNull());
+}
+
+// Counts the repaints asked of a window and the paint events of one of its views.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* window, QWidget* view) {
+        window->installEventFilter(this);
+        view->installEventFilter(this);
+        m_view = view;
+    }
+    int requests = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        requests += event->type() == QEvent::UpdateRequest;
+        paints += watched == m_view && event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QWidget* m_view;
+};
+
+TEST(AnimatedImageView, OutOfSightItCountsFramesWithoutAskingForRepaints) {
+    // The sidebar is moved out of the window when it is hidden; rows scroll out of their list.
+    struct Case {
+        const char* name;
+        QPoint rowPosition;
+        bool painted;
+    };
+    const Case cases[] = {{"in sight", {0, 0}, true},
+                          {"moved out of the window", {-250, 0}, false},
+                          {"scrolled below the list", {0, 400}, false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QWidget window;
+        window.resize(250, 300);
+        auto* row = new QWidget(&window);
+        row->setGeometry(QRect(test.rowPosition, QSize(250, 32)));
+        auto* spinner = new AnimatedImageView(row);
+        spinner->setGeometry(200, 4, 24, 24);
+        spinner->setAnimationImages(frames("sourcelist-dark-spinner-%1", 31));
+        spinner->setAnimationDuration(1.0);
+        window.show();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return window.windowHandle()->isExposed(); }));
+        spinner->startAnimating();
+        TestSupport::spin(50);
+
+        PaintCounter counter(&window, spinner);
+        for (int tick = 0; tick < 4; ++tick) {
+            spinner->animate();
+            QCoreApplication::processEvents();
+        }
+        // Nothing asked of the window at all: each request wakes the program to paint nothing.
+        EXPECT_EQ(counter.requests > 0, test.painted);
+        EXPECT_EQ(counter.paints > 0, test.painted);
+        spinner->stopAnimating();
+        const int sequence = spinner->sequence();
+        EXPECT_EQ(spinner->image().name(), QString("sourcelist-dark-spinner-%1").arg(sequence + 1));
+
+        // Back in sight it paints the frame it has reached.
+        row->move(0, 0);
+        spinner->show();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return counter.paints > 0; }));
+        EXPECT_EQ(spinner->image().name(), QString("sourcelist-dark-spinner-%1").arg(sequence + 1));
+    }
+}
+
+TEST(FrameClock, ATickMayStopOthersAndStartNewOnes) {
+    FrameClock& clock = FrameClock::forInterval(7);
+    QObject first, second, third;
+    QList<const char*> ticks;
+    clock.add(&first, [&] {
+        ticks << "first";
+        clock.remove(&second);
+        clock.add(&third, [&] { ticks << "third"; });
+    });
+    clock.add(&second, [&] { ticks << "second"; });
+    // Waits for two ticks: the first adds the third listener, which runs from the next tick on.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ticks.count("first") >= 2; }));
+    EXPECT_FALSE(ticks.contains("second"));
+    EXPECT_EQ(ticks.indexOf("third"), 2);
+    clock.remove(&first);
+    clock.remove(&third);
+    EXPECT_FALSE(clock.has(&first));
 }
 
 TEST(InputFieldBackground, DarkWinsOverError) {

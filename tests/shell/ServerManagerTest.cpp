@@ -14,6 +14,7 @@
 #include "shell/WelcomeViewController.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -33,6 +34,19 @@ QVariantMap record(const QString& uuid, const QString& name) {
             {"address", "127.0.0.1"}, {"port", QString::number(closedPort())},
             {"lastupdate", "1.0"},    {"ssl_bypass", false}};
 }
+
+// Counts the times a view is taken out of its parent or put into one.
+class ParentChanges : public QObject {
+public:
+    explicit ParentChanges(QWidget* view) { view->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::ParentChange;
+        return false;
+    }
+};
 
 class ServerManagerTest : public testing::Test {
 protected:
@@ -205,6 +219,24 @@ TEST_F(ServerManagerTest, TheSidebarHidesAndShowsAndRemembersIt) {
     EXPECT_EQ(controller->sidebar()->geometry(), QRect(0, 0, 250, 600));
     content->resize(1000, 700);
     EXPECT_EQ(pages->geometry(), QRect(250, 0, 750, 700));
+}
+
+TEST_F(ServerManagerTest, RowsThatStayAreNotTakenOutOfTheListWhenOthersComeAndGo) {
+    start();
+    ServerListCell* beta = server("b")->sourceListItem();
+    ParentChanges parentChanges(beta);
+    BonjourService service;
+    service.name = "found";
+    service.txtRecord.insert("name", "Found");
+    manager->addBonjourServerWithService(service);
+    manager->removeServerWithUUID("a");
+    EXPECT_EQ(parentChanges.count, 0);
+    const QList<ServerListCell*> rows = controller->serverList()->items();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], beta);
+    EXPECT_EQ(beta->parentWidget(), controller->serverList());
+    EXPECT_EQ(rows[1]->geometry(), QRect(0, 32, controller->serverList()->width(), 32));
+    EXPECT_EQ(controller->serverList()->height(), 64);
 }
 
 class EmptyServerManagerTest : public ServerManagerTest {
