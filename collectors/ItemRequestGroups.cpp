@@ -94,8 +94,8 @@ bool ItemRequestGroups::unchanged(const std::vector<std::shared_ptr<StatCollecto
     for (size_t i = 0; i < items.size(); ++i) {
         const StatCollectorItem& item = *items[i];
         const Asked& was = m_asked[i];
-        if (was.item != &item || was.key != item.key.constData() || was.hidden != item.hidden ||
-            was.selected != item.selected || !sameBits(was.newest, item.lowestSampleForStorageType(0)))
+        if (was.serial != item.serial() || was.hidden != item.hidden || was.selected != item.selected ||
+            !sameBits(was.newest, item.lowestSampleForStorageType(0)))
             return false;
         if (item.selected) {
             const History history = historyOf(item);
@@ -115,9 +115,7 @@ QString ItemRequestGroups::identifierText(double value) {
 void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
     m_asked.clear();
     m_history.clear();
-    m_keys.clear();
     m_asked.reserve(items.size());
-    m_keys.reserve(items.size());
     Children result;
     std::vector<Group> selectedGroups;
     std::vector<Group> groups;
@@ -128,8 +126,7 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
     for (int i = 0; i < int(items.size()); ++i) {
         const StatCollectorItem& item = *items[size_t(i)];
         const double newest = item.lowestSampleForStorageType(0);
-        m_asked.push_back({&item, item.key.constData(), newest, item.hidden, item.selected});
-        m_keys.push_back(item.key);
+        m_asked.push_back({item.serial(), newest, item.hidden, item.selected});
         if (item.selected)
             m_history.push_back(historyOf(item));
         if (item.hidden) {
