@@ -3,6 +3,7 @@
 #include "collectors/StatCollectorItem.h"
 #include "collectors/StorageModes.h"
 #include "platform/CFormat.h"
+#include "platform/ReusedBuffer.h"
 #include "platform/XmlElement.h"
 
 #include <QHash>
@@ -116,7 +117,7 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
     m_asked.clear();
     m_history.clear();
     m_asked.reserve(items.size());
-    Children result;
+    bool partial = false;
     std::vector<Group> selectedGroups;
     std::vector<Group> groups;
     std::vector<int> next(items.size(), -1);
@@ -130,7 +131,7 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
         if (item.selected)
             m_history.push_back(historyOf(item));
         if (item.hidden) {
-            result.partial = true;
+            partial = true;
             continue;
         }
         keysLength += item.key.size() + 1;
@@ -162,10 +163,11 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
         group.last = i;
     }
 
-    // One buffer for all children, as large as they are when no key needs escaping.
-    QByteArray& bytes = result.written;
+    // One buffer for all children, as large as they are when no key needs escaping, kept from the last.
+    QByteArray& bytes = m_children.written;
     constexpr qsizetype kGroupBytes = 64;
-    bytes.reserve(keysLength + qsizetype(selectedGroups.size() + groups.size() + 1) * kGroupBytes);
+    ReusedBuffer::clear(bytes,
+                        keysLength + qsizetype(selectedGroups.size() + groups.size() + 1) * kGroupBytes);
     const auto addGroup = [&](const Group& group) {
         bytes += "<item";
         writeSamples(bytes, *items[size_t(group.first)], m_asked[size_t(group.first)].newest);
@@ -182,15 +184,15 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
     std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
     if (selectedGroups.empty() && groups.empty()) {
         addAllOthers();
-    } else if (!result.partial && groups.size() == 1) {
+    } else if (!partial && groups.size() == 1) {
         const auto first = size_t(groups.front().first);
         bytes += "<item";
         writeSamples(bytes, *items[first], m_asked[first].newest);
         bytes += "/>";
     } else {
         std::for_each(groups.begin(), groups.end(), addGroup);
-        if (!result.partial)
+        if (!partial)
             addAllOthers();
     }
-    m_children = std::move(result);
+    m_children.partial = partial;
 }

@@ -51,7 +51,8 @@ QByteArray RemoteConnectionOVS::fetchData() {
                 root.addChild(std::move(node));
         }
     }
-    return root.toDocument();
+    root.writeDocument(m_fetchDocument);
+    return m_fetchDocument;
 }
 
 const std::vector<CollectorClass>& RemoteConnectionOVS::availableCollectors() const {
