@@ -3,6 +3,7 @@
 #include "collectors/StatCollectorItem.h"
 #include "collectors/StorageModes.h"
 #include "platform/CFormat.h"
+#include "platform/ReusedBuffer.h"
 #include "platform/XmlElement.h"
 
 #include <QHash>
@@ -94,8 +95,8 @@ bool ItemRequestGroups::unchanged(const std::vector<std::shared_ptr<StatCollecto
     for (size_t i = 0; i < items.size(); ++i) {
         const StatCollectorItem& item = *items[i];
         const Asked& was = m_asked[i];
-        if (was.item != &item || was.key != item.key.constData() || was.hidden != item.hidden ||
-            was.selected != item.selected || !sameBits(was.newest, item.lowestSampleForStorageType(0)))
+        if (was.serial != item.serial() || was.hidden != item.hidden || was.selected != item.selected ||
+            !sameBits(was.newest, item.lowestSampleForStorageType(0)))
             return false;
         if (item.selected) {
             const History history = historyOf(item);
@@ -115,10 +116,8 @@ QString ItemRequestGroups::identifierText(double value) {
 void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {
     m_asked.clear();
     m_history.clear();
-    m_keys.clear();
     m_asked.reserve(items.size());
-    m_keys.reserve(items.size());
-    Children result;
+    bool partial = false;
     std::vector<Group> selectedGroups;
     std::vector<Group> groups;
     std::vector<int> next(items.size(), -1);
@@ -128,12 +127,11 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
     for (int i = 0; i < int(items.size()); ++i) {
         const StatCollectorItem& item = *items[size_t(i)];
         const double newest = item.lowestSampleForStorageType(0);
-        m_asked.push_back({&item, item.key.constData(), newest, item.hidden, item.selected});
-        m_keys.push_back(item.key);
+        m_asked.push_back({item.serial(), newest, item.hidden, item.selected});
         if (item.selected)
             m_history.push_back(historyOf(item));
         if (item.hidden) {
-            result.partial = true;
+            partial = true;
             continue;
         }
         keysLength += item.key.size() + 1;
@@ -165,10 +163,11 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
         group.last = i;
     }
 
-    // One buffer for all children, as large as they are when no key needs escaping.
-    QByteArray& bytes = result.written;
+    // One buffer for all children, as large as they are when no key needs escaping, kept from the last.
+    QByteArray& bytes = m_children.written;
     constexpr qsizetype kGroupBytes = 64;
-    bytes.reserve(keysLength + qsizetype(selectedGroups.size() + groups.size() + 1) * kGroupBytes);
+    ReusedBuffer::clear(bytes,
+                        keysLength + qsizetype(selectedGroups.size() + groups.size() + 1) * kGroupBytes);
     const auto addGroup = [&](const Group& group) {
         bytes += "<item";
         writeSamples(bytes, *items[size_t(group.first)], m_asked[size_t(group.first)].newest);
@@ -185,15 +184,15 @@ void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorIte
     std::for_each(selectedGroups.rbegin(), selectedGroups.rend(), addGroup);
     if (selectedGroups.empty() && groups.empty()) {
         addAllOthers();
-    } else if (!result.partial && groups.size() == 1) {
+    } else if (!partial && groups.size() == 1) {
         const auto first = size_t(groups.front().first);
         bytes += "<item";
         writeSamples(bytes, *items[first], m_asked[first].newest);
         bytes += "/>";
     } else {
         std::for_each(groups.begin(), groups.end(), addGroup);
-        if (!result.partial)
+        if (!partial)
             addAllOthers();
     }
-    m_children = std::move(result);
+    m_children.partial = partial;
 }

@@ -30,12 +30,11 @@ public:
     static QString identifierText(double value);
 
 private:
-    // What an item asked for when the children were built: its place, its key, its flags and its newest
-    // live identifier (selected items' other identifiers are kept apart, in item order). The keys' texts are
-    // held too, so that an item made later at the same address shows as another unless its key is the same.
+    // What an item asked for when the children were built: the item, by its serial (its key never
+    // changes), its flags and its newest live identifier (selected items' other identifiers are kept apart,
+    // in item order).
     struct Asked {
-        const StatCollectorItem* item;
-        const QChar* key;
+        quint64 serial;
         double newest;
         bool hidden;
         bool selected;
@@ -50,7 +49,6 @@ private:
 
     std::vector<Asked> m_asked;
     std::vector<History> m_history;
-    std::vector<QString> m_keys;
     Children m_children;
     bool m_built = false;
 };

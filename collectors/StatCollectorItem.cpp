@@ -3,9 +3,21 @@
 #include "collectors/SampleWriter.h"
 #include "collectors/StatCollector.h"
 
+#include <atomic>
+
+namespace {
+
+quint64 nextSerial() {
+    static std::atomic<quint64> serials{0};
+    return serials.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
 StatCollectorItem::StatCollectorItem(int sampleCount)
     : config(std::make_shared<CollectorConfig>())
-    , m_sampleValueCount(std::clamp(sampleCount, 0, StorageModes::kMaxValues)) {
+    , m_sampleValueCount(std::clamp(sampleCount, 0, StorageModes::kMaxValues))
+    , m_serial(nextSerial()) {
     ringOf(0).load(0, m_sampleValueCount);
     liveRingChanged();
 }

@@ -39,6 +39,8 @@ public:
     qint64 protocolVersion = 0;
 
     int sampleValueCount() const { return m_sampleValueCount; }
+    // Never the same for two items of one run, unlike an address, which a later item may reuse.
+    quint64 serial() const { return m_serial; }
 
     // Rings. Readers never load a ring; a mode outside 0-7 reads as an unloaded ring.
     SampleIndexConfig sampleIndex(qint64 mode) const;
@@ -81,10 +83,11 @@ private:
     void liveRingChanged();
 
     int m_sampleValueCount;
+    const quint64 m_serial;
+    // The live ring's newest identifier, kept here because every fetch request reads it for every item and
+    // the rings lie far apart in memory; beside the flags that a request reads too.
+    double m_newestLive = 0;
     // Made as the modes are loaded: most items only ever hold the live one, and a collector can hold
     // thousands of items.
     std::array<std::unique_ptr<SampleRing>, StorageModes::kCount> m_rings;
-    // The live ring's newest identifier, kept here because every fetch request reads it for every item and
-    // the rings lie far apart in memory.
-    double m_newestLive = 0;
 };

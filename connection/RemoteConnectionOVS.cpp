@@ -75,7 +75,8 @@ QByteArray RemoteConnectionOVS::fetchData() {
         for (XmlElement& node : collector->xmlRequestFromAttributes({protocol, collector->selected}))
             root.addChild(std::move(node));
     }
-    return root.toDocument();
+    root.writeDocument(m_fetchDocument);
+    return m_fetchDocument;
 }
 
 const std::vector<CollectorClass>& RemoteConnectionOVS::availableCollectors() const {

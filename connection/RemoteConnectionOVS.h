@@ -21,4 +21,7 @@ protected:
 
 private:
     bool mayFetch();
+
+    // The last request's bytes, written over by the next: a request can run to megabytes.
+    QByteArray m_fetchDocument;
 };

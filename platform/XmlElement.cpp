@@ -1,5 +1,6 @@
 #include "platform/XmlElement.h"
 
+#include "platform/ReusedBuffer.h"
 #include "platform/XmlEventParser.h"
 
 #include <algorithm>
@@ -210,9 +211,13 @@ std::optional<QString> XmlElement::attribute(const QString& name) const {
 
 QByteArray XmlElement::toDocument() const {
     QByteArray bytes;
+    writeDocument(bytes);
+    return bytes;
+}
+
+void XmlElement::writeDocument(QByteArray& bytes) const {
     // Room at once for the children given as bytes, which can run to megabytes.
-    bytes.reserve(256 + writtenBytes());
+    ReusedBuffer::clear(bytes, 256 + writtenBytes());
     bytes += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     writeTo(bytes);
-    return bytes;
 }

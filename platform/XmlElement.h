@@ -30,6 +30,8 @@ public:
     // The element as a whole UTF-8 document with an XML declaration, ending where the element ends: an agent
     // cuts requests at the root's end and would find any further byte before the next declaration.
     QByteArray toDocument() const;
+    // The same document written over `bytes`, whose memory is reused (see ReusedBuffer).
+    void writeDocument(QByteArray& bytes) const;
     // Appends the element alone, without a declaration.
     void writeTo(QByteArray& bytes) const;
 

@@ -112,6 +112,41 @@ TEST(XmlElement, ChildrenGivenAsTheirBytesActAsElements) {
     }
 }
 
+// A document written over a reused buffer is the one written afresh, whatever the buffer held; a copy taken
+// before (a request still being sent) keeps its bytes, and a buffer far larger than the document is let go.
+TEST(XmlElement, WritesADocumentOverAReusedBuffer) {
+    XmlElement root("ovk");
+    root.addAttribute("type", "103");
+    XmlElement stat("stat");
+    stat.setWrittenChildren(QByteArray(5000, ' ') + "<item samples=\"7\"/>");
+    root.addChild(stat);
+    const QByteArray expected = root.toDocument();
+    const QByteArray longer(2 * expected.size(), 'x');
+    struct Case {
+        const char* name;
+        QByteArray before;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), false},
+        {"an earlier, shorter document", XmlElement("ovk").toDocument(), false},
+        {"an earlier, longer one", longer, false},
+        {"a document still being sent", longer, true},
+        {"far more room than needed", QByteArray(16 << 20, 'x'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray buffer = c.before;
+        buffer.detach();
+        const QByteArray inFlight = c.shared ? buffer : QByteArray();
+        root.writeDocument(buffer);
+        EXPECT_EQ(buffer, expected);
+        if (c.shared)
+            EXPECT_EQ(inFlight, c.before);
+        EXPECT_LE(buffer.capacity(), 2 * expected.size() + 4096);
+    }
+}
+
 // Qt's writer breaks off the document at a lone surrogate; a request must stay well formed.
 TEST(XmlElement, ALoneSurrogateLeavesTheDocumentWellFormed) {
     XmlElement root("ovk");
