@@ -11,13 +11,14 @@ size_t step(size_t hash, char c) {
     return (hash ^ uint8_t(c)) * kHashFactor;
 }
 
-// Names are a few letters: a plain loop beats a call to the library's compare.
-bool sameText(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (a[i] != b[i])
+// Whether a name that ends with a null is the known one. Names are a few letters: a plain loop beats a call
+// to the library's compare.
+bool sameName(std::string_view known, const char* name) {
+    for (size_t i = 0; i < known.size(); ++i) {
+        if (name[i] != known[i])
             return false;
     }
-    return true;
+    return name[known.size()] == 0;
 }
 
 } // namespace
@@ -46,6 +47,7 @@ SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& 
         size *= 2;
     m_places.assign(size, Roles{});
     m_mask = size - 1;
+    m_lastFound.fill(-1);
     for (const Roles& r : roles) {
         if (r.name.empty())
             continue;
@@ -59,16 +61,26 @@ SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& 
     }
 }
 
-const SampleAttributeTable::Roles* SampleAttributeTable::find(const char* name) const {
+const SampleAttributeTable::Roles* SampleAttributeTable::find(const char* name, size_t position) const {
+    if (position >= kRememberedPositions)
+        return lookUp(name);
+    const int32_t last = m_lastFound[position];
+    if (last >= 0 && sameName(m_places[size_t(last)].name, name))
+        return &m_places[size_t(last)];
+    const Roles* found = lookUp(name);
+    m_lastFound[position] = found ? int32_t(found - m_places.data()) : -1;
+    return found;
+}
+
+const SampleAttributeTable::Roles* SampleAttributeTable::lookUp(const char* name) const {
     size_t hash = kHashStart;
-    size_t length = 0;
-    for (; name[length]; ++length)
-        hash = step(hash, name[length]);
+    for (const char* c = name; *c; ++c)
+        hash = step(hash, *c);
     for (size_t place = hash & m_mask;; place = (place + 1) & m_mask) {
         const Roles& r = m_places[place];
         if (r.name.empty())
             return nullptr;
-        if (r.name.size() == length && sameText(r.name.data(), name, length))
+        if (sameName(r.name, name))
             return &r;
     }
 }
