@@ -15,8 +15,10 @@
 namespace LenientNumbers {
 namespace {
 
+// Every blank lies at or below the space: one comparison turns away the digits and signs that a number
+// mostly starts with.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return uint8_t(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
