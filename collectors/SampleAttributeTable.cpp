@@ -11,16 +11,6 @@ size_t step(size_t hash, char c) {
     return (hash ^ uint8_t(c)) * kHashFactor;
 }
 
-// Whether a name that ends with a null is the known one. Names are a few letters: a plain loop beats a call
-// to the library's compare.
-bool sameName(std::string_view known, const char* name) {
-    for (size_t i = 0; i < known.size(); ++i) {
-        if (name[i] != known[i])
-            return false;
-    }
-    return name[known.size()] == 0;
-}
-
 } // namespace
 
 SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& identifierKeys,
@@ -61,26 +51,15 @@ SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& 
     }
 }
 
-const SampleAttributeTable::Roles* SampleAttributeTable::find(const char* name, size_t position) const {
-    if (position >= kRememberedPositions)
-        return lookUp(name);
-    const int32_t last = m_lastFound[position];
-    if (last >= 0 && sameName(m_places[size_t(last)].name, name))
-        return &m_places[size_t(last)];
-    const Roles* found = lookUp(name);
-    m_lastFound[position] = found ? int32_t(found - m_places.data()) : -1;
-    return found;
-}
-
-const SampleAttributeTable::Roles* SampleAttributeTable::lookUp(const char* name) const {
+const SampleAttributeTable::Roles* SampleAttributeTable::lookUp(const char* name, size_t position) const {
     size_t hash = kHashStart;
     for (const char* c = name; *c; ++c)
         hash = step(hash, *c);
-    for (size_t place = hash & m_mask;; place = (place + 1) & m_mask) {
-        const Roles& r = m_places[place];
-        if (r.name.empty())
-            return nullptr;
-        if (sameName(r.name, name))
-            return &r;
-    }
+    size_t place = hash & m_mask;
+    while (!m_places[place].name.empty() && !sameName(m_places[place].name, name))
+        place = (place + 1) & m_mask;
+    const bool found = !m_places[place].name.empty();
+    if (position < kRememberedPositions)
+        m_lastFound[position] = found ? int32_t(place) : -1;
+    return found ? &m_places[place] : nullptr;
 }
