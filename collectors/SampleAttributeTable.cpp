@@ -11,15 +11,6 @@ size_t step(size_t hash, char c) {
     return (hash ^ uint8_t(c)) * kHashFactor;
 }
 
-// Names are a few letters: a plain loop beats a call to the library's compare.
-bool sameText(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& identifierKeys,
@@ -46,6 +37,7 @@ SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& 
         size *= 2;
     m_places.assign(size, Roles{});
     m_mask = size - 1;
+    m_lastFound.fill(-1);
     for (const Roles& r : roles) {
         if (r.name.empty())
             continue;
@@ -59,16 +51,15 @@ SampleAttributeTable::SampleAttributeTable(const std::vector<std::string_view>& 
     }
 }
 
-const SampleAttributeTable::Roles* SampleAttributeTable::find(const char* name) const {
+const SampleAttributeTable::Roles* SampleAttributeTable::lookUp(const char* name, size_t position) const {
     size_t hash = kHashStart;
-    size_t length = 0;
-    for (; name[length]; ++length)
-        hash = step(hash, name[length]);
-    for (size_t place = hash & m_mask;; place = (place + 1) & m_mask) {
-        const Roles& r = m_places[place];
-        if (r.name.empty())
-            return nullptr;
-        if (r.name.size() == length && sameText(r.name.data(), name, length))
-            return &r;
-    }
+    for (const char* c = name; *c; ++c)
+        hash = step(hash, *c);
+    size_t place = hash & m_mask;
+    while (!m_places[place].name.empty() && !sameName(m_places[place].name, name))
+        place = (place + 1) & m_mask;
+    const bool found = !m_places[place].name.empty();
+    if (position < kRememberedPositions)
+        m_lastFound[position] = found ? int32_t(place) : -1;
+    return found ? &m_places[place] : nullptr;
 }

@@ -14,8 +14,9 @@ Sample read(const CollectorConfig& config, const XmlAttributes& attributes) {
     Sample sample;
     std::optional<double> mappedTime;
     uint8_t identifierRank = 0;
+    size_t position = 0;
     attributes.forEachTerminated([&](const char* name, const char* text) {
-        const SampleAttributeTable::Roles* roles = table.find(name);
+        const SampleAttributeTable::Roles* roles = table.find(name, position++);
         if (!roles)
             return;
         if (roles->empty)

@@ -1,6 +1,7 @@
 #include "platform/LenientNumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <clocale>
@@ -14,8 +15,10 @@
 namespace LenientNumbers {
 namespace {
 
+// Every blank lies at or below the space: one comparison turns away the digits and signs that a number
+// mostly starts with.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return uint8_t(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -62,39 +65,60 @@ double saturate(double value) {
     return value;
 }
 
+// 10^0 to 10^19: every power of ten that 64 bits hold, each an exact double too.
+constexpr std::array<uint64_t, 20> kWholePowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+constexpr std::array<double, 20> kPowersOfTen = [] {
+    std::array<double, 20> powers{};
+    for (size_t k = 0; k < powers.size(); ++k)
+        powers[k] = double(kWholePowersOfTen[k]);
+    return powers;
+}();
+
 // Most numbers on the wire are short plain decimals. For those m / 10^k is exact to the last bit, as the
-// full parse would give it: m below 2^53 and 10^k up to 10^22 are both exact doubles, and one division
-// rounds correctly. Anything else (an exponent, more digits) answers nothing and takes the full parse.
+// full parse would give it: m below 2^53 and 10^k up to 10^19 are both exact doubles, and one division
+// rounds correctly. A whole number, or one whose fraction is all zeros, is exact as it stands and needs no
+// division. Anything else (an exponent, more digits) answers nothing and takes the full parse.
 //
 // With `terminated`, the text ends at its null rather than at `end`: every step reads a character and only
-// ever passes a digit, a sign, a point or a blank, so none reads past the null.
+// ever passes a digit, a sign or a point, so none reads past the null.
 template <bool terminated> std::optional<double> shortDecimal(const char* p, const char* end) {
-    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const auto more = [&] { return terminated || p < end; };
+    // One unsigned comparison per character: anything below '0' wraps around past 9.
+    const auto digit = [&] { return more() ? unsigned(uint8_t(*p)) - '0' : 10u; };
     const bool negative = more() && *p == '-';
     if (more() && (*p == '+' || *p == '-'))
         ++p;
-    uint64_t mantissa = 0;
-    const auto readDigits = [&] {
+    // The whole part and the fraction apart: two short chains of multiplications instead of one long one.
+    const auto readDigits = [&](uint64_t& number) {
         const char* const first = p;
-        for (; more() && isDigit(*p); ++p)
-            mantissa = mantissa * 10 + uint64_t(*p - '0');
+        for (unsigned d; (d = digit()) < 10; ++p)
+            number = number * 10 + d;
         return size_t(p - first);
     };
-    const size_t wholeDigits = readDigits();
+    uint64_t whole = 0;
+    uint64_t fraction = 0;
+    const size_t wholeDigits = readDigits(whole);
     size_t fractionDigits = 0;
     if (more() && *p == '.') {
         ++p;
-        fractionDigits = readDigits();
+        fractionDigits = readDigits(fraction);
     }
-    // Up to 19 digits the mantissa cannot have wrapped around.
+    // Up to 19 digits neither part nor the mantissa made of both can have wrapped around.
     const size_t digits = wholeDigits + fractionDigits;
-    if (digits == 0 || digits > 19 || mantissa >= (uint64_t(1) << 53) ||
-        fractionDigits >= std::size(powersOfTen) || (more() && (*p == 'e' || *p == 'E')))
+    if (digits == 0 || digits > 19 || (more() && (*p == 'e' || *p == 'E')))
         return std::nullopt;
-    const double value = double(mantissa) / powersOfTen[fractionDigits];
+    const uint64_t mantissa = fraction == 0 ? whole : whole * kWholePowersOfTen[fractionDigits] + fraction;
+    if (mantissa >= (uint64_t(1) << 53))
+        return std::nullopt;
+    const double value = fraction == 0 ? double(mantissa) : double(mantissa) / kPowersOfTen[fractionDigits];
     return negative ? -value : value;
 }
 

@@ -155,6 +155,47 @@ TEST(SampleSlots, IdentifierTimeAndEmptyWhateverTheOrder) {
     }
 }
 
+// Samples of one reply whose names trade places, or stand where a longer or shorter name stood before:
+// each sample is read by its own names, whatever the samples before it carried.
+TEST(SampleSlots, EachSampleOfAReplyReadByItsOwnNames) {
+    struct Case {
+        const char* attributes;
+        double time;
+        double u;
+        double s;
+        double n;
+    };
+    const Case cases[] = {
+        {R"(time="10" u="1" s="2" n="3")", 10, 1, 2, 3},
+        {R"(time="20" s="4" u="5" n="6")", 20, 5, 4, 6},
+        {R"(tim="7" t="30" n="8" u="9")", 30, 9, 0, 8},
+        {R"(t="40" times="7" uu="1" s="11")", 40, 0, 11, 0},
+        {R"(times="7" t="50" u="12" sample="3")", 50, 12, 0, 0},
+        {R"(time="60" u="13")", 60, 13, 0, 0},
+        // Past the first sixteen places.
+        {R"(n="14" time="70" u="16" a="0" b="0" c="0" d="0" e="0" f="0" )"
+         R"(g="0" h="0" i="0" j="0" k="0" l="0" s="17")",
+         70, 16, 17, 14},
+    };
+    std::string xml =
+        R"(<ovk><stat type="ring" interval="0" samples=")" + std::to_string(std::size(cases)) + R"(">)";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        xml += "<s id=\"" + std::to_string(i + 1) + "\" " + cases[i].attributes + "/>";
+    ReplyDriver driver;
+    driver.add<RingCollector>();
+    ASSERT_TRUE(driver.reply(xml + "</stat></ovk>"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].attributes);
+        const StatSample sample =
+            driver.collectors["ring"]->sampleAtIndex(qint64(std::size(cases) - 1 - i), 0);
+        EXPECT_EQ(sample.sampleID, double(i + 1));
+        EXPECT_EQ(sample.time, cases[i].time);
+        EXPECT_EQ(sample.value(0), cases[i].u);
+        EXPECT_EQ(sample.value(1), cases[i].s);
+        EXPECT_EQ(sample.value(2), cases[i].n);
+    }
+}
+
 TEST(SampleSlots, MemorySlotsNineAndEighteenAreNeverFilled) {
     const SamplingCollector& memory = kCollectors[2];
     std::string attributes;

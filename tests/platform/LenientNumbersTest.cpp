@@ -94,6 +94,13 @@ TEST(LenientNumbers, ReadsDecimalsToTheLastBit) {
         "120.500",
         "0.1000000000000000000",
         "9007199254740992.0",
+        "9007199254740993.000",
+        "-4503599627370497.00",
+        "1234567890123456789.0",
+        "999999999999999999.9",
+        "-0.000",
+        "100.10",
+        "  +7.25",
     };
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
     for (const char* text : texts) {
