@@ -7,6 +7,7 @@
 #include "connection/RemoteConnectionOVS.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
+#include "platform/EpollPoll.h"
 #include "platform/UserDefaults.h"
 
 #include <QCommandLineParser>
@@ -125,6 +126,7 @@ void report(const Servers& servers, qint64 baseline) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    EpollPoll::install();
     QCommandLineParser parser;
     parser.addOptions(
         {{"ports", "The agents' ports, joined by commas.", "list"}, {"plain", "Connect without TLS."}});

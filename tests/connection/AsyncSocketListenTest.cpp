@@ -24,7 +24,7 @@ quint16 freePort(const QHostAddress& host) {
 }
 
 TEST(AsyncSocketListen, AcceptedConnectionIsASocketOfItsOwnOnEitherFamily) {
-    for (const QHostAddress loopback :
+    for (const QHostAddress& loopback :
          {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
         const QString host = loopback.toString();
         SCOPED_TRACE(host.toStdString());

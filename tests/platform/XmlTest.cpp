@@ -141,8 +141,9 @@ TEST(XmlElement, WritesADocumentOverAReusedBuffer) {
         const QByteArray inFlight = c.shared ? buffer : QByteArray();
         root.writeDocument(buffer);
         EXPECT_EQ(buffer, expected);
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(inFlight, c.before);
+        }
         EXPECT_LE(buffer.capacity(), 2 * expected.size() + 4096);
     }
 }

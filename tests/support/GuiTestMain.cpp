@@ -1,4 +1,5 @@
 #include "GermanEntriesCheck.h"
+#include "platform/EpollPoll.h"
 
 #include <QApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The loop waits as the program's does.
+    EpollPoll::install();
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new GermanEntriesCheck);
     return RUN_ALL_TESTS();
