@@ -8,9 +8,9 @@ std::vector<XmlElement> ServerInfoCollector::xmlRequestWithProtocol(qint64 proto
     // Agents of the first protocol do not know the statistic.
     if (protocolVersion == 1)
         return {};
-    XmlElement stat("stat");
-    stat.addAttribute("type", kStatType);
-    stat.addAttribute("samples", "0");
+    XmlElement stat(QStringLiteral("stat"));
+    stat.addAttribute(QStringLiteral("type"), kStatType);
+    stat.addAttribute(QStringLiteral("samples"), QStringLiteral("0"));
     return {std::move(stat)};
 }
 

@@ -346,20 +346,20 @@ std::vector<XmlElement> StatCollector::xmlRequestWithProtocol(const QString& sta
 
 std::vector<XmlElement> StatCollector::xmlRequestWithAttributes(const QString& statType, int storageType,
                                                                 const RequestDescription& request) {
-    XmlElement stat("stat");
+    XmlElement stat(QStringLiteral("stat"));
     const QString samples = sampleIdentifierStringFromIdentifiers(request.identifiers);
     if (storageType != 2) {
-        stat.addAttribute("samples", samples);
+        stat.addAttribute(QStringLiteral("samples"), samples);
     } else {
-        XmlElement item("item");
+        XmlElement item(QStringLiteral("item"));
         if (request.selectionKey)
-            item.addAttribute("key", *request.selectionKey);
-        item.addAttribute("samples", samples);
+            item.addAttribute(QStringLiteral("key"), *request.selectionKey);
+        item.addAttribute(QStringLiteral("samples"), samples);
         stat.addChild(std::move(item));
     }
-    stat.addAttribute("type", statType);
+    stat.addAttribute(QStringLiteral("type"), statType);
     if (request.session)
-        stat.addAttribute("session", *request.session);
+        stat.addAttribute(QStringLiteral("session"), *request.session);
     return {std::move(stat)};
 }
 
@@ -377,19 +377,19 @@ std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttri
 }
 
 std::vector<XmlElement> StatCollector::itemGroupRequest() {
-    XmlElement stat("stat");
-    stat.addAttribute("type", m_statType);
-    stat.addAttribute("session", QString::number(session));
+    XmlElement stat(QStringLiteral("stat"));
+    stat.addAttribute(QStringLiteral("type"), m_statType);
+    stat.addAttribute(QStringLiteral("session"), QString::number(session));
     if (m_config->xmlUseSelectionKey) {
-        XmlElement child("item");
-        child.addAttribute("samples", "0");
+        XmlElement child(QStringLiteral("item"));
+        child.addAttribute(QStringLiteral("samples"), QStringLiteral("0"));
         if (!m_selectionKey.isEmpty())
-            child.addAttribute("keys", QString(m_selectionKey).replace('|', ','));
+            child.addAttribute(QStringLiteral("keys"), QString(m_selectionKey).replace('|', ','));
         stat.addChild(std::move(child));
     } else {
         const ItemRequestGroups::Children& groups = m_requestGroups.children(m_items);
         if (groups.partial)
-            stat.addAttribute("partial", "1");
+            stat.addAttribute(QStringLiteral("partial"), QStringLiteral("1"));
         stat.setWrittenChildren(groups.written);
     }
     // Moved, not copied as a braced list would: the element may hold a child per item.

@@ -32,8 +32,8 @@ void RemoteConnectionOVS::fetchHistory() {
 namespace {
 
 XmlElement fetchRoot() {
-    XmlElement root("ovk");
-    root.addAttribute("type", "103");
+    XmlElement root(QStringLiteral("ovk"));
+    root.addAttribute(QStringLiteral("type"), QStringLiteral("103"));
     return root;
 }
 
