@@ -43,24 +43,14 @@ bool plainWhole(double value) {
     return value == std::trunc(value) && std::abs(value) < kExact && !(value == 0 && std::signbit(value));
 }
 
-void writeIdentifier(QByteArray& bytes, double value) {
-    if (plainWhole(value)) {
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), qint64(value));
-        bytes.append(digits, written.ptr - digits);
-    } else {
-        bytes += ItemRequestGroups::identifierText(value).toLatin1();
-    }
-}
-
 // The identifiers the item asks for, its newest live one read already.
 void writeSamples(QByteArray& bytes, const StatCollectorItem& item, double newest) {
     bytes += " samples=\"";
-    writeIdentifier(bytes, newest);
+    ItemRequestGroups::writeIdentifier(bytes, newest);
     if (item.selected) {
         for (int mode = 1; mode < StorageModes::kCount; ++mode) {
             bytes += '|';
-            writeIdentifier(bytes, item.lowestSampleForStorageType(mode));
+            ItemRequestGroups::writeIdentifier(bytes, item.lowestSampleForStorageType(mode));
         }
     }
     bytes += '"';
@@ -111,6 +101,16 @@ QString ItemRequestGroups::identifierText(double value) {
     if (plainWhole(value))
         return QString::number(qint64(value));
     return cFormat("%.0f", value);
+}
+
+void ItemRequestGroups::writeIdentifier(QByteArray& bytes, double value) {
+    if (plainWhole(value)) {
+        char digits[24];
+        const auto written = std::to_chars(std::begin(digits), std::end(digits), qint64(value));
+        bytes.append(digits, written.ptr - digits);
+    } else {
+        bytes += identifierText(value).toLatin1();
+    }
 }
 
 void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {

@@ -28,6 +28,8 @@ public:
     // "%.0f" of an identifier: a whole number written out in full, never in exponent form, which an agent
     // would read as a smaller number.
     static QString identifierText(double value);
+    // The same text appended to `bytes`, with no string of its own for a plain whole number.
+    static void writeIdentifier(QByteArray& bytes, double value);
 
 private:
     // What an item asked for when the children were built: the item, by its serial (its key never

@@ -71,10 +71,9 @@ std::shared_ptr<StatCollectorItem> ProcessStatCollector::createItem() const {
     return std::make_shared<ProcessStatCollectorItem>();
 }
 
-std::vector<XmlElement> ProcessStatCollector::xmlRequestFromAttributes(const FetchAttributes& attributes) {
-    if (selectionKey().isEmpty())
-        return {};
-    return StatCollector::xmlRequestFromAttributes(attributes);
+void ProcessStatCollector::writeRequest(QByteArray& bytes, const FetchAttributes& attributes) {
+    if (!selectionKey().isEmpty())
+        StatCollector::writeRequest(bytes, attributes);
 }
 
 void ProcessStatCollector::xmlMarkItemsAsMissing() {

@@ -46,7 +46,7 @@ public:
     ProcessStatCollector();
 
     // Nothing while no page asks for processes.
-    std::vector<XmlElement> xmlRequestFromAttributes(const FetchAttributes& attributes) override;
+    void writeRequest(QByteArray& bytes, const FetchAttributes& attributes) override;
     // Also zeroes every process's figures, so that the reply refills only those it lists.
     void xmlMarkItemsAsMissing() override;
     std::shared_ptr<StatCollectorItem> xmlItemFromAttributes(const XmlAttributes& attributes, qint64 index,

@@ -19,6 +19,7 @@ double ServerInfoCollector::updateFrequencyForVersion(qint64 protocolVersion) co
     return 0.0;
 }
 
-std::vector<XmlElement> ServerInfoCollector::xmlRequestFromAttributes(const FetchAttributes& attributes) {
-    return xmlRequestWithProtocol(attributes.protocol);
+void ServerInfoCollector::writeRequest(QByteArray& bytes, const FetchAttributes& attributes) {
+    for (const XmlElement& element : xmlRequestWithProtocol(attributes.protocol))
+        element.writeTo(bytes);
 }

@@ -14,5 +14,5 @@ public:
 
     // Due at every check.
     double updateFrequencyForVersion(qint64 protocolVersion) const override;
-    std::vector<XmlElement> xmlRequestFromAttributes(const FetchAttributes& attributes) override;
+    void writeRequest(QByteArray& bytes, const FetchAttributes& attributes) override;
 };

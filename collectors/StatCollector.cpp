@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
@@ -363,37 +364,70 @@ std::vector<XmlElement> StatCollector::xmlRequestWithAttributes(const QString& s
     return {std::move(stat)};
 }
 
-std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttributes& attributes) {
-    (void)attributes;
-    if (m_storageType == 2)
-        return itemGroupRequest();
-    QStringList identifiers{ItemRequestGroups::identifierText(m_rings[0].slotID(0))};
-    if (selected) {
-        for (int mode = 1; mode < StorageModes::kCount; ++mode)
-            identifiers.append(ItemRequestGroups::identifierText(m_rings[mode].slotID(0)));
-    }
-    return xmlRequestWithAttributes(m_statType, m_storageType,
-                                    RequestDescription{identifiers, QString::number(session), std::nullopt});
+namespace {
+
+void writeNumber(QByteArray& bytes, qint64 value) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    bytes.append(digits, written.ptr - digits);
 }
 
-std::vector<XmlElement> StatCollector::itemGroupRequest() {
-    XmlElement stat(QStringLiteral("stat"));
-    stat.addAttribute(QStringLiteral("type"), m_statType);
-    stat.addAttribute(QStringLiteral("session"), QString::number(session));
-    if (m_config->xmlUseSelectionKey) {
-        XmlElement child(QStringLiteral("item"));
-        child.addAttribute(QStringLiteral("samples"), QStringLiteral("0"));
-        if (!m_selectionKey.isEmpty())
-            child.addAttribute(QStringLiteral("keys"), QString(m_selectionKey).replace('|', ','));
-        stat.addChild(std::move(child));
-    } else {
-        const ItemRequestGroups::Children& groups = m_requestGroups.children(m_items);
-        if (groups.partial)
-            stat.addAttribute(QStringLiteral("partial"), QStringLiteral("1"));
-        stat.setWrittenChildren(groups.written);
+} // namespace
+
+void StatCollector::writeRequest(QByteArray& bytes, const FetchAttributes& attributes) {
+    (void)attributes;
+    if (m_storageType == 2) {
+        writeItemGroupRequest(bytes);
+        return;
     }
-    // Moved, not copied as a braced list would: the element may hold a child per item.
-    std::vector<XmlElement> request;
-    request.push_back(std::move(stat));
-    return request;
+    bytes += "<stat samples=\"";
+    ItemRequestGroups::writeIdentifier(bytes, m_rings[0].slotID(0));
+    if (selected) {
+        for (int mode = 1; mode < StorageModes::kCount; ++mode) {
+            bytes += '|';
+            ItemRequestGroups::writeIdentifier(bytes, m_rings[mode].slotID(0));
+        }
+    }
+    bytes += "\" type=\"";
+    XmlElement::writeAttributeValue(bytes, m_statType);
+    bytes += "\" session=\"";
+    writeNumber(bytes, session);
+    bytes += "\"/>";
+}
+
+std::vector<XmlElement> StatCollector::xmlRequestFromAttributes(const FetchAttributes& attributes) {
+    QByteArray bytes;
+    writeRequest(bytes, attributes);
+    XmlElement holder(QStringLiteral("request"));
+    holder.setWrittenChildren(bytes);
+    const QList<XmlElement>& children = std::as_const(holder).children();
+    return {children.begin(), children.end()};
+}
+
+void StatCollector::writeItemGroupRequest(QByteArray& bytes) {
+    bytes += "<stat type=\"";
+    XmlElement::writeAttributeValue(bytes, m_statType);
+    bytes += "\" session=\"";
+    writeNumber(bytes, session);
+    bytes += '"';
+    if (m_config->xmlUseSelectionKey) {
+        bytes += "><item samples=\"0\"";
+        if (!m_selectionKey.isEmpty()) {
+            bytes += " keys=\"";
+            XmlElement::writeAttributeValue(bytes, QString(m_selectionKey).replace('|', ','));
+            bytes += '"';
+        }
+        bytes += "/></stat>";
+        return;
+    }
+    const ItemRequestGroups::Children& groups = m_requestGroups.children(m_items);
+    if (groups.partial)
+        bytes += " partial=\"1\"";
+    if (groups.written.isEmpty()) {
+        bytes += "/>";
+        return;
+    }
+    bytes += '>';
+    bytes += groups.written;
+    bytes += "</stat>";
 }

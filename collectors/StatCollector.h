@@ -127,7 +127,11 @@ public:
     void xmlAddSample(const XmlAttributes& attributes, qint64 mode, qint64 slot);
 
     // Requests.
-    virtual std::vector<XmlElement> xmlRequestFromAttributes(const FetchAttributes& attributes);
+    // Appends the collector's elements of a fetch request to `bytes`, written straight in: a client asks
+    // every due collector of every server at each fetch.
+    virtual void writeRequest(QByteArray& bytes, const FetchAttributes& attributes);
+    // The same elements read back.
+    std::vector<XmlElement> xmlRequestFromAttributes(const FetchAttributes& attributes);
     static std::vector<XmlElement> xmlRequestWithProtocol(const QString& statType, int storageType,
                                                           qint64 protocolVersion);
     static std::vector<XmlElement> xmlRequestWithAttributes(const QString& statType, int storageType,
@@ -142,7 +146,7 @@ protected:
     std::shared_ptr<StatCollectorItem> findOrCreateItem(const QString& key);
 
 private:
-    std::vector<XmlElement> itemGroupRequest();
+    void writeItemGroupRequest(QByteArray& bytes);
     void reportItemLimit();
 
     QString m_statType;

@@ -2,6 +2,7 @@
 
 #include "connection/DeviceLog.h"
 #include "connection/ServerCore.h"
+#include "platform/ReusedBuffer.h"
 
 #include <QDateTime>
 
@@ -63,18 +64,18 @@ QByteArray RemoteConnectionOVS::fetchData() {
     const qint64 protocol = m_server->serverProtocolVersion;
     if (m_server->connectionStatus != 10)
         return firstDataRequest(availableCollectors(), protocol);
-    XmlElement root = fetchRoot();
+    ReusedBuffer::clear(m_fetchChildren, m_fetchDocument.size());
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     for (const auto& [type, collector] : m_server->statCollectors()) {
         if (!collector->needsUpdate)
             continue;
         collector->nextUpdate = now + collector->updateFrequencyForVersion(protocol);
         collector->needsUpdate = false;
-        if (m_server->isCollectorDisabled(collector.get()))
-            continue;
-        for (XmlElement& node : collector->xmlRequestFromAttributes({protocol, collector->selected}))
-            root.addChild(std::move(node));
+        if (!m_server->isCollectorDisabled(collector.get()))
+            collector->writeRequest(m_fetchChildren, {protocol, collector->selected});
     }
+    XmlElement root = fetchRoot();
+    root.setWrittenChildren(m_fetchChildren);
     root.writeDocument(m_fetchDocument);
     return m_fetchDocument;
 }

@@ -24,4 +24,6 @@ private:
 
     // The last request's bytes, written over by the next: a request can run to megabytes.
     QByteArray m_fetchDocument;
+    // The collectors' elements of the last request, kept the same way.
+    QByteArray m_fetchChildren;
 };

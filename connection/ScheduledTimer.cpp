@@ -23,13 +23,13 @@ void ScheduledTimer::startRepeating(Clock::duration interval) {
 
 void ScheduledTimer::stop() {
     if (m_entry)
-        TimerScheduler::forThisThread().remove(*std::exchange(m_entry, std::nullopt));
+        m_node = TimerScheduler::forThisThread().remove(*std::exchange(m_entry, std::nullopt));
 }
 
 void ScheduledTimer::schedule(Clock::time_point due) {
     stop();
     m_due = due;
-    m_entry = TimerScheduler::forThisThread().add(due, this);
+    m_entry = TimerScheduler::forThisThread().add(due, this, std::move(m_node));
 }
 
 void ScheduledTimer::expire() {

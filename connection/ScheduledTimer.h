@@ -40,6 +40,8 @@ private:
 
     std::function<void()> m_expired;
     std::optional<TimerScheduler::Entries::iterator> m_entry;
+    // The entry's node while the timer is not scheduled (empty before the first start).
+    TimerScheduler::Node m_node;
     Clock::time_point m_due;
     Clock::duration m_period{0};
 };

@@ -30,16 +30,25 @@ TimerScheduler::~TimerScheduler() {
     delete m_timer.data();
 }
 
-TimerScheduler::Entries::iterator TimerScheduler::add(Clock::time_point due, ScheduledTimer* timer) {
-    const auto entry = m_entries.emplace(Key{due, m_started++}, timer).first;
+TimerScheduler::Entries::iterator TimerScheduler::add(Clock::time_point due, ScheduledTimer* timer,
+                                                      Node node) {
+    const Key key{due, m_started++};
+    Entries::iterator entry;
+    if (node) {
+        node.key() = key;
+        node.mapped() = timer;
+        entry = m_entries.insert(std::move(node)).position;
+    } else {
+        entry = m_entries.emplace(key, timer).first;
+    }
     if (entry == m_entries.begin() || !m_timer || !m_timer->isActive())
         armFor(due);
     return entry;
 }
 
 // The Qt timer is left armed: firing early finds nothing due and arms for what is.
-void TimerScheduler::remove(Entries::iterator entry) {
-    m_entries.erase(entry);
+TimerScheduler::Node TimerScheduler::remove(Entries::iterator entry) {
+    return m_entries.extract(entry);
 }
 
 void TimerScheduler::armFor(Clock::time_point due) {
@@ -67,7 +76,7 @@ void TimerScheduler::fire() {
          first != m_entries.end() && first->first.first <= now && first->first.second < startedBefore;
          first = m_entries.begin()) {
         ScheduledTimer* timer = first->second;
-        m_entries.erase(first);
+        timer->m_node = m_entries.extract(first);
         timer->m_entry.reset();
         // Armed for what remains, due already or not, so that a callback running an event loop of its own
         // (a modal dialog) does not hold the schedule.

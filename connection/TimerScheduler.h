@@ -26,8 +26,12 @@ public:
     TimerScheduler(const TimerScheduler&) = delete;
     TimerScheduler& operator=(const TimerScheduler&) = delete;
 
-    Entries::iterator add(Clock::time_point due, ScheduledTimer* timer);
-    void remove(Entries::iterator entry);
+    // A timer keeps its entry's node while it is not scheduled, so that starting it again allocates nothing.
+    using Node = Entries::node_type;
+
+    // Schedules the timer in `node`, or in a new node when that is empty.
+    Entries::iterator add(Clock::time_point due, ScheduledTimer* timer, Node node);
+    Node remove(Entries::iterator entry);
 
 private:
     void armFor(Clock::time_point due);
