@@ -7,6 +7,7 @@
 #include "collectors/ProcessStatCollector.h"
 #include "collectors/StatCollector.h"
 #include "collectors/StatIngestion.h"
+#include "platform/ReusedBuffer.h"
 #include "platform/XmlEventParser.h"
 
 #include <algorithm>
@@ -310,6 +311,7 @@ void fetchRequest(benchmark::State& state, bool distinct, bool renewed = false, 
     }
     size_t bytes = 0;
     int round = 0;
+    QByteArray children;
     for (auto _ : state) {
         if (renewed) {
             state.PauseTiming();
@@ -321,12 +323,13 @@ void fetchRequest(benchmark::State& state, bool distinct, bool renewed = false, 
             }
             state.ResumeTiming();
         }
+        // As a fetch builds it: each collector writes its elements after the last one's.
+        ReusedBuffer::clear(children, qsizetype(bytes));
+        for (auto& [type, collector] : collectors)
+            collector->writeRequest(children, {3, false});
         XmlElement root("ovk");
         root.addAttribute("type", "103");
-        for (auto& [type, collector] : collectors) {
-            for (XmlElement& node : collector->xmlRequestFromAttributes({3, false}))
-                root.addChild(std::move(node));
-        }
+        root.setWrittenChildren(children);
         const QByteArray document = root.toDocument();
         bytes = size_t(document.size());
         benchmark::DoNotOptimize(document.data());
