@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -104,13 +103,10 @@ QString ItemRequestGroups::identifierText(double value) {
 }
 
 void ItemRequestGroups::writeIdentifier(QByteArray& bytes, double value) {
-    if (plainWhole(value)) {
-        char digits[24];
-        const auto written = std::to_chars(std::begin(digits), std::end(digits), qint64(value));
-        bytes.append(digits, written.ptr - digits);
-    } else {
+    if (plainWhole(value))
+        XmlElement::writeNumber(bytes, qint64(value));
+    else
         bytes += identifierText(value).toLatin1();
-    }
 }
 
 void ItemRequestGroups::build(const std::vector<std::shared_ptr<StatCollectorItem>>& items) {

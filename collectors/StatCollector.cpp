@@ -6,7 +6,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
@@ -364,16 +363,6 @@ std::vector<XmlElement> StatCollector::xmlRequestWithAttributes(const QString& s
     return {std::move(stat)};
 }
 
-namespace {
-
-void writeNumber(QByteArray& bytes, qint64 value) {
-    char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-    bytes.append(digits, written.ptr - digits);
-}
-
-} // namespace
-
 void StatCollector::writeRequest(QByteArray& bytes, const FetchAttributes& attributes) {
     (void)attributes;
     if (m_storageType == 2) {
@@ -391,7 +380,7 @@ void StatCollector::writeRequest(QByteArray& bytes, const FetchAttributes& attri
     bytes += "\" type=\"";
     XmlElement::writeAttributeValue(bytes, m_statType);
     bytes += "\" session=\"";
-    writeNumber(bytes, session);
+    XmlElement::writeNumber(bytes, session);
     bytes += "\"/>";
 }
 
@@ -408,7 +397,7 @@ void StatCollector::writeItemGroupRequest(QByteArray& bytes) {
     bytes += "<stat type=\"";
     XmlElement::writeAttributeValue(bytes, m_statType);
     bytes += "\" session=\"";
-    writeNumber(bytes, session);
+    XmlElement::writeNumber(bytes, session);
     bytes += '"';
     if (m_config->xmlUseSelectionKey) {
         bytes += "><item samples=\"0\"";

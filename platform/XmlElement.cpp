@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string_view>
 
 namespace {
@@ -199,6 +200,12 @@ void XmlElement::writeAttributeValue(QByteArray& bytes, QStringView value) {
     const qsizetype start = bytes.size();
     bytes.resize(start + value.size() * kMostBytesPerUnit);
     bytes.resize(writeText(bytes.data() + start, value, true) - bytes.constData());
+}
+
+void XmlElement::writeNumber(QByteArray& bytes, qint64 value) {
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    bytes.append(digits, written.ptr - digits);
 }
 
 std::optional<QString> XmlElement::attribute(const QString& name) const {

@@ -24,6 +24,8 @@ public:
     void addAttribute(const QString& name, const QString& value);
     // Appends a text as it stands in an attribute's value between double quotes, escaped.
     static void writeAttributeValue(QByteArray& bytes, QStringView value);
+    // Appends a whole number in decimal, with no string of its own.
+    static void writeNumber(QByteArray& bytes, qint64 value);
     std::optional<QString> attribute(const QString& name) const;
     void addChild(XmlElement child) { children().push_back(std::move(child)); }
 
