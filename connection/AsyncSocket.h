@@ -5,7 +5,7 @@
 #include "connection/AsyncSpecialPacket.h"
 #include "connection/AsyncWritePacket.h"
 #include "connection/PacketTimeout.h"
-#include "connection/QtSocketStream.h"
+#include "connection/OpenSslSocketStream.h"
 #include "connection/ScheduledTimer.h"
 #include "connection/SocketError.h"
 #include "connection/SocketListener.h"
@@ -34,7 +34,7 @@ public:
     static constexpr quint64 writeChunk = 4096;
 
     explicit AsyncSocket(AsyncSocketDelegate* delegate = nullptr, qint64 userData = 0,
-                         SocketStreamFactory streamFactory = QtSocketStream::make);
+                         SocketStreamFactory streamFactory = OpenSslSocketStream::make);
     // Closes without any callback.
     ~AsyncSocket();
     AsyncSocket(const AsyncSocket&) = delete;

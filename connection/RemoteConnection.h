@@ -131,7 +131,7 @@ private:
     StatCollector* collectorForReply(std::string_view statType);
     std::shared_ptr<StatCollector> collectorOfType(std::string_view statType);
 
-    SocketStreamFactory m_streamFactory = QtSocketStream::make;
+    SocketStreamFactory m_streamFactory = OpenSslSocketStream::make;
     std::unique_ptr<AsyncSocket> m_socket;
     quint64 m_attempt = 0;
     ScheduledTimer m_checkTimer;

@@ -101,21 +101,31 @@ TEST_F(SimulatedPanels, AllPanelsOfADesktopAgentAndTheirPages) {
     auto* uptime = dynamic_cast<UptimeStatCollector*>(server->collectorForKey("uptime"));
     ASSERT_TRUE(memory && load && uptime);
     const double first = load->idForInterval(0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return load->idForInterval(0) > first; }));
-
-    EXPECT_EQ(value(panel<StatInterfaceUptime>("uptime"), "text"),
-              StatInterfaceUptime::formattedTime(uptime->uptime));
-    const StatSample averages = load->sampleAtIndex(0, 0);
-    EXPECT_EQ(value(panel<StatInterfaceLoad>("load"), "text"),
-              QString("%1, %2, %3")
-                  .arg(StatInterfaceLoad::formatLoad(averages.value(0)),
-                       StatInterfaceLoad::formatLoad(averages.value(1)),
-                       StatInterfaceLoad::formatLoad(averages.value(2))));
     auto* memoryPanel = panel<StatInterfaceMemory>("memory");
+    const auto uptimeText = [&] { return StatInterfaceUptime::formattedTime(uptime->uptime); };
+    const auto loadText = [&] {
+        const StatSample averages = load->sampleAtIndex(0, 0);
+        return QString("%1, %2, %3")
+            .arg(StatInterfaceLoad::formatLoad(averages.value(0)),
+                 StatInterfaceLoad::formatLoad(averages.value(1)),
+                 StatInterfaceLoad::formatLoad(averages.value(2)));
+    };
+    const auto pressureText = [&] {
+        return QString::asprintf("%.0f%%", memory->sampleAtIndex(0, 0).value(14));
+    };
+    // A reply is filed in slices over several passes; the panels show its figures once the last one is in.
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return load->idForInterval(0) > first &&
+               value(panel<StatInterfaceUptime>("uptime"), "text") == uptimeText() &&
+               value(panel<StatInterfaceLoad>("load"), "text") == loadText() &&
+               value(memoryPanel, "legend-pressure") == pressureText();
+    }));
+
+    EXPECT_EQ(value(panel<StatInterfaceUptime>("uptime"), "text"), uptimeText());
+    EXPECT_EQ(value(panel<StatInterfaceLoad>("load"), "text"), loadText());
     EXPECT_EQ(memoryPanel->layoutVersion(), 3);
     EXPECT_TRUE(memoryPanel->showsPressure());
-    EXPECT_EQ(value(memoryPanel, "legend-pressure"),
-              QString::asprintf("%.0f%%", memory->sampleAtIndex(0, 0).value(14)));
+    EXPECT_EQ(value(memoryPanel, "legend-pressure"), pressureText());
     ASSERT_TRUE(panel<StatInterfaceUpdater>("updater")->hasUpdate);
     TestSupport::spin(200);
     save(server->viewController()->view()->grab().toImage(), "panels-simulated-all.png");

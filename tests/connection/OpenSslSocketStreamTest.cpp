@@ -1,0 +1,110 @@
+// The stream of real connections over loopback: what a peer sends while no read asks for it, its end, and
+// a host name that stands for several addresses.
+#include "connection/OpenSslSocketStream.h"
+
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+
+#include <QHostInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Event = SocketStream::Event;
+using Security = LoopbackServer::Security;
+
+class Client {
+public:
+    Client() {
+        stream->setEventHandler([this](Event event) { events.append(event); });
+    }
+
+    // Open (and secured, against a TLS server) and ready to write.
+    bool openTo(LoopbackServer& server, Security security) {
+        stream->openToAddress({server.serverAddress(), server.port()});
+        if (!TestSupport::waitUntil([&] { return events.contains(Event::Opened); }) ||
+            !server.waitForConnection())
+            return false;
+        if (security == Security::Plain)
+            return true;
+        return stream->startTls({}) && TestSupport::waitUntil([&] { return stream->canAcceptBytes(); });
+    }
+
+    // Reads until the end, waiting for the stream between reads.
+    QByteArray readToEnd() {
+        QByteArray all;
+        char buffer[4096];
+        while (!events.contains(Event::EndEncountered) && !events.contains(Event::ErrorOccurred)) {
+            const qint64 count = stream->hasBytesAvailable() ? stream->read(buffer, sizeof buffer) : 0;
+            if (count < 0)
+                break;
+            if (count > 0) {
+                all.append(buffer, count);
+                continue;
+            }
+            const qsizetype seen = events.size();
+            if (!TestSupport::waitUntil([&] { return events.size() > seen; }))
+                break;
+        }
+        return all;
+    }
+
+    std::unique_ptr<SocketStream> stream = OpenSslSocketStream::make();
+    QList<Event> events;
+};
+
+TEST(OpenSslSocketStream, PeerThatClosesWhileNoReadAsksIsSeenToEnd) {
+    for (const Security security : {Security::Plain, Security::Tls}) {
+        SCOPED_TRACE(security == Security::Tls ? "TLS" : "plain");
+        LoopbackServer server(QHostAddress::LocalHost, security);
+        Client client;
+        ASSERT_TRUE(client.openTo(server, security));
+        server.closeConnection();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return client.events.contains(Event::EndEncountered); }));
+        EXPECT_FALSE(client.events.contains(Event::ErrorOccurred));
+        EXPECT_EQ(client.stream->status(), SocketStream::Status::AtEnd);
+    }
+}
+
+TEST(OpenSslSocketStream, BytesSentWhileNoReadAsksWaitInOrderWithoutKeepingTheLoopBusy) {
+    QByteArray sent;
+    for (int line = 0; sent.size() < 1024 * 1024; ++line)
+        sent += QByteArray::number(line) + '\n';
+    for (const Security security : {Security::Plain, Security::Tls}) {
+        SCOPED_TRACE(security == Security::Tls ? "TLS" : "plain");
+        LoopbackServer server(QHostAddress::LocalHost, security);
+        Client client;
+        ASSERT_TRUE(client.openTo(server, security));
+        server.send(sent);
+        server.closeConnection();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return client.events.contains(Event::HasBytesAvailable); }));
+        // Nobody reads for a while: the stream keeps a bounded part and stops watching, rather than telling
+        // of the same bytes at every pass of the loop.
+        TestSupport::spin(300);
+        EXPECT_LT(client.events.count(Event::HasBytesAvailable), 10);
+        EXPECT_FALSE(client.events.contains(Event::EndEncountered));
+        EXPECT_EQ(client.readToEnd(), sent);
+        EXPECT_EQ(client.events.count(Event::EndEncountered), 1);
+        EXPECT_FALSE(client.events.contains(Event::ErrorOccurred));
+    }
+}
+
+TEST(OpenSslSocketStream, HostNameOpensOnWhicheverOfItsAddressesListens) {
+    // Where the name stands for both loopback addresses, the one that does not listen refuses and the
+    // other is tried.
+    const QList<QHostAddress> addresses = QHostInfo::fromName("localhost").addresses();
+    ASSERT_FALSE(addresses.isEmpty());
+    for (const QHostAddress& listening : addresses) {
+        SCOPED_TRACE(listening.toString().toStdString());
+        LoopbackServer server(listening);
+        Client client;
+        client.stream->openToHost("localhost", server.port());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !client.events.isEmpty(); }));
+        EXPECT_EQ(client.events.first(), Event::Opened);
+        EXPECT_EQ(client.stream->peer().host, listening);
+        EXPECT_EQ(client.stream->peer().port, server.port());
+    }
+}
+
+} // namespace
