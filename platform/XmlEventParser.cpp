@@ -50,9 +50,6 @@ bool XmlEventParser::prepare() {
         // Zero would have expat draw one of its own at every document.
         while (m_salt == 0)
             m_salt = (unsigned long)QRandomGenerator::system()->generate64();
-    } else if (std::exchange(m_used, false) && !XML_ParserReset(m_parser, "UTF-8")) {
-        drop();
-        return prepare();
     }
     XML_SetHashSalt(m_parser, m_salt);
     XML_SetElementHandler(m_parser, onStart, onEnd);
@@ -66,7 +63,6 @@ void XmlEventParser::drop() {
     if (m_parser)
         XML_ParserFree(m_parser);
     m_parser = nullptr;
-    m_used = false;
 }
 
 bool XmlEventParser::parseDocument(QByteArrayView document, Handler& handler) {
@@ -92,7 +88,6 @@ bool XmlEventParser::begin(Handler& handler) {
     if (m_parsing || !prepare())
         return false;
     m_parsing = true;
-    m_used = true;
     m_documentSize = 0;
     m_tokenStart = 0;
     m_state = State{m_parser, &handler};
@@ -139,8 +134,15 @@ void XmlEventParser::abandon() {
         end();
 }
 
+// The reset runs as the document ends, while what it frees (a node for every name the document used) is
+// still in the cache; at the start of the next document it would miss at each one.
 void XmlEventParser::end() {
     m_parsing = false;
-    if (m_documentSize > keptParserLimit || m_memory.held() > keptParserLimit)
+    if (m_documentSize > keptParserLimit || m_memory.held() > keptParserLimit) {
+        drop();
+        return;
+    }
+    const XmlMemoryBudget::Charge charge(m_memory);
+    if (!XML_ParserReset(m_parser, "UTF-8"))
         drop();
 }

@@ -78,7 +78,6 @@ private:
     // Where the token that expat has not finished begins, as far as it last told.
     qsizetype m_tokenStart = 0;
     unsigned long m_salt = 0;
-    bool m_used = false;
     bool m_parsing = false;
     bool m_feeding = false;
 };
