@@ -31,8 +31,6 @@ struct XmlEventParser::Expat {
     XmlMemoryBudget memory{memoryBudget};
     XML_ParserStruct* parser = nullptr;
     unsigned long salt = 0;
-    // Parsed with since it was made or reset.
-    bool used = false;
 };
 
 std::vector<std::unique_ptr<XmlEventParser::Expat>>& XmlEventParser::idleParsers() {
@@ -71,23 +69,19 @@ bool XmlEventParser::parse(QByteArrayView document, Handler& handler) {
     return parser.parseDocument(document, handler);
 }
 
-// A parser fresh or reset, with the handlers and settings that a reset clears.
+// A parser fresh or reset (an idle one), with the handlers and settings that a reset clears.
 bool XmlEventParser::prepare() {
-    if (!m_expat && !idleParsers().empty()) {
+    if (idleParsers().empty()) {
+        m_expat = std::make_unique<Expat>();
+    } else {
         m_expat = std::move(idleParsers().back());
         idleParsers().pop_back();
     }
-    if (!m_expat)
-        m_expat = std::make_unique<Expat>();
     if (!m_expat->parser) {
         drop();
         return false;
     }
     const XmlMemoryBudget::Charge charge(m_expat->memory);
-    if (std::exchange(m_expat->used, false) && !XML_ParserReset(m_expat->parser, "UTF-8")) {
-        drop();
-        return prepare();
-    }
     XML_Parser parser = m_expat->parser;
     XML_SetHashSalt(parser, m_expat->salt);
     XML_SetElementHandler(parser, onStart, onEnd);
@@ -123,7 +117,6 @@ bool XmlEventParser::begin(Handler& handler) {
     if (m_parsing || !prepare())
         return false;
     m_parsing = true;
-    m_expat->used = true;
     m_documentSize = 0;
     m_tokenStart = 0;
     m_state = State{m_expat->parser, &handler};
@@ -170,10 +163,15 @@ void XmlEventParser::abandon() {
         end();
 }
 
+// An idle parser is reset as its document ends, while what the reset frees (a node for every name the
+// document used) is still in the cache; at the start of the next document it would miss at each one.
 void XmlEventParser::end() {
     m_parsing = false;
     if (m_documentSize <= keptParserLimit && m_expat->memory.held() <= keptParserLimit &&
-        idleParsers().size() < size_t(keptIdleParsers))
-        idleParsers().push_back(std::move(m_expat));
+        idleParsers().size() < size_t(keptIdleParsers)) {
+        const XmlMemoryBudget::Charge charge(m_expat->memory);
+        if (XML_ParserReset(m_expat->parser, "UTF-8"))
+            idleParsers().push_back(std::move(m_expat));
+    }
     drop();
 }

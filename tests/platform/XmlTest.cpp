@@ -386,6 +386,26 @@ TEST(XmlEventParser, EndsTheDocumentAtATokenTooLongInPieces) {
     }
 }
 
+TEST(XmlAttributes, FindsANameOnlyWhole) {
+    struct Case {
+        std::string_view name;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"samples", "2"},      {"s", "1"},    {"sample", nullptr},
+        {"samplesx", nullptr}, {"", nullptr}, {std::string_view("s\0x", 3), nullptr},
+        {"S", nullptr},
+    };
+    const OwnedXmlAttributes owned{{"samples", "2"}, {"s", "1"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.name));
+        const std::optional<std::string_view> value = owned.view().value(test.name);
+        ASSERT_EQ(value.has_value(), test.found != nullptr);
+        if (value)
+            EXPECT_EQ(*value, test.found);
+    }
+}
+
 TEST(XmlAttributes, ReadsNumbersAndTextsAndCopies) {
     OwnedXmlAttributes owned{{"interval", " 3"}, {"name", "eth0"}, {"loading", ""}};
     XmlAttributes attributes = owned;
