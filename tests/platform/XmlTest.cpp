@@ -401,8 +401,9 @@ TEST(XmlAttributes, FindsANameOnlyWhole) {
         SCOPED_TRACE(std::string(test.name));
         const std::optional<std::string_view> value = owned.view().value(test.name);
         ASSERT_EQ(value.has_value(), test.found != nullptr);
-        if (value)
+        if (value) {
             EXPECT_EQ(*value, test.found);
+        }
     }
 }
 
