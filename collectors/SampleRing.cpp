@@ -31,7 +31,11 @@ void SampleRing::release() {
 void SampleRing::reserve(int slots) {
     if (slots <= m_capacity)
         return;
-    const int capacity = std::min(kSlots, std::max({slots, kSmallestStorage, 2 * m_capacity}));
+    int capacity = std::min(kSlots, std::max({slots, kSmallestStorage, 2 * m_capacity}));
+    // Past half the ring, the next doubling would be cut short at the full ring anyway: taking the full
+    // ring now spares a last copy and the hole that its freed storage leaves among other rings.
+    if (2 * capacity > kSlots)
+        capacity = kSlots;
     std::vector<SlotHeader> headers(size_t(capacity), SlotHeader{0, 0, 1, 0});
     std::vector<double> values(size_t(capacity) * size_t(m_valueCount), 0.0);
     for (int i = 0; i < m_size; ++i) {

@@ -592,8 +592,8 @@ StatCollector* RemoteConnection::collectorForReply(std::string_view statType) {
 
 std::shared_ptr<StatCollector> RemoteConnection::collectorOfType(std::string_view statType) {
     const QUtf8StringView type(statType.data(), qsizetype(statType.size()));
-    auto& collectors = m_server->statCollectors();
-    if (auto found = collectors.find(type); found != collectors.end())
+    const auto& collectors = m_server->statCollectors();
+    if (const auto found = collectors.find(type); found != collectors.end())
         return found->second;
     const auto& classes = availableCollectors();
     const auto match = std::find_if(classes.begin(), classes.end(), [&](const CollectorClass& c) {
@@ -606,7 +606,7 @@ std::shared_ptr<StatCollector> RemoteConnection::collectorOfType(std::string_vie
     collector->newSession = false;
     collector->addDelegate(m_server);
     collector->protocolVersion = m_server->serverProtocolVersion;
-    collectors.emplace(match->statType, collector);
+    m_server->setStatCollector(match->statType, collector);
     return collector;
 }
 
@@ -620,7 +620,7 @@ const std::vector<CollectorClass>& RemoteConnection::availableCollectors() const
 void RemoteConnection::startTimers() {
     stopTimers();
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    for (const auto& [type, collector] : m_server->statCollectors()) {
+    for (StatCollector* collector : m_server->statCollectorList()) {
         const double frequency = collector->updateFrequencyForVersion(m_server->serverProtocolVersion);
         if (frequency > 0) {
             collector->nextUpdate = now + frequency;
@@ -640,10 +640,10 @@ void RemoteConnection::stopTimers() {
 void RemoteConnection::checkCollectors() {
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     bool due = false;
-    for (const auto& [type, collector] : m_server->statCollectors()) {
+    for (StatCollector* collector : m_server->statCollectorList()) {
         // Due first: it is the cheap test, and most collectors are not due at most checks.
         const bool isDue = now >= collector->nextUpdate || collector->loadingHistory;
-        if (!isDue || m_server->isCollectorDisabled(collector.get()))
+        if (!isDue || m_server->isCollectorDisabled(collector))
             continue;
         collector->needsUpdate = true;
         due = true;

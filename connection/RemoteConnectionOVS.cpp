@@ -66,12 +66,12 @@ QByteArray RemoteConnectionOVS::fetchData() {
         return firstDataRequest(availableCollectors(), protocol);
     ReusedBuffer::clear(m_fetchChildren, m_fetchDocument.size());
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    for (const auto& [type, collector] : m_server->statCollectors()) {
+    for (StatCollector* collector : m_server->statCollectorList()) {
         if (!collector->needsUpdate)
             continue;
         collector->nextUpdate = now + collector->updateFrequencyForVersion(protocol);
         collector->needsUpdate = false;
-        if (!m_server->isCollectorDisabled(collector.get()))
+        if (!m_server->isCollectorDisabled(collector))
             collector->writeRequest(m_fetchChildren, {protocol, collector->selected});
     }
     XmlElement root = fetchRoot();

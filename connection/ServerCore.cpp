@@ -80,7 +80,7 @@ bool ServerCore::updateSettings(const QVariantMap& settings) {
 }
 
 void ServerCore::setup() {
-    m_statCollectors.clear();
+    clearStatCollectors();
     m_timers.clear();
     if (const QVariant stored = preferenceForKey("model"); stored.isValid())
         model = stored.toString();
@@ -91,7 +91,28 @@ void ServerCore::setup() {
 void ServerCore::cleanup() {
     for (const auto& [type, collector] : m_statCollectors)
         collector->removeDelegate(this);
+    clearStatCollectors();
+}
+
+void ServerCore::setStatCollector(const QString& type, std::shared_ptr<StatCollector> collector) {
+    m_statCollectors.insert_or_assign(type, std::move(collector));
+    listStatCollectors();
+}
+
+void ServerCore::removeStatCollector(const QString& type) {
+    m_statCollectors.erase(type);
+    listStatCollectors();
+}
+
+void ServerCore::clearStatCollectors() {
     m_statCollectors.clear();
+    m_statCollectorList.clear();
+}
+
+void ServerCore::listStatCollectors() {
+    m_statCollectorList.clear();
+    for (const auto& [type, collector] : m_statCollectors)
+        m_statCollectorList.push_back(collector.get());
 }
 
 void ServerCore::cleanupFinal() {

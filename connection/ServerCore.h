@@ -106,7 +106,13 @@ public:
 
     // Collectors by statistic type, made as replies name them.
     using StatCollectors = std::map<QString, std::shared_ptr<StatCollector>, StatTypeOrder>;
-    StatCollectors& statCollectors() { return m_statCollectors; }
+    const StatCollectors& statCollectors() const { return m_statCollectors; }
+    // The same collectors in the same order, side by side in memory: the fetch scheduler walks them all
+    // twice a second for every server, and a walk of the map's nodes misses the cache at each one.
+    const std::vector<StatCollector*>& statCollectorList() const { return m_statCollectorList; }
+    // Adds the collector of a type, or replaces the one it had.
+    void setStatCollector(const QString& type, std::shared_ptr<StatCollector> collector);
+    void removeStatCollector(const QString& type);
 
     const QString& uuid() const { return m_uuid; }
     qint64 type() const { return m_type; }
@@ -138,6 +144,8 @@ private:
     void startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)());
     void applyManualSettings(const QVariantMap& settings);
     void applyBonjourService(const QVariantMap& settings);
+    void clearStatCollectors();
+    void listStatCollectors();
 
     ServerManagerCore* m_manager;
     std::unique_ptr<RemoteConnectionOVS> m_connection;
@@ -145,6 +153,7 @@ private:
     ScheduledTimer m_timer;
     std::vector<std::unique_ptr<QTimer>> m_timers;
     StatCollectors m_statCollectors;
+    std::vector<StatCollector*> m_statCollectorList;
 
     QString m_uuid;
     qint64 m_type = Manual;

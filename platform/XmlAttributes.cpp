@@ -4,9 +4,24 @@
 
 #include <cstring>
 
+namespace {
+
+// Whether a parser's name is the one looked for, without measuring every name passed on the way: most differ
+// at their first letter.
+bool isName(const char* text, std::string_view name) {
+    for (const char letter : name) {
+        if (*text == '\0' || *text != letter)
+            return false;
+        ++text;
+    }
+    return *text == '\0';
+}
+
+} // namespace
+
 std::optional<std::string_view> XmlAttributes::value(std::string_view name) const {
     for (const char* const* p = m_pairs; p && p[0]; p += 2) {
-        if (name == p[0])
+        if (isName(p[0], name))
             return std::string_view(p[1]);
     }
     return std::nullopt;

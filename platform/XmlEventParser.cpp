@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include <expat.h>
+#include <vector>
 
 namespace {
 
@@ -10,6 +11,32 @@ const XML_Memory_Handling_Suite budgetedMemory = {&XmlMemoryBudget::allocate, &X
                                                   &XmlMemoryBudget::release};
 
 } // namespace
+
+struct XmlEventParser::Expat {
+    Expat() {
+        const XmlMemoryBudget::Charge charge(memory);
+        parser = XML_ParserCreate_MM("UTF-8", &budgetedMemory, nullptr);
+        // Zero would have expat draw one of its own at every document.
+        while (salt == 0)
+            salt = (unsigned long)QRandomGenerator::system()->generate64();
+    }
+    ~Expat() {
+        const XmlMemoryBudget::Charge charge(memory);
+        if (parser)
+            XML_ParserFree(parser);
+    }
+    Expat(const Expat&) = delete;
+    Expat& operator=(const Expat&) = delete;
+
+    XmlMemoryBudget memory{memoryBudget};
+    XML_ParserStruct* parser = nullptr;
+    unsigned long salt = 0;
+};
+
+std::vector<std::unique_ptr<XmlEventParser::Expat>>& XmlEventParser::idleParsers() {
+    thread_local std::vector<std::unique_ptr<Expat>> idle;
+    return idle;
+}
 
 void XMLCALL XmlEventParser::onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto* state = static_cast<State*>(data);
@@ -31,6 +58,8 @@ void XMLCALL XmlEventParser::onDoctype(void* data, const XML_Char*, const XML_Ch
     XML_StopParser(static_cast<State*>(data)->parser, XML_FALSE);
 }
 
+XmlEventParser::XmlEventParser() = default;
+
 XmlEventParser::~XmlEventParser() {
     drop();
 }
@@ -40,33 +69,29 @@ bool XmlEventParser::parse(QByteArrayView document, Handler& handler) {
     return parser.parseDocument(document, handler);
 }
 
-// A parser fresh or reset, with the handlers and settings that a reset clears.
+// A parser fresh or reset (an idle one), with the handlers and settings that a reset clears.
 bool XmlEventParser::prepare() {
-    const XmlMemoryBudget::Charge charge(m_memory);
-    if (!m_parser) {
-        m_parser = XML_ParserCreate_MM("UTF-8", &budgetedMemory, nullptr);
-        if (!m_parser)
-            return false;
-        // Zero would have expat draw one of its own at every document.
-        while (m_salt == 0)
-            m_salt = (unsigned long)QRandomGenerator::system()->generate64();
-    } else if (std::exchange(m_used, false) && !XML_ParserReset(m_parser, "UTF-8")) {
-        drop();
-        return prepare();
+    if (idleParsers().empty()) {
+        m_expat = std::make_unique<Expat>();
+    } else {
+        m_expat = std::move(idleParsers().back());
+        idleParsers().pop_back();
     }
-    XML_SetHashSalt(m_parser, m_salt);
-    XML_SetElementHandler(m_parser, onStart, onEnd);
-    XML_SetStartDoctypeDeclHandler(m_parser, onDoctype);
-    XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    if (!m_expat->parser) {
+        drop();
+        return false;
+    }
+    const XmlMemoryBudget::Charge charge(m_expat->memory);
+    XML_Parser parser = m_expat->parser;
+    XML_SetHashSalt(parser, m_expat->salt);
+    XML_SetElementHandler(parser, onStart, onEnd);
+    XML_SetStartDoctypeDeclHandler(parser, onDoctype);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
     return true;
 }
 
 void XmlEventParser::drop() {
-    const XmlMemoryBudget::Charge charge(m_memory);
-    if (m_parser)
-        XML_ParserFree(m_parser);
-    m_parser = nullptr;
-    m_used = false;
+    m_expat.reset();
 }
 
 bool XmlEventParser::parseDocument(QByteArrayView document, Handler& handler) {
@@ -92,11 +117,10 @@ bool XmlEventParser::begin(Handler& handler) {
     if (m_parsing || !prepare())
         return false;
     m_parsing = true;
-    m_used = true;
     m_documentSize = 0;
     m_tokenStart = 0;
-    m_state = State{m_parser, &handler};
-    XML_SetUserData(m_parser, &m_state);
+    m_state = State{m_expat->parser, &handler};
+    XML_SetUserData(m_expat->parser, &m_state);
     return true;
 }
 
@@ -113,9 +137,9 @@ bool XmlEventParser::feed(QByteArrayView piece, bool last) {
 
 bool XmlEventParser::parsePiece(QByteArrayView piece, bool last) {
     m_documentSize += piece.size();
-    const XmlMemoryBudget::Charge charge(m_memory);
+    const XmlMemoryBudget::Charge charge(m_expat->memory);
     m_feeding = true;
-    const bool ok = XML_Parse(m_parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
+    const bool ok = XML_Parse(m_expat->parser, piece.data(), int(piece.size()), last) == XML_STATUS_OK;
     m_feeding = false;
     return ok;
 }
@@ -123,7 +147,7 @@ bool XmlEventParser::parsePiece(QByteArrayView piece, bool last) {
 // After a piece, expat's position is where its unfinished token begins; while it tells none, the token is
 // the one it last told of.
 bool XmlEventParser::tokenWithinLimit() {
-    const XML_Index start = XML_GetCurrentByteIndex(m_parser);
+    const XML_Index start = XML_GetCurrentByteIndex(m_expat->parser);
     if (start >= 0)
         m_tokenStart = qsizetype(start);
     return m_documentSize - m_tokenStart <= maximumTokenBytes;
@@ -134,13 +158,20 @@ void XmlEventParser::abandon() {
         return;
     // From a handler: the parser in use stops, and the feed ends the document when it returns.
     if (m_feeding)
-        XML_StopParser(m_parser, XML_FALSE);
+        XML_StopParser(m_expat->parser, XML_FALSE);
     else
         end();
 }
 
+// An idle parser is reset as its document ends, while what the reset frees (a node for every name the
+// document used) is still in the cache; at the start of the next document it would miss at each one.
 void XmlEventParser::end() {
     m_parsing = false;
-    if (m_documentSize > keptParserLimit || m_memory.held() > keptParserLimit)
-        drop();
+    if (m_documentSize <= keptParserLimit && m_expat->memory.held() <= keptParserLimit &&
+        idleParsers().size() < size_t(keptIdleParsers)) {
+        const XmlMemoryBudget::Charge charge(m_expat->memory);
+        if (XML_ParserReset(m_expat->parser, "UTF-8"))
+            idleParsers().push_back(std::move(m_expat));
+    }
+    drop();
 }

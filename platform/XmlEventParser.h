@@ -5,7 +5,9 @@
 
 #include <QByteArrayView>
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 struct XML_ParserStruct;
 
@@ -14,8 +16,9 @@ struct XML_ParserStruct;
 // element nested deeper than any document of ours goes: each open level costs memory and a handler's work.
 // So does a document that would take the parser's memory past its budget, as one of endless distinct names.
 //
-// One object parses document after document with the same parser, reset in between: making a parser for
-// each one costs allocations and a system call for its hash salt, which is drawn here once per object.
+// Parsers are reused, reset between documents: making one for each document costs allocations and a system
+// call for its hash salt. An object holds one only while a document is under way; between documents it goes
+// back to a few kept idle by the thread, so that a connection waiting for its next reply holds none.
 class XmlEventParser {
 public:
     // Levels of elements, the root being 1. Replies go five deep.
@@ -26,6 +29,8 @@ public:
     // After a document larger than this, or one that left the parser holding more than this, the parser is
     // made anew, so that the room it grew for it goes.
     static constexpr qsizetype keptParserLimit = 1 << 20;
+    // Idle parsers kept by a thread: as many as documents are commonly under way at once.
+    static constexpr int keptIdleParsers = 4;
     // expat scans a token (a start tag with its attributes, a comment, a name) again from its start with
     // every piece that does not complete it, so a huge one costs time quadratic in its length. No token of
     // ours comes near this; one still open with more bytes than this fed ends the document as a fault.
@@ -38,7 +43,7 @@ public:
         virtual void endElement(std::string_view name) { (void)name; }
     };
 
-    XmlEventParser() = default;
+    XmlEventParser();
     ~XmlEventParser();
     XmlEventParser(const XmlEventParser&) = delete;
     XmlEventParser& operator=(const XmlEventParser&) = delete;
@@ -56,6 +61,10 @@ public:
     static bool parse(QByteArrayView document, Handler& handler);
 
 private:
+    // An expat parser with the budget that its memory is charged to.
+    struct Expat;
+
+    static std::vector<std::unique_ptr<Expat>>& idleParsers();
     bool prepare();
     bool parsePiece(QByteArrayView piece, bool last);
     bool tokenWithinLimit();
@@ -71,14 +80,11 @@ private:
     static void onDoctype(void* data, const char*, const char*, const char*, int);
     void end();
 
-    XmlMemoryBudget m_memory{memoryBudget};
-    XML_ParserStruct* m_parser = nullptr;
+    std::unique_ptr<Expat> m_expat;
     State m_state;
     qsizetype m_documentSize = 0;
     // Where the token that expat has not finished begins, as far as it last told.
     qsizetype m_tokenStart = 0;
-    unsigned long m_salt = 0;
-    bool m_used = false;
     bool m_parsing = false;
     bool m_feeding = false;
 };

@@ -1,8 +1,11 @@
 // The server core: settings, preferences, phase timers and reconnection.
 #include "ProtocolFixture.h"
 #include "QtPrinting.h"
+#include "collectors/CollectorRegistry.h"
 
 #include <QPointer>
+
+#include <functional>
 
 namespace {
 
@@ -218,6 +221,38 @@ TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
     server->hooks.clear();
     TestSupport::spin(100);
     EXPECT_FALSE(server->hooks.contains("connecting"));
+}
+
+TEST_F(ServerCoreTest, CollectorListFollowsTheMapThroughEveryChange) {
+    const auto made = [](const char* type) {
+        return CollectorRegistry::standard().classForStatType(QString(type))->create();
+    };
+    const auto listed = [&] {
+        std::vector<StatCollector*> mapped;
+        for (const auto& [type, collector] : server->statCollectors())
+            mapped.push_back(collector.get());
+        return mapped;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        size_t count;
+    };
+    const Step steps[] = {
+        {"made by replies", [&] { connectFully(loadStat(100) + "<stat type=\"memory\" interval=\"0\"/>"); },
+         2},
+        {"a type added before the others", [&] { server->setStatCollector("cpu", made("cpu")); }, 3},
+        {"a type replaced", [&] { server->setStatCollector("memory", made("memory")); }, 3},
+        {"a type removed", [&] { server->removeStatCollector("load"); }, 2},
+        {"an absent type removed", [&] { server->removeStatCollector("disks"); }, 2},
+        {"all removed", [&] { server->cleanup(); }, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(server->statCollectors().size(), step.count);
+        EXPECT_EQ(server->statCollectorList(), listed());
+    }
 }
 
 TEST_F(ServerCoreTest, EjectStopsEverythingAndTellsTheManager) {

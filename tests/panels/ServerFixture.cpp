@@ -22,7 +22,7 @@ public:
 private:
     StatCollector* collector(std::string_view type) {
         const QString key = QString::fromUtf8(type.data(), qsizetype(type.size()));
-        auto& collectors = m_server.statCollectors();
+        const auto& collectors = m_server.statCollectors();
         if (const auto found = collectors.find(key); found != collectors.end())
             return found->second.get();
         const CollectorClass* made = CollectorRegistry::standard().classForStatType(key);
@@ -30,7 +30,8 @@ private:
             return nullptr;
         std::shared_ptr<StatCollector> collector = made->create();
         collector->addDelegate(&m_server);
-        return (collectors[key] = collector).get();
+        m_server.setStatCollector(key, collector);
+        return collector.get();
     }
 
     Server& m_server;

@@ -24,7 +24,7 @@ TEST_F(ServerPanels, MadeOnceForTheCollectorsTheAgentReported) {
 
     // No panel stands for the processes alone.
     auto other = makeServer(manualSettings("Beta"));
-    other->statCollectors()["processes"] = std::make_shared<CPUStatCollector>();
+    other->setStatCollector("processes", std::make_shared<CPUStatCollector>());
     other->loadInterfaces();
     EXPECT_EQ(other->statInterfaces().size(), 1u);
 }

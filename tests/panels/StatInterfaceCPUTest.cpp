@@ -226,7 +226,7 @@ TEST_F(CPUPanel, AHistoryUnderTheAnnouncedNewestIsDrawnWhenItComes) {
 
 TEST_F(CPUPanel, APageOpenedWithoutItsCollectorStartsFromNothing) {
     connectWith(7, "10.9.0");
-    server->statCollectors().erase("cpu");
+    server->removeStatCollector("cpu");
     panel()->selectDetails();
     ASSERT_NE(panel()->histroyGraphItem(), nullptr);
     EXPECT_EQ(panel()->histroyGraphItem()->graph()->graph()->latestSampleID(), 0);

@@ -262,6 +262,37 @@ TEST(XmlEventParser, ParsesDocumentAfterDocumentAsAFreshParserWould) {
     EXPECT_EQ(nesting.events, (std::vector<std::string>{"<outer", "<x", "/x", "/outer"}));
 }
 
+// Parsers are shared through the thread's idle ones: documents under way in more objects than are kept idle,
+// fed in turns, each give what they give alone, again and again.
+TEST(XmlEventParser, DocumentsUnderWayAtOnceKeepTheirOwnParsers) {
+    std::vector<std::string> documents = sampleDocuments();
+    // Small pieces of a huge token cost time quadratic in its length.
+    std::erase_if(documents, [](const std::string& document) { return document.size() > 4096; });
+    std::vector<XmlEventParser> parsers(size_t(XmlEventParser::keptIdleParsers) + 2);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Recorder> alone(parsers.size()), together(parsers.size());
+        std::vector<QByteArrayView> views;
+        for (size_t i = 0; i < parsers.size(); ++i) {
+            const std::string& document = documents[(i + size_t(round)) % documents.size()];
+            views.emplace_back(document.data(), qsizetype(document.size()));
+            XmlEventParser::parse(views[i], alone[i]);
+            ASSERT_TRUE(parsers[i].begin(together[i]));
+        }
+        std::vector<bool> open(parsers.size(), true);
+        for (qsizetype from = 0; std::count(open.begin(), open.end(), true) > 0; from += 5) {
+            for (size_t i = 0; i < parsers.size(); ++i) {
+                if (!open[i])
+                    continue;
+                const qsizetype length = std::min<qsizetype>(5, views[i].size() - from);
+                const bool last = from + length >= views[i].size();
+                open[i] = parsers[i].feed(views[i].sliced(from, length), last) && !last;
+            }
+        }
+        for (size_t i = 0; i < parsers.size(); ++i)
+            EXPECT_EQ(together[i].events, alone[i].events) << "round " << round << ", parser " << i;
+    }
+}
+
 // In pieces of any size, the same events and the same verdict as in one go; a handler may abandon the
 // document, and the parser then takes the next.
 TEST(XmlEventParser, ParsesInPiecesAsInOneGo) {
@@ -352,6 +383,27 @@ TEST(XmlEventParser, EndsTheDocumentAtATokenTooLongInPieces) {
         EXPECT_EQ(saw("/a"), !test.document.starts_with("<!--")) << "what came before the token is kept";
         Recorder whole;
         EXPECT_TRUE(parser.parseDocument(view, whole)) << "in one go";
+    }
+}
+
+TEST(XmlAttributes, FindsANameOnlyWhole) {
+    struct Case {
+        std::string_view name;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"samples", "2"},      {"s", "1"},    {"sample", nullptr},
+        {"samplesx", nullptr}, {"", nullptr}, {std::string_view("s\0x", 3), nullptr},
+        {"S", nullptr},
+    };
+    const OwnedXmlAttributes owned{{"samples", "2"}, {"s", "1"}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.name));
+        const std::optional<std::string_view> value = owned.view().value(test.name);
+        ASSERT_EQ(value.has_value(), test.found != nullptr);
+        if (value) {
+            EXPECT_EQ(*value, test.found);
+        }
     }
 }
 
