@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -9,6 +11,7 @@
 namespace {
 
 thread_local qint64 filed = 0;
+thread_local qint64 burstBytes = FreedMemory::smallestBurstBytes;
 // What had been filed when the calm period began; -1 while none runs.
 thread_local qint64 filedWhenWaiting = -1;
 
@@ -22,6 +25,8 @@ void handBackWhenCalm() {
     filedWhenWaiting = -1;
 #if defined(__GLIBC__)
     malloc_trim(0);
+    const struct mallinfo2 heap = mallinfo2();
+    burstBytes = std::max(FreedMemory::smallestBurstBytes, qint64(heap.arena + heap.hblkhd) / 4);
 #endif
 }
 

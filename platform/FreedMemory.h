@@ -12,8 +12,9 @@
 // to end; steady filing, a few kilobytes a second per server, comes to a burst only every few minutes.
 namespace FreedMemory {
 
-// Reply bytes filed since the last hand-back that make a burst.
-constexpr qint64 burstBytes = 64 << 20;
+// Reply bytes filed since the last hand-back that make a burst: a quarter of the heap as the last hand-back
+// left it, so that the walk costs little beside the filing that called for it, and at least this much.
+constexpr qint64 smallestBurstBytes = 8 << 20;
 // A burst has ended when less than this is filed during the calm period.
 constexpr qint64 calmBytes = 16 << 20;
 constexpr std::chrono::seconds calmPeriod{5};
