@@ -270,7 +270,7 @@ qint64 OpenSslSocketStream::write(const char* data, qint64 length) {
             failure = errno;
             break;
         default:
-            setFailed({StreamError::Domain::Ssl, -9810, tlsFailureText(m_ssl.get())});
+            setFailed({StreamError::Domain::Ssl, SocketError::tlsInternalCode, tlsFailureText(m_ssl.get())});
             return -1;
         }
     } else {
@@ -506,7 +506,7 @@ qint64 OpenSslSocketStream::receive(char* data, qint64 maxLength) {
             failure = errno;
             break;
         default:
-            setFailed({StreamError::Domain::Ssl, -9810, tlsFailureText(m_ssl.get())});
+            setFailed({StreamError::Domain::Ssl, SocketError::tlsInternalCode, tlsFailureText(m_ssl.get())});
             return -1;
         }
     } else {

@@ -25,6 +25,8 @@ struct SocketError {
     static constexpr const char* unlistedDomain = "CFStreamError (unlisted domain)";
     // The TLS connection was closed by an error: a failed or refused handshake.
     static constexpr qint64 tlsClosedAbortCode = -9806;
+    // A TLS failure after the handshake: a record that does not decrypt, the TLS library's own fault.
+    static constexpr qint64 tlsInternalCode = -9810;
 
     QString domain;
     qint64 code = 0;
