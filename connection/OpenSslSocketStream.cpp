@@ -4,7 +4,6 @@
 
 #include <QHostInfo>
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -231,8 +230,8 @@ qint64 OpenSslSocketStream::read(char* data, qint64 maxLength) {
         m_held.remove(0, count);
         if (m_held.isEmpty()) {
             m_held = QByteArray();
-            if (m_readNotifier && !m_peerClosed)
-                m_readNotifier->setEnabled(true);
+            if (m_watch && !m_peerClosed)
+                m_watch->setReadWatched(true);
             endIfDrained();
         }
         return count;
@@ -397,12 +396,7 @@ void OpenSslSocketStream::opened() {
     setWriteWatched(false);
     m_peer = socketEnd(m_descriptor, ::getpeername);
     m_local = socketEnd(m_descriptor, ::getsockname);
-    if (!m_readNotifier) {
-        m_readNotifier = std::make_unique<QSocketNotifier>(QSocketNotifier::Read);
-        m_readNotifier->setSocket(m_descriptor);
-        connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &OpenSslSocketStream::readable);
-    }
-    m_readNotifier->setEnabled(true);
+    watch().setReadWatched(true);
     deliver(Event::Opened);
 }
 
@@ -537,8 +531,8 @@ qint64 OpenSslSocketStream::receive(char* data, qint64 maxLength) {
 void OpenSslSocketStream::peerGone() {
     m_peerClosed = true;
     m_readable = false;
-    if (m_readNotifier)
-        m_readNotifier->setEnabled(false);
+    if (m_watch)
+        m_watch->setReadWatched(false);
 }
 
 void OpenSslSocketStream::holdIncoming() {
@@ -552,8 +546,8 @@ void OpenSslSocketStream::holdIncoming() {
     }
     if (m_held.isEmpty())
         m_held = QByteArray();
-    else if (m_held.size() >= heldBytesLimit && m_readNotifier)
-        m_readNotifier->setEnabled(false);
+    else if (m_held.size() >= heldBytesLimit && m_watch)
+        m_watch->setReadWatched(false);
 }
 
 void OpenSslSocketStream::endIfDrained() {
@@ -565,8 +559,8 @@ void OpenSslSocketStream::endIfDrained() {
 
 void OpenSslSocketStream::setFailed(const StreamError& error) {
     m_error = error;
-    if (m_readNotifier)
-        m_readNotifier->setEnabled(false);
+    if (m_watch)
+        m_watch->setReadWatched(false);
     setWriteWatched(false);
 }
 
@@ -576,8 +570,7 @@ void OpenSslSocketStream::fail(const StreamError& error) {
 }
 
 void OpenSslSocketStream::closeDescriptor() {
-    m_readNotifier.reset();
-    m_writeNotifier.reset();
+    m_watch.reset();
     m_ssl.reset();
     if (m_descriptor >= 0)
         ::close(m_descriptor);
@@ -585,15 +578,15 @@ void OpenSslSocketStream::closeDescriptor() {
 }
 
 void OpenSslSocketStream::setWriteWatched(bool watched) {
-    if (!m_writeNotifier) {
-        if (!watched || m_descriptor < 0)
-            return;
-        m_writeNotifier = std::make_unique<QSocketNotifier>(QSocketNotifier::Write);
-        m_writeNotifier->setSocket(m_descriptor);
-        connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &OpenSslSocketStream::writable);
-    }
-    if (m_writeNotifier->isEnabled() != watched)
-        m_writeNotifier->setEnabled(watched);
+    if (m_watch || (watched && m_descriptor >= 0))
+        watch().setWriteWatched(watched);
+}
+
+SocketWatch& OpenSslSocketStream::watch() {
+    if (!m_watch)
+        m_watch = std::make_unique<SocketWatch>(
+            m_descriptor, [this] { readable(); }, [this] { writable(); });
+    return *m_watch;
 }
 
 void OpenSslSocketStream::deliver(Event event) {

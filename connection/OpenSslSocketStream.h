@@ -2,6 +2,7 @@
 
 #include "connection/ScheduledTimer.h"
 #include "connection/SocketStream.h"
+#include "platform/SocketWatch.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class QHostInfo;
-class QSocketNotifier;
 typedef struct ssl_st SSL;
 
 // The stream of a real connection: a non-blocking socket watched by the event loop, with TLS through OpenSSL
@@ -70,6 +70,8 @@ private:
     void fail(const StreamError& error);
     void closeDescriptor();
     void setWriteWatched(bool watched);
+    // Made with the descriptor's first watch.
+    SocketWatch& watch();
 
     void deliver(Event event);
     void deliverPending();
@@ -77,8 +79,7 @@ private:
     EventHandler m_handler;
     State m_state = State::NotOpen;
     int m_descriptor = -1;
-    std::unique_ptr<QSocketNotifier> m_readNotifier;
-    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::unique_ptr<SocketWatch> m_watch;
     std::unique_ptr<SSL, SslFree> m_ssl;
     QString m_hostName;
     QList<QHostAddress> m_addresses;
