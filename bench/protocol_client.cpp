@@ -7,7 +7,6 @@
 #include "connection/RemoteConnectionOVS.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
-#include "platform/EpollPoll.h"
 #include "platform/UserDefaults.h"
 
 #include <QCommandLineParser>
@@ -126,7 +125,6 @@ void report(const Servers& servers, qint64 baseline) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    EpollPoll::install();
     QCommandLineParser parser;
     parser.addOptions(
         {{"ports", "The agents' ports, joined by commas.", "list"}, {"plain", "Connect without TLS."}});

@@ -1,6 +1,5 @@
 // Orvix View: the program's entry point. The arguments go to the application as they are; the program reads
 // no option and no environment variable of its own.
-#include "platform/EpollPoll.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppEnvironment.h"
 
@@ -10,7 +9,6 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    EpollPoll::install();
     QApplication::setApplicationName(QStringLiteral("Orvix View"));
     QApplication::setApplicationVersion(QStringLiteral(ORVIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("orvix-view"));

@@ -1,5 +1,4 @@
 #include "GermanEntriesCheck.h"
-#include "platform/EpollPoll.h"
 
 #include <QApplication>
 
@@ -10,8 +9,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The loop waits as the program's does.
-    EpollPoll::install();
     testing::InitGoogleTest(&argc, argv);
     testing::AddGlobalTestEnvironment(new GermanEntriesCheck);
     return RUN_ALL_TESTS();
