@@ -22,14 +22,14 @@ void ScheduledTimer::startRepeating(Clock::duration interval) {
 }
 
 void ScheduledTimer::stop() {
-    if (m_entry)
-        m_node = TimerScheduler::forThisThread().remove(*std::exchange(m_entry, std::nullopt));
+    if (isActive())
+        TimerScheduler::forThisThread().remove(this);
 }
 
 void ScheduledTimer::schedule(Clock::time_point due) {
     stop();
     m_due = due;
-    m_entry = TimerScheduler::forThisThread().add(due, this, std::move(m_node));
+    TimerScheduler::forThisThread().add(due, this);
 }
 
 void ScheduledTimer::expire() {

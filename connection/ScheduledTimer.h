@@ -3,11 +3,11 @@
 #include "connection/TimerScheduler.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
-#include <optional>
 
 // A timer of the connection's schedule, kept by the thread's TimerScheduler instead of Qt's timer list: a
-// watched server has several at once, and starting one costs the same whatever the number of servers. Due
+// watched server has several at once, and starting one costs at most a logarithm of the timers waiting. Due
 // times are exact to the nanosecond of the steady clock; the callback runs on the event loop, on a pass
 // after the start (an interval of zero: the next pass).
 class ScheduledTimer {
@@ -28,7 +28,7 @@ public:
     // Every interval from now, each due time counted from the one before so that the period does not drift.
     void startRepeating(Clock::duration interval);
     void stop();
-    bool isActive() const { return m_entry.has_value(); }
+    bool isActive() const { return m_slot != notScheduled; }
     // When it fires next; meaningful while active.
     Clock::time_point due() const { return m_due; }
 
@@ -38,10 +38,11 @@ private:
     // Called by the scheduler, the entry already removed.
     void expire();
 
+    static constexpr std::size_t notScheduled = std::size_t(-1);
+
     std::function<void()> m_expired;
-    std::optional<TimerScheduler::Entries::iterator> m_entry;
-    // The entry's node while the timer is not scheduled (empty before the first start).
-    TimerScheduler::Node m_node;
+    // Where the scheduler keeps it, while scheduled.
+    std::size_t m_slot = notScheduled;
     Clock::time_point m_due;
     Clock::duration m_period{0};
 };

@@ -8,8 +8,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -46,6 +50,45 @@ TEST(ScheduledTimer, FiresInTheOrderOfDueTimesAndOfStartingForEqualOnes) {
         for (const auto& timer : timers)
             EXPECT_FALSE(timer->isActive());
     }
+}
+
+// Hundreds waiting at once, with shared due times, stops and restarts among them: the order must still be
+// that of due times, then of the last start.
+TEST(ScheduledTimer, ManyWaitingFireInOrderThroughStopsAndRestarts) {
+    constexpr int count = 300;
+    std::vector<int> fired;
+    std::vector<std::unique_ptr<ScheduledTimer>> timers;
+    // (due offset, order of the last start, index) of each timer left running.
+    std::map<int, std::tuple<int, int, int>> running;
+    std::mt19937 random(7);
+    const auto start = ScheduledTimer::Clock::now();
+    int starts = 0;
+    const auto startTimer = [&](int i) {
+        const int offset = int(random() % 40);
+        timers[size_t(i)]->startAt(start + std::chrono::milliseconds(offset));
+        running[i] = {offset, starts++, i};
+    };
+    for (int i = 0; i < count; ++i) {
+        timers.push_back(std::make_unique<ScheduledTimer>([&fired, i] { fired.push_back(i); }));
+        startTimer(i);
+    }
+    for (int i = 0; i < count; i += 3) {
+        timers[size_t(i)]->stop();
+        running.erase(i);
+    }
+    for (int i = 1; i < count; i += 5)
+        startTimer(i);
+    std::vector<std::tuple<int, int, int>> expected;
+    for (const auto& [index, entry] : running)
+        expected.push_back(entry);
+    std::sort(expected.begin(), expected.end());
+    std::vector<int> order;
+    for (const auto& entry : expected)
+        order.push_back(std::get<2>(entry));
+
+    ASSERT_TRUE(waitUntil([&] { return fired.size() == order.size(); }));
+    spin(50);
+    EXPECT_EQ(fired, order);
 }
 
 TEST(ScheduledTimer, CallbacksMayStopRestartOrDestroyTimersOfTheSameBatch) {
