@@ -80,12 +80,13 @@ void SocketWatchSet::dispatch() {
     for (int i = 0; i < ready; ++i) {
         const std::uint64_t id = events[i].data.u64;
         const bool failed = events[i].events & (EPOLLERR | EPOLLHUP);
-        // Looked up before each call: the one before may have ended the watch.
+        // Looked up before each call: the one before may have ended the watch. Each callback runs from a
+        // copy, for it may destroy its own watch.
         auto entry = m_watches.find(id);
         if (entry != m_watches.end() && entry->second->m_read && (failed || events[i].events & EPOLLIN))
-            entry->second->m_readable();
+            std::function<void()>(entry->second->m_readable)();
         entry = m_watches.find(id);
         if (entry != m_watches.end() && entry->second->m_write && (failed || events[i].events & EPOLLOUT))
-            entry->second->m_writable();
+            std::function<void()>(entry->second->m_writable)();
     }
 }

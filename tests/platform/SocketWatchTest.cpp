@@ -78,7 +78,7 @@ TEST(SocketWatch, TellsEachDirectionOnlyWhileItIsWatched) {
     EXPECT_EQ(counting.writes, writes);
 }
 
-TEST(SocketWatch, ACallbackMayEndAnotherWatchReadyInTheSameBatch) {
+TEST(SocketWatch, ACallbackMayEndItsOwnWatchOrAnotherReadyInTheSameBatch) {
     SocketPair first;
     SocketPair second;
     ASSERT_EQ(::write(first.peer, "x", 1), 1);
@@ -93,6 +93,9 @@ TEST(SocketWatch, ACallbackMayEndAnotherWatchReadyInTheSameBatch) {
                 ++calls;
                 pair.drain();
                 watches[1 - i].reset();
+                // The second call ends the watch that runs it.
+                if (calls == 2)
+                    watches[i].reset();
             },
             [] {});
         watches[i]->setReadWatched(true);
@@ -105,7 +108,8 @@ TEST(SocketWatch, ACallbackMayEndAnotherWatchReadyInTheSameBatch) {
     // The one left is still told.
     ASSERT_EQ(::write(first.peer, "y", 1), 1);
     ASSERT_EQ(::write(second.peer, "y", 1), 1);
-    EXPECT_TRUE(waitUntil([&] { return calls == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }));
+    EXPECT_FALSE(watches[0] || watches[1]);
 }
 
 // A hung-up socket is always ready: once nothing of it is watched it must not wake the loop at every pass.
