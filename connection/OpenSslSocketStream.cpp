@@ -1,6 +1,7 @@
 #include "connection/OpenSslSocketStream.h"
 
 #include "connection/SocketError.h"
+#include "platform/SocketWatch.h"
 
 #include <QHostInfo>
 #include <QPointer>

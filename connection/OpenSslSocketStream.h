@@ -2,7 +2,6 @@
 
 #include "connection/ScheduledTimer.h"
 #include "connection/SocketStream.h"
-#include "platform/SocketWatch.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -12,6 +11,7 @@
 #include <vector>
 
 class QHostInfo;
+class SocketWatch;
 typedef struct ssl_st SSL;
 
 // The stream of a real connection: a non-blocking socket watched by the event loop, with TLS through OpenSSL

@@ -1,9 +1,7 @@
 #include "connection/TimerScheduler.h"
 
 #include "connection/ScheduledTimer.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "platform/ThreadApplication.h"
 
 #include <limits>
 
@@ -85,9 +83,7 @@ void TimerScheduler::siftDown(std::size_t slot, const Entry& entry) {
 
 void TimerScheduler::armFor(Clock::time_point due) {
     if (!m_timer) {
-        QCoreApplication* application = QCoreApplication::instance();
-        const bool appThread = application && application->thread() == QThread::currentThread();
-        m_timer = new QTimer(appThread ? application : nullptr);
+        m_timer = new QTimer(ThreadApplication::parentForThisThread());
         m_timer->setSingleShot(true);
         m_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(m_timer.data(), &QTimer::timeout, m_timer.data(), [this] { fire(); });

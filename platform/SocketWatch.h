@@ -21,8 +21,6 @@ public:
 
     void setReadWatched(bool watched);
     void setWriteWatched(bool watched);
-    bool isReadWatched() const { return m_read; }
-    bool isWriteWatched() const { return m_write; }
 
 private:
     friend class SocketWatchSet;

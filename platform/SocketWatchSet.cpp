@@ -1,10 +1,9 @@
 #include "platform/SocketWatchSet.h"
 
 #include "platform/SocketWatch.h"
+#include "platform/ThreadApplication.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QtDebug>
 
 #include <cerrno>
@@ -67,9 +66,8 @@ void SocketWatchSet::update(SocketWatch& watch) {
 void SocketWatchSet::watchSet() {
     if (m_notifier || m_epoll < 0)
         return;
-    QCoreApplication* application = QCoreApplication::instance();
-    const bool appThread = application && application->thread() == QThread::currentThread();
-    m_notifier = new QSocketNotifier(m_epoll, QSocketNotifier::Read, appThread ? application : nullptr);
+    m_notifier =
+        new QSocketNotifier(m_epoll, QSocketNotifier::Read, ThreadApplication::parentForThisThread());
     QObject::connect(m_notifier.data(), &QSocketNotifier::activated, m_notifier.data(),
                      [this] { dispatch(); });
 }
