@@ -419,7 +419,10 @@ void RemoteConnection::becomeConnected() {
         return;
     startTimers();
     m_firstFetchTimer.start(m_server->timings().firstFetchDelay);
-    m_checkTimer.startRepeating(m_server->timings().collectorCheck);
+    // Up to a twentieth of the period late, as Qt's coarse timers: the checks of the servers due within a
+    // tick then share one wake-up of the program instead of one each.
+    const auto check = m_server->timings().collectorCheck;
+    m_checkTimer.startRepeatingOnGrid(check, check / 20);
 }
 
 void RemoteConnection::followUpQueue() {

@@ -8,16 +8,23 @@ ScheduledTimer::~ScheduledTimer() {
 
 void ScheduledTimer::start(Clock::duration interval) {
     m_period = Clock::duration::zero();
+    m_tick = Clock::duration::zero();
     schedule(Clock::now() + interval);
 }
 
 void ScheduledTimer::startAt(Clock::time_point due) {
     m_period = Clock::duration::zero();
+    m_tick = Clock::duration::zero();
     schedule(due);
 }
 
 void ScheduledTimer::startRepeating(Clock::duration interval) {
+    startRepeatingOnGrid(interval, Clock::duration::zero());
+}
+
+void ScheduledTimer::startRepeatingOnGrid(Clock::duration interval, Clock::duration tick) {
     m_period = interval;
+    m_tick = tick;
     schedule(Clock::now() + interval);
 }
 
@@ -29,7 +36,14 @@ void ScheduledTimer::stop() {
 void ScheduledTimer::schedule(Clock::time_point due) {
     stop();
     m_due = due;
-    TimerScheduler::forThisThread().add(due, this);
+    TimerScheduler::forThisThread().add(nextTick(due), this);
+}
+
+ScheduledTimer::Clock::time_point ScheduledTimer::nextTick(Clock::time_point due) const {
+    if (m_tick <= Clock::duration::zero())
+        return due;
+    const Clock::duration sinceEpoch = due.time_since_epoch();
+    return Clock::time_point((sinceEpoch + m_tick - Clock::duration(1)) / m_tick * m_tick);
 }
 
 void ScheduledTimer::expire() {

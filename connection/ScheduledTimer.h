@@ -27,14 +27,20 @@ public:
     void startAt(Clock::time_point due);
     // Every interval from now, each due time counted from the one before so that the period does not drift.
     void startRepeating(Clock::duration interval);
+    // The same, each firing put off to the next tick of a grid that all timers share (ticks counted from the
+    // clock's epoch): the timers of many servers due within one tick then cost one pass of the event loop,
+    // not one each. The period still counts from the due times, not from the ticks.
+    void startRepeatingOnGrid(Clock::duration interval, Clock::duration tick);
     void stop();
     bool isActive() const { return m_slot != notScheduled; }
-    // When it fires next; meaningful while active.
+    // When it is due next (on a grid, it fires at the tick that follows); meaningful while active.
     Clock::time_point due() const { return m_due; }
 
 private:
     friend class TimerScheduler;
     void schedule(Clock::time_point due);
+    // The first tick of the grid at or after the due time; the due time itself without a grid.
+    Clock::time_point nextTick(Clock::time_point due) const;
     // Called by the scheduler, the entry already removed.
     void expire();
 
@@ -45,4 +51,5 @@ private:
     std::size_t m_slot = notScheduled;
     Clock::time_point m_due;
     Clock::duration m_period{0};
+    Clock::duration m_tick{0};
 };

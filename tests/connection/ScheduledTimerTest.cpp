@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -183,6 +184,67 @@ TEST(ScheduledTimer, RepeatsUntilStopped) {
     EXPECT_FALSE(repeating.isActive());
     spin(20);
     EXPECT_EQ(runs, 3);
+}
+
+// Timers on a grid, started a few milliseconds apart: none fires before its due time, those due within one
+// tick fire in one pass of the event loop, and each period counts from the due time before.
+TEST(ScheduledTimer, OnAGridThoseDueWithinATickShareOnePassAndKeepTheirPeriod) {
+    using Clock = ScheduledTimer::Clock;
+    constexpr auto tick = 200ms;
+    constexpr auto interval = 400ms;
+    constexpr int count = 6;
+    struct Timer {
+        ScheduledTimer timer;
+        std::vector<Clock::time_point> dues;
+        std::vector<Clock::time_point> firedAt;
+        std::vector<int> passes;
+    };
+    std::vector<std::unique_ptr<Timer>> timers;
+    // A zero interval started by a batch's first callback fires on the pass after the batch.
+    int pass = 0;
+    ScheduledTimer nextPass([&] { ++pass; });
+    for (int i = 0; i < count; ++i) {
+        auto entry = std::make_unique<Timer>();
+        Timer* timer = entry.get();
+        timer->timer.setCallback([timer, &pass, &nextPass] {
+            timer->firedAt.push_back(Clock::now());
+            timer->passes.push_back(pass);
+            timer->dues.push_back(timer->timer.due());
+            if (!nextPass.isActive())
+                nextPass.start(0ms);
+            if (timer->firedAt.size() == 2)
+                timer->timer.stop();
+        });
+        timer->timer.startRepeatingOnGrid(interval, tick);
+        timer->dues.push_back(timer->timer.due());
+        timers.push_back(std::move(entry));
+        // Apart by more than the event loop's millisecond: without the grid each would fire on a pass of its
+        // own.
+        std::this_thread::sleep_for(3ms);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(timers.begin(), timers.end(),
+                           [](const auto& timer) { return timer->firedAt.size() == 2; });
+    }));
+
+    // Started within less than a tick, they share at most two ticks: some tick has three of them.
+    std::map<Clock::rep, std::vector<int>> passesOfTick;
+    for (const auto& timer : timers) {
+        EXPECT_EQ(timer->dues[1], timer->dues[0] + interval);
+        EXPECT_EQ(timer->dues[2], timer->dues[1] + interval);
+        for (int firing = 0; firing < 2; ++firing) {
+            EXPECT_GE(timer->firedAt[size_t(firing)], timer->dues[size_t(firing)]);
+            const Clock::rep tickNumber =
+                (timer->dues[size_t(firing)].time_since_epoch() - Clock::duration(1)) / tick;
+            passesOfTick[tickNumber].push_back(timer->passes[size_t(firing)]);
+        }
+    }
+    size_t largest = 0;
+    for (const auto& [tickNumber, passes] : passesOfTick) {
+        largest = std::max(largest, passes.size());
+        EXPECT_EQ(std::count(passes.begin(), passes.end(), passes.front()), std::ptrdiff_t(passes.size()));
+    }
+    EXPECT_GE(largest, 3u);
 }
 
 TEST(ScheduledTimer, OthersFireWhileACallbackRunsAnEventLoopOfItsOwn) {
