@@ -17,9 +17,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +80,27 @@ SampleBytes sampleBytes(ServerCore& server) {
             addRings(*item, bytes);
     }
     return bytes;
+}
+
+// One TLS handshake with the agent on a blocking socket, then closed. The TLS library starts once per process
+// and keeps what its first handshake fetches (algorithms, the certificate decoders) for every later one.
+void handshakeOnce(quint16 port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (fd >= 0 && context && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, fd);
+        if (SSL_connect(ssl) == 1)
+            SSL_shutdown(ssl);
+        SSL_free(ssl);
+    }
+    SSL_CTX_free(context);
+    if (fd >= 0)
+        close(fd);
 }
 
 using Servers = std::vector<std::unique_ptr<ServerCore>>;
@@ -141,6 +166,10 @@ int main(int argc, char** argv) {
     UserDefaults defaults(folder.filePath("defaults.json"));
     defaults.setObject("bench-client", "uuid");
     ServerManagerCore manager(defaults);
+    // What the TLS library keeps once per process, about 3.5 MB whatever the count of servers, stays out of
+    // the memory per server.
+    if (!parser.isSet("plain"))
+        handshakeOnce(ports.front());
     // Memory before any server exists.
     const qint64 baseline = residentBytes();
 
