@@ -7,9 +7,7 @@ ScheduledTimer::~ScheduledTimer() {
 }
 
 void ScheduledTimer::start(Clock::duration interval) {
-    m_period = Clock::duration::zero();
-    m_tick = Clock::duration::zero();
-    schedule(Clock::now() + interval);
+    startAt(Clock::now() + interval);
 }
 
 void ScheduledTimer::startAt(Clock::time_point due) {
