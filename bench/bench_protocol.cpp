@@ -2,7 +2,7 @@
 // (protocol_client, the real connection code) and the floor (a minimal client) each watch that many simulated
 // agents at once; the floor replays the client's requests a few seconds later, so that both receive the same
 // bytes. Prints the CPU of each per server-second and their ratio, how the client's cost per server grows
-// from 100 to 300 servers, and the client's resident memory per server beside the bytes of the samples it
+// from 100 to 300 servers, and the memory the client allocates per server beside the bytes of the samples it
 // holds.
 #include "sidebyside/AgentSet.h"
 #include "sidebyside/FloorProcess.h"
@@ -128,12 +128,14 @@ std::optional<Outcome> measure(int servers, const Transport& transport, const Op
 }
 
 void printMemory(const ProtocolClient::Memory& memory) {
-    std::printf(
-        "  client memory per server %lld bytes, samples held %lld bytes, rings holding them %lld bytes: "
-        "memory / samples held = %.2f (goal: 1.1 or less)\n",
-        static_cast<long long>(memory.perServer), static_cast<long long>(memory.held),
-        static_cast<long long>(memory.rings),
-        memory.held > 0 ? double(memory.perServer) / double(memory.held) : 0.0);
+    std::printf("  client memory allocated per server %lld bytes, samples held %lld bytes, rings holding "
+                "them %lld bytes: "
+                "memory / samples held = %.2f (goal: 1.1 or less)\n",
+                static_cast<long long>(memory.perServer), static_cast<long long>(memory.held),
+                static_cast<long long>(memory.rings),
+                memory.held > 0 ? double(memory.perServer) / double(memory.held) : 0.0);
+    std::printf("  pages of code and files read in meanwhile, shared and not per server: %lld KB in all\n",
+                static_cast<long long>(memory.files / 1024));
 }
 
 // The client's cost per server-second at 300 servers beside that at 100, for each transport measured at both.

@@ -1,7 +1,8 @@
 // The client under test of bench_protocol: one process that keeps a server connected to each agent port it is
 // given and fetches steadily, as the program does for its active servers. It says "ready" once every server
-// is connected and has filled every scale once; on "report" from its input it answers its resident memory
-// per server beside the bytes of the samples that the rings hold, and ends.
+// is connected and has filled every scale once; on "report" from its input it answers the memory it allocated
+// per server, and the file pages it read in meanwhile, beside the bytes of the samples that the rings hold,
+// and ends.
 //
 //     protocol_client --ports P1,P2,... [--plain]
 #include "connection/RemoteConnectionOVS.h"
@@ -28,14 +29,28 @@
 
 namespace {
 
-qint64 residentBytes() {
-    long size = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
+struct Resident {
+    // Memory that the process allocated: heap, stacks.
+    qint64 anonymous = 0;
+    // Pages of the program's and libraries' files read in: shared, and the same whatever the count of
+    // servers.
+    qint64 files = 0;
+};
+
+Resident resident() {
+    Resident bytes;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kilobytes = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::sscanf(line, "RssAnon: %ld", &kilobytes) == 1)
+                bytes.anonymous = qint64(kilobytes) * 1024;
+            else if (std::sscanf(line, "RssFile: %ld", &kilobytes) == 1)
+                bytes.files = qint64(kilobytes) * 1024;
+        }
+        std::fclose(status);
     }
-    return qint64(resident) * sysconf(_SC_PAGESIZE);
+    return bytes;
 }
 
 // Runs the event loop, asleep between events, until the condition holds or the time is up.
@@ -131,7 +146,7 @@ void fillHistory(const Servers& servers) {
     }
 }
 
-void report(const Servers& servers, qint64 baseline) {
+void report(const Servers& servers, const Resident& baseline) {
     const qint64 count = qint64(servers.size());
     SampleBytes samples;
     for (const auto& s : servers) {
@@ -139,8 +154,10 @@ void report(const Servers& servers, qint64 baseline) {
         samples.held += one.held;
         samples.rings += one.rings;
     }
-    std::printf("memory %lld held %lld rings %lld connected %ld\n",
-                static_cast<long long>((residentBytes() - baseline) / count),
+    const Resident now = resident();
+    std::printf("memory %lld files %lld held %lld rings %lld connected %ld\n",
+                static_cast<long long>((now.anonymous - baseline.anonymous) / count),
+                static_cast<long long>(now.files - baseline.files),
                 static_cast<long long>(samples.held / count), static_cast<long long>(samples.rings / count),
                 connectedCount(servers));
     std::fflush(stdout);
@@ -171,7 +188,7 @@ int main(int argc, char** argv) {
     if (!parser.isSet("plain"))
         handshakeOnce(ports.front());
     // Memory before any server exists.
-    const qint64 baseline = residentBytes();
+    const Resident baseline = resident();
 
     Servers servers;
     for (int i = 0; i < ports.size(); ++i) {

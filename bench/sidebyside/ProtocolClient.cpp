@@ -35,8 +35,8 @@ std::optional<ProtocolClient::Memory> ProtocolClient::finish() {
     m_process.closeWriteChannel();
     m_process.waitForFinished(60000);
     Memory memory;
-    if (std::sscanf(report.constData(), "memory %lld held %lld rings %lld connected %ld", &memory.perServer,
-                    &memory.held, &memory.rings, &memory.connected) != 4)
+    if (std::sscanf(report.constData(), "memory %lld files %lld held %lld rings %lld connected %ld",
+                    &memory.perServer, &memory.files, &memory.held, &memory.rings, &memory.connected) != 5)
         return std::nullopt;
     return memory;
 }

@@ -11,8 +11,10 @@
 class ProtocolClient {
 public:
     struct Memory {
-        // Resident memory per server.
+        // Resident memory allocated per server.
         qint64 perServer = 0;
+        // Pages of files read in while the servers ran, in all: code run for the first time.
+        qint64 files = 0;
         // Bytes of the samples held, and of the rings that hold them, per server.
         qint64 held = 0;
         qint64 rings = 0;
