@@ -25,7 +25,7 @@ void BatteryStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttri
     if (mode != 0)
         return;
     auto& battery = static_cast<BatteryStatCollectorItem&>(item);
-    battery.name = attributes.string("name");
+    attributes.assignString("name", battery.name);
     battery.source = attributes.integer("source");
     battery.time = attributes.integer("time");
     battery.state = attributes.integer("state");

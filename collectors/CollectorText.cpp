@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -50,6 +51,26 @@ void appendMissing(QStringList& list, const QStringList& pieces) {
         held.insert(piece);
         list.append(piece);
     }
+}
+
+bool holdsEveryPiece(std::string_view commaSeparated, const QStringList& list, const QStringList& other) {
+    // The walk below then stays within the lists' limit squared, however long the text.
+    const qsizetype pieces = std::count(commaSeparated.begin(), commaSeparated.end(), ',') + 1;
+    if (pieces > list.size() + other.size())
+        return false;
+    const auto held = [&](QUtf8StringView piece) {
+        const auto equal = [&](const QString& entry) { return QAnyStringView::equal(entry, piece); };
+        return std::any_of(list.begin(), list.end(), equal) || std::any_of(other.begin(), other.end(), equal);
+    };
+    size_t start = 0;
+    while (start <= commaSeparated.size()) {
+        const size_t comma = std::min(commaSeparated.find(',', start), commaSeparated.size());
+        const std::string_view piece = commaSeparated.substr(start, comma - start);
+        if (!piece.empty() && !held(QUtf8StringView(piece.data(), qsizetype(piece.size()))))
+            return false;
+        start = comma + 1;
+    }
+    return true;
 }
 
 QString orNull(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
 #include <vector>
 
 // Small text rules that several collectors apply to what an agent sends.
@@ -19,6 +20,11 @@ inline constexpr qsizetype kMaxAccumulatedEntries = 256;
 // Appends each of the pieces that the list does not hold yet, in order, up to the limit above; empty
 // pieces are no entries.
 void appendMissing(QStringList& list, const QStringList& pieces);
+// Whether each non-empty piece of a comma-separated text is in one of the lists already. Replies mostly
+// repeat what was filed: then the text needs no split into strings. A text of more pieces than the lists
+// hold answers no without a look, which costs the caller only the split.
+bool holdsEveryPiece(std::string_view commaSeparated, const QStringList& list,
+                     const QStringList& other = QStringList());
 
 // A text as the diagnostic descriptions show it: "(null)" when there is none.
 QString orNull(const QString& text);

@@ -33,8 +33,8 @@ StatCollectorItem* CoreStorageStatCollectorItem::attributeFromAttributes(const X
         return nullptr;
     const QString key = attributes.string("key");
     auto member = memberWithKey(key);
-    member->bsd = attributes.string("bsd");
-    member->status = attributes.string("status");
+    attributes.assignString("bsd", member->bsd);
+    attributes.assignString("status", member->status);
     member->key = key;
     member->exists = true;
     return nullptr;
@@ -69,7 +69,7 @@ void CoreStorageStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlA
     auto& group = static_cast<CoreStorageStatCollectorItem&>(item);
     group.m_liveReport = mode == 0;
     if (mode == 0)
-        group.bsd = attributes.string("bsd");
+        attributes.assignString("bsd", group.bsd);
 }
 
 std::shared_ptr<CoreStorageStatCollectorItem>

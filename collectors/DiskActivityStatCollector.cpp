@@ -34,7 +34,7 @@ void DiskActivityStatCollector::xmlUpdateItem(StatCollectorItem& item, const Xml
     if (mode != 0)
         return;
     auto& disk = static_cast<DiskActivityStatCollectorItem&>(item);
-    disk.bsd = attributes.string("bsd");
+    attributes.assignString("bsd", disk.bsd);
     // A device keeps the name and volumes it first appeared with.
     if (disk.name.isNull())
         disk.name = attributes.contains("n") ? attributes.string("n") : attributes.string("name");

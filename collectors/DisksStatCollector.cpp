@@ -100,8 +100,14 @@ void DisksStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttribu
     if (mode != 0)
         return;
     auto& volume = static_cast<DiskStatCollectorItem&>(item);
-    const QString name = attributes.contains("n") ? attributes.string("n") : attributes.string("name");
-    volume.name = name.isEmpty() ? QStringLiteral("Unknown Disk") : CollectorText::decodedEntities(name);
+    const char* const nameKey = attributes.contains("n") ? "n" : "name";
+    const std::string_view name = attributes.value(nameKey).value_or(std::string_view());
+    if (name.empty())
+        volume.name = QStringLiteral("Unknown Disk");
+    else if (name.find('&') == std::string_view::npos)
+        attributes.assignString(nameKey, volume.name);
+    else
+        volume.name = CollectorText::decodedEntities(attributes.string(nameKey));
     if (attributes.contains("boot"))
         volume.path = "/";
     if (attributes.contains("mount") && volume.path.isNull())
@@ -118,7 +124,7 @@ void DisksStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttribu
         volume.sizesPhotos = attributes.number("s-photos");
     }
     volume.type = attributes.integer("type");
-    volume.bsd = attributes.string("bsd");
+    attributes.assignString("bsd", volume.bsd);
 }
 
 std::shared_ptr<DiskStatCollectorItem> DisksStatCollector::itemWithBSD(const QString& bsd) const {

@@ -37,9 +37,12 @@ void NetworkStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttri
     if (mode != 0)
         return;
     auto& interface = static_cast<NetworkStatCollectorItem&>(item);
-    interface.name =
-        attributes.contains("name") ? attributes.string("name") : QStringLiteral("All Interfaces");
-    if (attributes.contains("ip")) {
+    if (attributes.contains("name"))
+        attributes.assignString("name", interface.name);
+    else
+        interface.name = QStringLiteral("All Interfaces");
+    const std::optional<std::string_view> addresses = attributes.value("ip");
+    if (addresses && !CollectorText::holdsEveryPiece(*addresses, interface.ipv4, interface.ipv6)) {
         QStringList v4;
         QStringList v6;
         for (const QString& address : attributes.string("ip").split(','))
@@ -47,8 +50,8 @@ void NetworkStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttri
         CollectorText::appendMissing(interface.ipv4, v4);
         CollectorText::appendMissing(interface.ipv6, v6);
     }
-    interface.mac = attributes.string("mac");
-    interface.bsd = attributes.string("bsd");
+    attributes.assignString("mac", interface.mac);
+    attributes.assignString("bsd", interface.bsd);
 }
 
 std::shared_ptr<NetworkStatCollectorItem> NetworkStatCollector::interfaceWithName(const QString& bsd) const {

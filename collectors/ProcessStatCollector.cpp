@@ -86,7 +86,7 @@ std::shared_ptr<StatCollectorItem>
 ProcessStatCollector::xmlItemFromAttributes(const XmlAttributes& attributes, qint64 index, qint64 mode) {
     (void)index;
     (void)mode;
-    const QString key = attributes.string("key");
+    const QString& key = keyRead(attributes, "key");
     auto item = itemWithKey(key);
     if (!item)
         item = newItemWithKey(key);
@@ -94,7 +94,7 @@ ProcessStatCollector::xmlItemFromAttributes(const XmlAttributes& attributes, qin
         return nullptr;
     auto& process = static_cast<ProcessStatCollectorItem&>(*item);
     process.pid = attributes.int32("key");
-    process.name = attributes.string("name");
+    attributes.assignString("name", process.name);
     if (attributes.contains("c"))
         process.cpu = attributes.number("c");
     if (attributes.contains("m"))

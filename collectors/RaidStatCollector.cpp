@@ -54,8 +54,8 @@ void RaidStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttribut
     set.m_liveReport = mode == 0;
     if (mode != 0)
         return;
-    set.bsd = attributes.string("bsd");
-    set.status = attributes.string("status");
+    attributes.assignString("bsd", set.bsd);
+    attributes.assignString("status", set.status);
 }
 
 std::shared_ptr<RaidStatCollectorItem> RaidStatCollector::itemWithBSD(const QString& bsd) const {

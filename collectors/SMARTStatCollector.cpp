@@ -50,8 +50,8 @@ void SMARTStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttribu
                                        qint64 mode) {
     (void)mode;
     auto& drive = static_cast<SMARTStatCollectorItem&>(item);
-    drive.model = attributes.string("name");
-    drive.bsd = attributes.string("bsd");
+    attributes.assignString("name", drive.model);
+    attributes.assignString("bsd", drive.bsd);
     drive.overallStatus = attributes.boolean("status");
 }
 

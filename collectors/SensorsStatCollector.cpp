@@ -53,7 +53,7 @@ void SensorsStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttri
     if (mode != 0)
         return;
     auto& sensor = static_cast<SensorStatCollectorItem&>(item);
-    sensor.name = attributes.contains("name") ? attributes.string("name") : attributes.string("n");
+    attributes.assignString(attributes.contains("name") ? "name" : "n", sensor.name);
     sensor.type = attributes.integer("type");
     if (attributes.contains("d"))
         sensor.defaultSensor = true;

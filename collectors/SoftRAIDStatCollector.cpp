@@ -28,8 +28,9 @@ void SoftRAIDStatCollector::xmlUpdateItem(StatCollectorItem& item, const XmlAttr
     if (mode != 0)
         return;
     auto& set = static_cast<SoftRAIDStatCollectorItem&>(item);
-    set.bsd = attributes.string("bsd");
-    if (attributes.contains("members"))
+    attributes.assignString("bsd", set.bsd);
+    const std::optional<std::string_view> members = attributes.value("members");
+    if (members && !CollectorText::holdsEveryPiece(*members, set.members))
         CollectorText::appendMissing(set.members, attributes.string("members").split(','));
 }
 

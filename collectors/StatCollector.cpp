@@ -275,6 +275,11 @@ void StatCollector::xmlProcessStatNode(const XmlAttributes& attributes, qint64 m
     (void)mode;
 }
 
+const QString& StatCollector::keyRead(const XmlAttributes& attributes, std::string_view name) {
+    attributes.assignString(name, m_keyRead);
+    return m_keyRead;
+}
+
 std::shared_ptr<StatCollectorItem> StatCollector::xmlItemWithKey(const QString& key) {
     return itemWithKey(key);
 }
@@ -282,18 +287,18 @@ std::shared_ptr<StatCollectorItem> StatCollector::xmlItemWithKey(const QString& 
 std::shared_ptr<StatCollectorItem> StatCollector::xmlItemFromAttributes(const XmlAttributes& attributes,
                                                                         qint64 index, qint64 mode) {
     (void)index;
-    QString key = m_config->itemAttributeOverideKey;
+    const QString* key = &m_config->itemAttributeOverideKey;
     for (std::string_view name : m_config->itemAttributeKeys) {
         if (attributes.contains(name)) {
-            key = attributes.string(name);
+            key = &keyRead(attributes, name);
             break;
         }
     }
-    auto item = xmlItemWithKey(key);
+    auto item = xmlItemWithKey(*key);
     if (newSession)
         xmlUpdateItemForSessionChange(item.get(), attributes);
     if (!item) {
-        item = newItemWithKey(key);
+        item = newItemWithKey(*key);
         if (!item)
             return nullptr;
         xmlUpdateItemForSessionChange(item.get(), attributes);

@@ -144,6 +144,8 @@ protected:
     virtual std::shared_ptr<StatCollectorItem> createItem() const;
     // The item with the key, temporary or not; else a new one, which changes the children.
     std::shared_ptr<StatCollectorItem> findOrCreateItem(const QString& key);
+    // An item's key attribute, read into one buffer kept from item to item; valid until the next read.
+    const QString& keyRead(const XmlAttributes& attributes, std::string_view name);
 
 private:
     void writeItemGroupRequest(QByteArray& bytes);
@@ -172,4 +174,5 @@ private:
     std::vector<StatCollectorDelegate*> m_delegates;
     QString m_selectionKey;
     bool m_itemLimitReported = false;
+    QString m_keyRead;
 };

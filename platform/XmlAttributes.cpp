@@ -2,6 +2,7 @@
 
 #include "platform/LenientNumbers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,29 @@ bool XmlAttributes::boolean(std::string_view name) const {
 QString XmlAttributes::string(std::string_view name) const {
     auto text = value(name);
     return text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : QString();
+}
+
+void XmlAttributes::assignString(std::string_view name, QString& field) const {
+    const std::optional<std::string_view> text = value(name);
+    if (!text) {
+        if (!field.isNull())
+            field = QString();
+        return;
+    }
+    const QUtf8StringView utf8(text->data(), qsizetype(text->size()));
+    if (!text->empty() && QAnyStringView::equal(field, utf8))
+        return;
+    const bool ascii = std::all_of(text->begin(), text->end(), [](char c) { return uint8_t(c) < 0x80; });
+    // A buffer much larger than the text is let go, lest one long text keep its room for ever.
+    const bool reusable = field.isDetached() && field.capacity() <= 2 * utf8.size() + 32;
+    if (text->empty() || !ascii || !reusable) {
+        field = string(name);
+        return;
+    }
+    field.resize(utf8.size());
+    QChar* out = field.data();
+    for (const char c : *text)
+        *out++ = QChar(char16_t(c));
 }
 
 OwnedXmlAttributes::OwnedXmlAttributes(std::initializer_list<std::pair<std::string, std::string>> pairs)

@@ -23,6 +23,10 @@ public:
     int32_t int32(std::string_view name) const;
     bool boolean(std::string_view name) const;
     QString string(std::string_view name) const;
+    // Sets the field to string(name). A field that holds the text already is left as it is, and an ASCII
+    // text goes into the field's own buffer when no one shares it: each reply repeats names and keys, which
+    // then cost no allocation.
+    void assignString(std::string_view name, QString& field) const;
 
     template <typename Visitor> void forEach(Visitor visit) const {
         for (const char* const* p = m_pairs; p && p[0]; p += 2)

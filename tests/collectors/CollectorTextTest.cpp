@@ -38,4 +38,25 @@ TEST(CollectorText, AppendsOnlyNewNonEmptyPieces) {
     EXPECT_EQ(list.last(), QString::number(CollectorText::kMaxAccumulatedEntries - 5));
 }
 
+TEST(CollectorText, TellsWhetherEveryPieceIsHeld) {
+    const QStringList list{"10.0.0.2", "b\u00e9"};
+    const QStringList other{"fe80::1"};
+    struct Case {
+        const char* text;
+        bool held;
+    };
+    const Case cases[] = {
+        {"10.0.0.2", true},
+        {"fe80::1,10.0.0.2", true},
+        {"b\xc3\xa9", true},
+        {"10.0.0.2,10.0.0.3", false},
+        {"10.0.0", false},
+        {"10.0.0.2,", true},
+        // More pieces than the lists hold answer no without a look.
+        {"10.0.0.2,10.0.0.2,10.0.0.2,10.0.0.2", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CollectorText::holdsEveryPiece(c.text, list, other), c.held) << c.text;
+}
+
 } // namespace

@@ -69,11 +69,13 @@ TEST(ItemUpdates, NetworkInterfacesTakeLiveReportsOnly) {
          }},
         {"addresses are kept once each, in order of first arrival",
          {stat("network", 0, R"(<item uuid="en0" name="Ethernet" ip="10.0.0.2,fe80::1,10.0.0.2"/>)"),
-          stat("network", 0, R"(<item uuid="en0" name="Ethernet" ip="10.0.0.3"/>)")},
+          stat("network", 0, R"(<item uuid="en0" name="Ethernet" ip="10.0.0.3"/>)"),
+          stat("network", 0, R"(<item uuid="en0" name="Ethernet" ip="fe80::1,10.0.0.3"/>)"),
+          stat("network", 0, R"(<item uuid="en0" name="Ethernet" ip="fe80::4,10.0.0.3"/>)")},
          [](ReplyDriver& d) {
              auto en0 = network(d, "en0");
              EXPECT_EQ(en0->ipv4, QStringList({"10.0.0.2", "10.0.0.3"}));
-             EXPECT_EQ(en0->ipv6, QStringList({"fe80::1"}));
+             EXPECT_EQ(en0->ipv6, QStringList({"fe80::1", "fe80::4"}));
              EXPECT_EQ(en0->ipAddress(), "10.0.0.2");
          }},
         {"empty or absent addresses add no entry",

@@ -424,4 +424,28 @@ TEST(XmlAttributes, ReadsNumbersAndTextsAndCopies) {
     EXPECT_EQ(attributes.string("name"), "eth0");
 }
 
+TEST(XmlAttributes, AssignsTextsAsStringDoes) {
+    const OwnedXmlAttributes owned{
+        {"ascii", "eth0"}, {"other", "eth1"}, {"long", "eth0.100"}, {"empty", ""}, {"utf8", "Caf\xc3\xa9"}};
+    const XmlAttributes attributes = owned.view();
+    const char* const names[] = {"ascii", "other", "long", "empty", "utf8", "missing"};
+    for (const char* name : names) {
+        for (const char* start : names) {
+            SCOPED_TRACE(std::string(start) + " then " + name);
+            QString field = attributes.string(start);
+            field.detach();
+            const QString copy = field;
+            QString alone = attributes.string(start);
+            alone.detach();
+            attributes.assignString(name, field);
+            attributes.assignString(name, alone);
+            for (const QString& assigned : {field, alone}) {
+                EXPECT_EQ(assigned, attributes.string(name));
+                EXPECT_EQ(assigned.isNull(), attributes.string(name).isNull());
+            }
+            EXPECT_EQ(copy, attributes.string(start));
+        }
+    }
+}
+
 } // namespace
