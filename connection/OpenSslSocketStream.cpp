@@ -34,9 +34,8 @@ SSL_CTX* clientContext() {
         SSL_CTX* made = SSL_CTX_new(TLS_client_method());
         if (made) {
             SSL_CTX_set_min_proto_version(made, TLS1_VERSION);
-            // Idle connections give their record buffers back; reads take whole bursts in one call.
-            SSL_CTX_set_mode(made, SSL_MODE_RELEASE_BUFFERS | SSL_MODE_ENABLE_PARTIAL_WRITE |
-                                       SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+            // Reads take whole bursts in one call.
+            SSL_CTX_set_mode(made, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
             SSL_CTX_set_read_ahead(made, 1);
             // A peer that closes without a TLS goodbye has ended the stream, as a plain peer that closes.
             SSL_CTX_set_options(made, SSL_OP_IGNORE_UNEXPECTED_EOF);
