@@ -594,10 +594,9 @@ StatCollector* RemoteConnection::collectorForReply(std::string_view statType) {
 }
 
 std::shared_ptr<StatCollector> RemoteConnection::collectorOfType(std::string_view statType) {
+    if (std::shared_ptr<StatCollector> found = m_server->statCollectorOfType(statType))
+        return found;
     const QUtf8StringView type(statType.data(), qsizetype(statType.size()));
-    const auto& collectors = m_server->statCollectors();
-    if (const auto found = collectors.find(type); found != collectors.end())
-        return found->second;
     const auto& classes = availableCollectors();
     const auto match = std::find_if(classes.begin(), classes.end(), [&](const CollectorClass& c) {
         return QAnyStringView::equal(c.statType, type);

@@ -8,6 +8,8 @@
 #include "platform/LenientNumbers.h"
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString preferencesKey = "servers-cache";
@@ -107,12 +109,24 @@ void ServerCore::removeStatCollector(const QString& type) {
 void ServerCore::clearStatCollectors() {
     m_statCollectors.clear();
     m_statCollectorList.clear();
+    m_statCollectorsByUtf8Type.clear();
 }
 
 void ServerCore::listStatCollectors() {
     m_statCollectorList.clear();
-    for (const auto& [type, collector] : m_statCollectors)
+    m_statCollectorsByUtf8Type.clear();
+    for (const auto& [type, collector] : m_statCollectors) {
         m_statCollectorList.push_back(collector.get());
+        m_statCollectorsByUtf8Type.emplace_back(type.toStdString(), collector);
+    }
+    std::sort(m_statCollectorsByUtf8Type.begin(), m_statCollectorsByUtf8Type.end());
+}
+
+std::shared_ptr<StatCollector> ServerCore::statCollectorOfType(std::string_view type) const {
+    const auto found =
+        std::lower_bound(m_statCollectorsByUtf8Type.begin(), m_statCollectorsByUtf8Type.end(), type,
+                         [](const auto& entry, std::string_view t) { return entry.first < t; });
+    return found != m_statCollectorsByUtf8Type.end() && found->first == type ? found->second : nullptr;
 }
 
 void ServerCore::cleanupFinal() {

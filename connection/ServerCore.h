@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class RemoteConnectionOVS;
@@ -110,6 +112,9 @@ public:
     // The same collectors in the same order, side by side in memory: the fetch scheduler walks them all
     // twice a second for every server, and a walk of the map's nodes misses the cache at each one.
     const std::vector<StatCollector*>& statCollectorList() const { return m_statCollectorList; }
+    // The collector of a type given in UTF-8, as replies name them; none when there is none. Every
+    // statistic of every reply asks, and the map's keys would need decoding at each step of the search.
+    std::shared_ptr<StatCollector> statCollectorOfType(std::string_view type) const;
     // Adds the collector of a type, or replaces the one it had.
     void setStatCollector(const QString& type, std::shared_ptr<StatCollector> collector);
     void removeStatCollector(const QString& type);
@@ -154,6 +159,8 @@ private:
     std::vector<std::unique_ptr<QTimer>> m_timers;
     StatCollectors m_statCollectors;
     std::vector<StatCollector*> m_statCollectorList;
+    // The same collectors sorted by the UTF-8 bytes of their types.
+    std::vector<std::pair<std::string, std::shared_ptr<StatCollector>>> m_statCollectorsByUtf8Type;
 
     QString m_uuid;
     qint64 m_type = Manual;

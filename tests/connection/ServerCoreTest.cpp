@@ -223,7 +223,7 @@ TEST_F(ServerCoreTest, ReconnectionWaitsThenConnectsAgain) {
     EXPECT_FALSE(server->hooks.contains("connecting"));
 }
 
-TEST_F(ServerCoreTest, CollectorListFollowsTheMapThroughEveryChange) {
+TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
     const auto made = [](const char* type) {
         return CollectorRegistry::standard().classForStatType(QString(type))->create();
     };
@@ -252,6 +252,12 @@ TEST_F(ServerCoreTest, CollectorListFollowsTheMapThroughEveryChange) {
         step.change();
         EXPECT_EQ(server->statCollectors().size(), step.count);
         EXPECT_EQ(server->statCollectorList(), listed());
+        for (const char* type : {"cpu", "disks", "load", "memory", "mem", "memoryx"}) {
+            const auto found = server->statCollectors().find(QString(type));
+            EXPECT_EQ(server->statCollectorOfType(type),
+                      found != server->statCollectors().end() ? found->second : nullptr)
+                << type;
+        }
     }
 }
 
