@@ -5,6 +5,7 @@
 // and ends.
 //
 //     protocol_client --ports P1,P2,... [--plain]
+#include "ProcessStatus.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
@@ -38,19 +39,7 @@ struct Resident {
 };
 
 Resident resident() {
-    Resident bytes;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        long kilobytes = 0;
-        while (std::fgets(line, sizeof line, status)) {
-            if (std::sscanf(line, "RssAnon: %ld", &kilobytes) == 1)
-                bytes.anonymous = qint64(kilobytes) * 1024;
-            else if (std::sscanf(line, "RssFile: %ld", &kilobytes) == 1)
-                bytes.files = qint64(kilobytes) * 1024;
-        }
-        std::fclose(status);
-    }
-    return bytes;
+    return Resident{statusKiB("RssAnon") * 1024, statusKiB("RssFile") * 1024};
 }
 
 // Runs the event loop, asleep between events, until the condition holds or the time is up.

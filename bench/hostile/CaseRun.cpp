@@ -1,6 +1,7 @@
 #include "CaseRun.h"
 
 #include "EventLoopProbe.h"
+#include "ProcessStatus.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
@@ -29,19 +30,6 @@
 namespace {
 
 const QString serverUUID = QStringLiteral("hostile");
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = field + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 
 // Starts VmHWM again from the resident memory of now.
 bool resetPeak() {
