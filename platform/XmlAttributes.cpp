@@ -67,7 +67,7 @@ void XmlAttributes::assignString(std::string_view name, QString& field) const {
     // A buffer much larger than the text is let go, lest one long text keep its room for ever.
     const bool reusable = field.isDetached() && field.capacity() <= 2 * utf8.size() + 32;
     if (text->empty() || !ascii || !reusable) {
-        field = string(name);
+        field = utf8.toString();
         return;
     }
     field.resize(utf8.size());
