@@ -28,12 +28,19 @@ Inflater::Inflater(QByteArrayView data, qsizetype outputLimit) : m_limit(outputL
         m_progress = Progress::Failed;
         return;
     }
-    m_output.resize(std::min(m_limit, data.size() + data.size() / 2));
+    m_blocks.append(QByteArray(std::min(m_limit, data.size() + data.size() / 2), Qt::Uninitialized));
 }
 
 Inflater::~Inflater() {
     if (m_stream)
         inflateEnd(m_stream.get());
+}
+
+void Inflater::makeRoom() {
+    if (m_inLastBlock < m_blocks.constLast().size())
+        return;
+    m_blocks.append(QByteArray(std::min(m_limit - m_produced, m_produced), Qt::Uninitialized));
+    m_inLastBlock = 0;
 }
 
 Inflater::Progress Inflater::step(qsizetype budget) {
@@ -42,22 +49,25 @@ Inflater::Progress Inflater::step(qsizetype budget) {
     const qsizetype stepEnd = std::min(m_limit, m_produced + std::max<qsizetype>(budget, 1));
     int status = Z_OK;
     while (status == Z_OK && m_produced < stepEnd) {
-        if (m_produced == m_output.size())
-            // Geometric growth: a large body costs a few copies, not one per step.
-            m_output.resize(std::min(m_limit, m_output.size() * 2));
-        const qsizetype room = std::min(m_output.size(), stepEnd) - m_produced;
-        m_stream->next_out = reinterpret_cast<Bytef*>(m_output.data() + m_produced);
+        makeRoom();
+        QByteArray& block = m_blocks.last();
+        const qsizetype room = std::min(block.size() - m_inLastBlock, stepEnd - m_produced);
+        m_stream->next_out = reinterpret_cast<Bytef*>(block.data() + m_inLastBlock);
         m_stream->avail_out = uInt(std::min(room, qsizetype(std::numeric_limits<uInt>::max())));
         const uInt offered = m_stream->avail_out;
         status = ::inflate(m_stream.get(), Z_SYNC_FLUSH);
-        m_produced += qsizetype(offered - m_stream->avail_out);
+        const qsizetype made = qsizetype(offered - m_stream->avail_out);
+        m_inLastBlock += made;
+        m_produced += made;
     }
     if (status == Z_STREAM_END) {
         const bool ended = inflateEnd(m_stream.get()) == Z_OK;
         m_stream.reset();
         if (!ended)
             return fail();
-        m_output.truncate(m_produced);
+        m_blocks.last().truncate(m_inLastBlock);
+        if (m_blocks.constLast().isEmpty())
+            m_blocks.removeLast();
         m_progress = Progress::Done;
         return m_progress;
     }
@@ -71,11 +81,16 @@ Inflater::Progress Inflater::fail() {
     if (m_stream)
         inflateEnd(m_stream.get());
     m_stream.reset();
-    m_output = QByteArray();
+    m_blocks.clear();
     m_progress = Progress::Failed;
     return m_progress;
 }
 
+QByteArrayList Inflater::takeBlocks() {
+    return m_progress == Progress::Done ? std::move(m_blocks) : QByteArrayList();
+}
+
 QByteArray Inflater::takeOutput() {
-    return m_progress == Progress::Done ? std::move(m_output) : QByteArray();
+    const QByteArrayList blocks = takeBlocks();
+    return blocks.size() == 1 ? blocks.first() : blocks.join();
 }

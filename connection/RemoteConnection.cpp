@@ -9,6 +9,7 @@
 #include "platform/XmlElement.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -290,30 +291,52 @@ void RemoteConnection::onSocketDidReadData(AsyncSocket*, const QByteArray& data,
 }
 
 void RemoteConnection::continueReply() {
-    m_slicing = true;
-    const ReplyParse::Progress progress = m_reply->slice();
-    m_slicing = false;
+    const QDeadlineTimer turn(replyTurn);
+    if (m_reply && !parseSlice(turn))
+        return;
+    while (m_stage != StepStage::None) {
+        m_working = true;
+        runStage();
+        m_working = false;
+        if (m_stage == StepStage::None)
+            return;
+        // The server may have let the connection go; what is left of the step then never runs.
+        if (!isCurrent(m_replyAttempt)) {
+            dropReply();
+            return;
+        }
+        if (turn.hasExpired()) {
+            m_nextSlice.start(std::chrono::milliseconds(0));
+            return;
+        }
+    }
+}
+
+bool RemoteConnection::parseSlice(const QDeadlineTimer& turn) {
+    m_working = true;
+    const ReplyParse::Progress progress = m_reply->slice(turn);
+    m_working = false;
     // A reply whose attempt ended meanwhile adds no more.
     if (!isCurrent(m_replyAttempt)) {
         dropReply();
-        return;
+        return false;
     }
     // After a protocol error the rest of the reply would be ignored: it is not parsed.
     if (progress == ReplyParse::Progress::More && !m_protocolError) {
         m_nextSlice.start(std::chrono::milliseconds(0));
-        return;
+        return false;
     }
     endReply();
-    replyStep(progress == ReplyParse::Progress::Whole);
-    keepReplyCollectors();
+    startStep(progress == ReplyParse::Progress::Whole);
+    return true;
 }
 
 void RemoteConnection::abandonReply() {
     m_nextSlice.stop();
-    // A slice in progress stops its parse; continueReply drops the reply when the slice returns.
-    if (m_slicing)
+    // A slice or a stage in progress stops its parse; continueReply drops the reply when it returns.
+    if (m_working)
         m_parser.abandon();
-    else if (m_reply)
+    else if (handlingReply())
         dropReply();
 }
 
@@ -326,6 +349,7 @@ void RemoteConnection::endReply() {
 
 void RemoteConnection::dropReply() {
     endReply();
+    m_stage = StepStage::None;
     m_protocolError.reset();
     keepReplyCollectors();
 }
@@ -335,41 +359,62 @@ void RemoteConnection::keepReplyCollectors() {
     m_replyCollectors.clear();
 }
 
-void RemoteConnection::replyStep(bool whole) {
-    const quint64 attempt = m_attempt;
-    const bool firstData = m_replyFirstData;
+void RemoteConnection::startStep(bool whole) {
     // Without its first data set the session would have nothing to ask for, and would wait for ever.
-    if (firstData && !m_protocolError && (!whole || m_server->statCollectors().empty()))
+    if (m_replyFirstData && !m_protocolError && (!whole || m_server->statCollectors().empty()))
         m_protocolError = SocketError{protocolErrorDomain, UnreadableFirstData,
                                       "The server's first data could not be read"};
     if (m_protocolError) {
-        failWithProtocolError(*std::exchange(m_protocolError, std::nullopt));
+        const SocketError error = *std::exchange(m_protocolError, std::nullopt);
+        keepReplyCollectors();
+        failWithProtocolError(error);
         return;
     }
-    statusStep();
-    if (!isCurrent(attempt))
-        return;
-    if (m_server->connectionStatus == 9) {
-        becomeConnected();
-        if (!isCurrent(attempt))
-            return;
+    m_stage = StepStage::Status;
+    m_stageCollector = 0;
+}
+
+void RemoteConnection::runStage() {
+    switch (m_stage) {
+    case StepStage::None:
+        break;
+    case StepStage::Status:
+        m_stage = StepStage::Connect;
+        statusStep();
+        break;
+    case StepStage::Connect:
+        m_stage = StepStage::Collectors;
+        if (m_server->connectionStatus == 9)
+            becomeConnected();
+        break;
+    case StepStage::Collectors:
+        // One collector a stage: the items a reply left out go, and the panels hear of it. Held for the
+        // stage: a call to the server may empty its collector map.
+        if (m_stageCollector < m_replyCollectors.size()) {
+            const std::shared_ptr<StatCollector> collector = m_replyCollectors[m_stageCollector++];
+            collector->finishReply();
+        }
+        if (m_stageCollector >= m_replyCollectors.size())
+            m_stage = StepStage::Complete;
+        break;
+    case StepStage::Complete:
+        m_stage = StepStage::FollowUp;
+        if (m_server->connectionStatus == 9) {
+            m_server->connectionStatus = 10;
+            m_server->gotFirstDataSet();
+            m_server->fetchedData();
+        }
+        if (m_server->connectionStatus == 10)
+            m_server->dataUpdateComplete();
+        break;
+    case StepStage::FollowUp:
+        m_stage = StepStage::None;
+        followUpQueue();
+        for (const auto& collector : m_replyCollectors)
+            collector->clearUpdatedFlags();
+        keepReplyCollectors();
+        break;
     }
-    // Held for the rest of the step: a call to the server may empty its collector map.
-    const auto collectors = m_replyCollectors;
-    for (const auto& collector : collectors)
-        collector->finishReply();
-    if (m_server->connectionStatus == 9) {
-        m_server->connectionStatus = 10;
-        m_server->gotFirstDataSet();
-        m_server->fetchedData();
-    }
-    if (m_server->connectionStatus == 10)
-        m_server->dataUpdateComplete();
-    if (!isCurrent(attempt))
-        return;
-    followUpQueue();
-    for (const auto& collector : collectors)
-        collector->clearUpdatedFlags();
 }
 
 bool RemoteConnection::readsFirstData() const {

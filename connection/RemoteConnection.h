@@ -9,8 +9,10 @@
 #include "connection/ScheduledTimer.h"
 #include "platform/XmlEventParser.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -71,8 +73,11 @@ public:
     bool sslFallback() const { return m_sslFallback; }
     double serverSession() const { return m_serversession; }
     AsyncSocket* socket() const { return m_socket.get(); }
-    // A large reply is parsed over several passes of the event loop.
-    bool parsingReply() const { return m_reply.has_value(); }
+    // A large reply is parsed, and its step run, over several passes of the event loop.
+    bool handlingReply() const { return m_reply.has_value() || m_stage != StepStage::None; }
+    // How long a pass of the event loop works on a reply before the loop runs again; the clock is read
+    // between pieces of work, so a pass may run over by one.
+    static constexpr std::chrono::milliseconds replyTurn{8};
     bool timersActive() const { return m_checkTimer.isActive() || m_firstFetchTimer.isActive(); }
 
 protected:
@@ -102,16 +107,21 @@ private:
     // True while the attempt that began a step is still the live one.
     bool isCurrent(quint64 attempt) const;
 
-    // Reply step. A reply is parsed a slice per pass of the event loop; its step runs after the last.
+    // Reply step. A reply is parsed, and then its step run a stage at a time, on as many passes of the event
+    // loop as it takes to keep each pass within its turn.
     void continueReply();
-    // Drops the reply being parsed, if any; one in the middle of a slice stops when the slice returns.
+    // Parses for the turn; true when the parse is over and the step can run.
+    bool parseSlice(const QDeadlineTimer& turn);
+    // Drops the reply being handled, if any; one in the middle of a slice or a stage stops when it returns.
     void abandonReply();
     void endReply();
-    // Ends the reply without its step; what it filed stays.
+    // Ends the reply without what is left of its step; what it filed stays.
     void dropReply();
     // The collectors that the reply named, for the next reply to prepare.
     void keepReplyCollectors();
-    void replyStep(bool whole);
+    // The checks that come before the step's stages: a reply that fails them ends the connection.
+    void startStep(bool whole);
+    void runStage();
     // The read in hand carries the first data set: the body of the first fetch, or its whole reply from an
     // agent of protocol 1.
     bool readsFirstData() const;
@@ -147,12 +157,18 @@ private:
     bool m_parsingBody = false;
     XmlEventParser m_parser;
     StatIngestion m_ingestion;
-    // The reply being parsed, the attempt it belongs to, whether it carries the first data set, and
-    // whether a slice of it is running.
+    // The stages of a reply's step, in order: the status step, becoming connected, each collector's
+    // bookkeeping, the server's updates, the queue's follow-up.
+    enum class StepStage { None, Status, Connect, Collectors, Complete, FollowUp };
+
+    // The reply being parsed, the attempt it belongs to, whether it carries the first data set, the stage
+    // of its step and the collector the stage is at, and whether a slice or a stage of it is running.
     std::optional<ReplyParse> m_reply;
     quint64 m_replyAttempt = 0;
     bool m_replyFirstData = false;
-    bool m_slicing = false;
+    StepStage m_stage = StepStage::None;
+    size_t m_stageCollector = 0;
+    bool m_working = false;
     ScheduledTimer m_nextSlice;
     // The collectors that the reply being filed names, and those that the last one named.
     std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;

@@ -2,11 +2,11 @@
 
 ReplyParse::ReplyParse(QByteArray data, bool compressed, qsizetype inflateLimit, XmlEventParser& parser,
                        XmlEventParser::Handler& handler)
-    : m_document(std::move(data))
+    : m_blocks{std::move(data)}
     , m_parser(parser)
     , m_handler(handler) {
     if (compressed)
-        m_inflater.emplace(m_document, inflateLimit);
+        m_inflater.emplace(m_blocks.constFirst(), inflateLimit);
     else if (!m_parser.begin(m_handler))
         m_progress = Progress::Broken;
 }
@@ -16,35 +16,50 @@ ReplyParse::~ReplyParse() {
         m_parser.abandon();
 }
 
-ReplyParse::Progress ReplyParse::slice() {
-    qsizetype budget = sliceBytes;
-    if (m_progress == Progress::More && m_inflater)
-        budget = inflateSlice();
-    if (m_progress == Progress::More && !m_inflater && budget > 0)
-        m_progress = parseSlice(budget);
+ReplyParse::Progress ReplyParse::slice(const QDeadlineTimer& deadline) {
+    do
+        m_progress = piece();
+    while (m_progress == Progress::More && !deadline.hasExpired());
     return m_progress;
 }
 
-qsizetype ReplyParse::inflateSlice() {
-    const qsizetype before = m_inflater->produced();
-    const Inflater::Progress progress = m_inflater->step(sliceBytes * inflatedPerParsed);
-    const qsizetype budget = sliceBytes - (m_inflater->produced() - before) / inflatedPerParsed;
-    if (progress == Inflater::Progress::More)
-        return 0;
-    // The compressed bytes are let go here: only the document is held while it is filed.
-    m_document = progress == Inflater::Progress::Done ? m_inflater->takeOutput() : QByteArray();
-    m_inflater.reset();
-    if (progress == Inflater::Progress::Failed || !m_parser.begin(m_handler))
-        m_progress = Progress::Broken;
-    return budget;
+ReplyParse::Progress ReplyParse::piece() {
+    if (m_progress != Progress::More)
+        return m_progress;
+    return m_inflater ? inflatePiece() : parsePiece();
 }
 
-ReplyParse::Progress ReplyParse::parseSlice(qsizetype budget) {
-    const qsizetype length = std::min(budget, m_document.size() - m_parsed);
-    const bool last = m_parsed + length == m_document.size();
-    const QByteArrayView piece = QByteArrayView(m_document).sliced(m_parsed, length);
+ReplyParse::Progress ReplyParse::inflatePiece() {
+    const Inflater::Progress progress = m_inflater->step(inflatedPieceBytes);
+    if (progress == Inflater::Progress::More)
+        return Progress::More;
+    // The compressed bytes are let go here: only the document is held while it is filed.
+    m_blocks = m_inflater->takeBlocks();
+    m_inflater.reset();
+    if (progress == Inflater::Progress::Failed || !m_parser.begin(m_handler))
+        return Progress::Broken;
+    return Progress::More;
+}
+
+ReplyParse::Progress ReplyParse::parsePiece() {
+    // An empty document is fed as one empty last piece, which the parser finds broken.
+    const QByteArrayView block =
+        m_block < m_blocks.size() ? QByteArrayView(m_blocks.at(m_block)) : QByteArrayView();
+    const qsizetype length = std::min(parsedPieceBytes, block.size() - m_inBlock);
+    const QByteArrayView piece = block.sliced(m_inBlock, length);
+    m_inBlock += length;
     m_parsed += length;
+    const bool blockDone = m_inBlock == block.size();
+    const bool last = blockDone && m_block + 1 >= m_blocks.size();
     if (!m_parser.feed(piece, last))
         return Progress::Broken;
-    return last ? Progress::Whole : Progress::More;
+    if (last)
+        return Progress::Whole;
+    if (blockDone) {
+        // The parser has parsed what it was given, or copied the rest: the block can go.
+        m_blocks[m_block] = QByteArray();
+        ++m_block;
+        m_inBlock = 0;
+    }
+    return Progress::More;
 }

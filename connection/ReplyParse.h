@@ -3,7 +3,8 @@
 #include "connection/Inflater.h"
 #include "platform/XmlEventParser.h"
 
-#include <QByteArray>
+#include <QByteArrayList>
+#include <QDeadlineTimer>
 
 #include <optional>
 
@@ -12,9 +13,9 @@
 // within the limit: one that does not adds nothing.
 class ReplyParse {
 public:
-    // The work of one slice: this many bytes parsed, or eight times as many inflated.
-    static constexpr qsizetype sliceBytes = 256 * 1024;
-    static constexpr qsizetype inflatedPerParsed = 8;
+    // A slice works in pieces, looking at its deadline after each: this many bytes parsed, or inflated.
+    static constexpr qsizetype parsedPieceBytes = 16 * 1024;
+    static constexpr qsizetype inflatedPieceBytes = 128 * 1024;
 
     enum class Progress { More, Whole, Broken };
 
@@ -25,16 +26,20 @@ public:
     ReplyParse(const ReplyParse&) = delete;
     ReplyParse& operator=(const ReplyParse&) = delete;
 
-    Progress slice();
+    // Works piece by piece until the deadline has passed, one piece at least.
+    Progress slice(const QDeadlineTimer& deadline);
     // The bytes of the document parsed so far.
     qsizetype parsed() const { return m_parsed; }
 
 private:
-    // What inflating leaves of the slice's budget.
-    qsizetype inflateSlice();
-    Progress parseSlice(qsizetype budget);
+    Progress piece();
+    Progress inflatePiece();
+    Progress parsePiece();
 
-    QByteArray m_document;
+    // The compressed reply while it inflates, then the document's blocks, parsed in order.
+    QByteArrayList m_blocks;
+    qsizetype m_block = 0;
+    qsizetype m_inBlock = 0;
     qsizetype m_parsed = 0;
     std::optional<Inflater> m_inflater;
     XmlEventParser& m_parser;

@@ -7,7 +7,9 @@
 #include "connection/ReplyParse.h"
 #include "platform/XmlEventParser.h"
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -107,7 +109,7 @@ private:
 
 TEST_F(LargeReplies, AreFiledAsASinglePassFilesThem) {
     const QByteArray document = body(largeStats());
-    ASSERT_GT(document.size(), 4 * ReplyParse::sliceBytes);
+    ASSERT_GT(document.size(), 64 * ReplyParse::parsedPieceBytes);
     const SinglePass expected(document);
     ASSERT_EQ(expected.collectors.at("network")->items().size(), StatCollector::kMaxItems);
     struct Case {
@@ -174,7 +176,7 @@ TEST_F(LargeReplies, ThatBreakOffLateKeepWhatCameBeforeOrNothingWhenCompressed) 
 // A token that stays open over many slices ends the reply as a fault would, keeping what came before it;
 // one just within the limit is filed with the rest. The session goes on either way.
 TEST_F(LargeReplies, ATokenTooLongEndsTheReplyAsAFault) {
-    const qsizetype over = XmlEventParser::maximumTokenBytes + 2 * ReplyParse::sliceBytes;
+    const qsizetype over = XmlEventParser::maximumTokenBytes + 32 * ReplyParse::parsedPieceBytes;
     const qsizetype under = XmlEventParser::maximumTokenBytes - 64;
     struct Case {
         const char* name;
@@ -223,19 +225,63 @@ TEST_F(LargeReplies, ConnectionThatGoesAwayMidReplyDropsTheRest) {
         reply(header(bigDocument.size()));
         const int fetched = server->fetchedDataCount;
         stream().arrive(bigDocument);
-        for (int pass = 0; pass < 1000 && !connection().parsingReply(); ++pass)
+        for (int pass = 0; pass < 1000 && !connection().handlingReply(); ++pass)
             QCoreApplication::processEvents();
-        ASSERT_TRUE(connection().parsingReply());
+        ASSERT_TRUE(connection().handlingReply());
         test.leave();
         TestSupport::spin(200);
         if (!server)
             continue;
-        EXPECT_FALSE(connection().parsingReply());
+        EXPECT_FALSE(connection().handlingReply());
         EXPECT_EQ(server->fetchedDataCount, fetched) << "the reply's step never ran";
         // A lost session drops its collectors; one that kept them holds nothing of the rest.
         if (const auto load = server->statCollectors().find("load"); load != server->statCollectors().end()) {
             EXPECT_EQ(load->second->sampleAtIndex(0, 1).sampleID, 0);
         }
+    }
+}
+
+// A step whose stages outlast a turn of the event loop runs over several passes, in the order of one pass;
+// a connection that goes away meanwhile drops what is left of it, the next request included.
+TEST_F(LargeReplies, StepLongerThanATurnRunsOverSeveralPasses) {
+    const auto items = [](const char* type, const char* key) {
+        return QByteArray("<stat type=\"") + type + "\" interval=\"0\" session=\"9\"><item uuid=\"" + key +
+               "\" samples=\"1\"><s id=\"7\"/></item></stat>";
+    };
+    const QByteArray document = body(items("network", "en1") + items("sensors", "t1") + items("disks", "d1"));
+    const QStringList wholeStep{"childrenChanged network", "childrenChanged sensors", "childrenChanged disks",
+                                "dataUpdateComplete"};
+    for (const bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "disconnected after the first collector" : "left alone");
+        makeServer(manualSettings());
+        connectFully(loadStat(100) + items("network", "en0") + items("sensors", "t0") + items("disks", "d0"));
+        // A second request waits in the queue for the step's follow-up.
+        connection().fetchHistory();
+        connection().fetchHistory();
+        settle();
+        reply(header(document.size()));
+        server->hooks.clear();
+        const qsizetype requestsBefore = readRequests(stream().written).size();
+        // Each collector's news keeps the server busy for longer than a turn.
+        server->childrenChangedWork = [](StatCollector*) {
+            std::this_thread::sleep_for(RemoteConnection::replyTurn + std::chrono::milliseconds(2));
+        };
+        stream().arrive(document);
+        for (int pass = 0; pass < 1000 && server->hooks.isEmpty(); ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(server->hooks, QStringList{"childrenChanged network"}) << "the next stage waits for a pass";
+        EXPECT_TRUE(connection().handlingReply());
+        if (leaves)
+            connection().disconnect();
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return !connection().handlingReply(); }));
+        TestSupport::spin(100);
+        EXPECT_EQ(server->hooks, leaves ? QStringList{"childrenChanged network"} : wholeStep);
+        EXPECT_EQ(connection().queue().size(), leaves ? 2u : 1u) << "the queue's follow-up";
+        if (!leaves) {
+            EXPECT_EQ(readRequests(stream().written).size(), requestsBefore + 1) << "the waiting request";
+        }
+        EXPECT_EQ(server->statCollectors().at("disks")->items().size(), leaves ? 2u : 1u)
+            << "the bookkeeping of the collectors after the first";
     }
 }
 

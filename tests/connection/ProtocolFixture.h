@@ -52,7 +52,7 @@ protected:
     void reply(const QByteArray& bytes) {
         stream().arrive(bytes);
         settle();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return !connection().parsingReply(); }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !connection().handlingReply(); }));
     }
 
     // The requests written since the last call.

@@ -91,6 +91,12 @@ void TestServer::updateModelIcon() {
 
 void TestServer::collectorChildrenChanged(StatCollector* collector) {
     hooks.append("childrenChanged " + collector->statType());
+    if (childrenChangedWork)
+        childrenChangedWork(collector);
+}
+
+void TestServer::dataUpdateComplete() {
+    hooks.append("dataUpdateComplete");
 }
 
 QVariantMap manualSettings(const QString& address, qint64 port, bool sslBypass) {

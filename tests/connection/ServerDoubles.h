@@ -49,6 +49,8 @@ public:
     QSet<QString> disabledTypes;
     QStringList hooks;
     int fetchedDataCount = 0;
+    // Runs after a collector's children change is written down, as a panel's work would.
+    std::function<void(StatCollector*)> childrenChangedWork;
 
     bool isCollectorDisabled(const StatCollector* collector) const override;
     void fetchedData() override;
@@ -58,6 +60,7 @@ public:
     void connecting() override;
     void updateModelIcon() override;
     void collectorChildrenChanged(StatCollector* collector) override;
+    void dataUpdateComplete() override;
 };
 
 // Settings of a hand-entered server.
