@@ -32,6 +32,8 @@ struct AgentFaults {
     bool keyChurn = false;           // a live network element of 4,000 interfaces, new keys each reply
     bool churnAll = false;           // every statistic of items lists 10,000 in its live scale: its own and
                                      // copies of them under keys new with each reply
+    bool churnValues = false;        // the same copies under keys that stay, their names and samples new
+                                     // with each reply
     bool fullReply = false;          // the body is 64 MiB long, the statistics padded with interfaces of a
                                      // sample each; compressed, it is 64 MiB of stored blocks
     bool hugeAttribute = false;      // the body is 64 MiB long, nearly all of it one attribute's value

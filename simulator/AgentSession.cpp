@@ -100,7 +100,8 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
         m_agent.changeSession();
     const double now = m_agent.now();
     const int protocol = m_agent.options().protocol;
-    const ItemCopies copies{faults.churnAll ? AgentFaults::kChurnAllItems : 0, m_fetchesAnswered};
+    const bool copied = faults.churnAll || faults.churnValues;
+    const ItemCopies copies{copied ? AgentFaults::kChurnAllItems : 0, m_fetchesAnswered, faults.churnValues};
     QByteArray body = m_agent.computer().statistics(request, now, m_agent.session(), protocol, copies);
     if (faults.intervalOutOfRange)
         body = ReplyFraming::withScalesOutOfRange(body, now, m_agent.session());

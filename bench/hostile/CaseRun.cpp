@@ -5,6 +5,8 @@
 #include "connection/RemoteConnectionOVS.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
+#include "panels/StatInterfaceDisks.h"
+#include "panels/StatInterfaceNetwork.h"
 #include "platform/CloudDatabase.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -81,6 +83,14 @@ double requestMilliseconds(Server& server) {
     return longest;
 }
 
+// The list page of the panel as a tap on its tile opens it: every interface, or every volume.
+void openListPage(Server& server, const QString& panel) {
+    if (auto* network = dynamic_cast<StatInterfaceNetwork*>(server.interfaceWithKey(panel)))
+        network->selectIntermediatePage();
+    else if (auto* disks = dynamic_cast<StatInterfaceDisks*>(server.interfaceWithKey(panel)))
+        disks->selectDiskList();
+}
+
 qint64 itemsHeld(Server& server) {
     qint64 items = 0;
     for (const auto& [type, collector] : server.statCollectors())
@@ -141,7 +151,15 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     EventLoopProbe probe;
     probe.start();
     QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
-    runFor(length);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (!hostile.page.isEmpty()) {
+        // Its panel comes with the first data set.
+        while (server->connectionStatus != 10 && std::chrono::milliseconds(elapsed.elapsed()) < length)
+            runFor(std::chrono::milliseconds(50));
+        openListPage(*server, hostile.page);
+    }
+    runFor(std::max(std::chrono::milliseconds(0), length - std::chrono::milliseconds(elapsed.elapsed())));
     probe.stop();
 
     CaseMeasurement measurement;

@@ -13,7 +13,18 @@ HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std
 const std::vector<HostileCase>& HostileCase::all() {
     static const std::vector<HostileCase> cases = [] {
         std::vector<HostileCase> list{{"none", {"--compress"}}};
-        list.push_back(fault("churn-all", std::chrono::milliseconds(250), true));
+        // 10,000 changing items in every collector: new keys, or the same keys with new names and samples,
+        // with the panels shown and then with a list page of 10,000 rows open.
+        for (const char* churn : {"churn-all", "churn-values"}) {
+            const HostileCase churned = fault(churn, std::chrono::milliseconds(250), true);
+            list.push_back(churned);
+            for (const char* page : {"network", "disks"}) {
+                HostileCase listed = churned;
+                listed.name += QStringLiteral(" %1 list").arg(page);
+                listed.page = page;
+                list.push_back(listed);
+            }
+        }
         for (const char* name : {"item-flood",
                                  "bare-item-flood",
                                  "key-churn",

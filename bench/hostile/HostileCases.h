@@ -15,6 +15,8 @@ struct HostileCase {
     std::chrono::milliseconds blockGoal{1000};
     // Whether the goal for building a fetch request applies: many items in every collector.
     bool requestGoal = false;
+    // The list page that the case opens once connected, of the network or the disks panel; none when empty.
+    QString page{};
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);

@@ -1,6 +1,7 @@
 // The program against agents that misbehave: for each case, in a process of its own, the resident memory
 // that the case added at its peak and the longest time the event loop did not run, beside the goals, and,
 // where the session is connected at the end, the time to build a fetch request that asks every collector.
+// On a quiet machine, or beside a load of busy processes (stress-ng), everything on a few CPUs if asked.
 #include "CaseRun.h"
 #include "HostileCases.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <sched.h>
 
 namespace {
 
@@ -19,13 +21,17 @@ struct Options {
     QString oneCase;
     QStringList cases;
     std::chrono::seconds length{20};
+    int load = 0;
+    QString cpus;
 };
 
 Options parseOptions(const QApplication& app) {
     QCommandLineParser parser;
     parser.addOptions({{"case", "Run this case in this process and print its result line.", "name"},
                        {"cases", "Run only these cases (comma-separated).", "names"},
-                       {"seconds", "Seconds each case runs from the click on the server.", "s", "20"}});
+                       {"seconds", "Seconds each case runs from the click on the server.", "s", "20"},
+                       {"load", "Runs stress-ng with this many CPU workers beside the cases.", "workers"},
+                       {"pin", "Runs everything (cases, agents, load) on these CPUs, as in 0,1.", "cpus"}});
     parser.addHelpOption();
     parser.process(app);
     Options options;
@@ -33,7 +39,31 @@ Options parseOptions(const QApplication& app) {
     if (parser.isSet("cases"))
         options.cases = parser.value("cases").split(',', Qt::SkipEmptyParts);
     options.length = std::chrono::seconds(std::max(1, parser.value("seconds").toInt()));
+    options.load = std::max(0, parser.value("load").toInt());
+    options.cpus = parser.value("pin");
     return options;
+}
+
+// This process and all it starts from now on run on those CPUs only.
+bool pinTo(const QString& cpus) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString& cpu : cpus.split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int index = cpu.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= CPU_SETSIZE)
+            return false;
+        CPU_SET(index, &set);
+    }
+    return CPU_COUNT(&set) > 0 && sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
+QString conditions(const Options& options) {
+    QString text = options.load > 0 ? QStringLiteral("beside stress-ng --cpu %1").arg(options.load)
+                                    : QStringLiteral("on a quiet machine");
+    if (!options.cpus.isEmpty())
+        text += QStringLiteral(", all of it on CPUs %1").arg(options.cpus);
+    return text;
 }
 
 const char* mark(bool met) {
@@ -49,7 +79,7 @@ void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
         if (hostile.requestGoal)
             request += QStringLiteral(" (<%1) %2").arg(requestGoalMs).arg(mark(m.requestMs < requestGoalMs));
     }
-    std::printf("%-20s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-18s %7lld  %s\n", qPrintable(hostile.name),
+    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-18s %7lld  %s\n", qPrintable(hostile.name),
                 peakMiB, mark(peakMiB <= memoryGoalMiB), static_cast<long long>(m.longestBlockMs),
                 static_cast<long long>(hostile.blockGoal.count()), mark(blockMet), m.blocksOverGoal,
                 qPrintable(request), static_cast<long long>(m.items), qPrintable(m.status));
@@ -73,7 +103,7 @@ bool runInChild(const HostileCase& hostile, std::chrono::seconds length) {
             return true;
         }
     }
-    std::printf("%-20s failed (exit %d); run it alone with --case \"%s\"\n", qPrintable(hostile.name),
+    std::printf("%-26s failed (exit %d); run it alone with --case \"%s\"\n", qPrintable(hostile.name),
                 child.exitCode(), qPrintable(hostile.name));
     return false;
 }
@@ -102,17 +132,34 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!options.cpus.isEmpty() && !pinTo(options.cpus)) {
+        std::fprintf(stderr, "cannot run on CPUs \"%s\"\n", qPrintable(options.cpus));
+        return 2;
+    }
+    QProcess load;
+    if (options.load > 0) {
+        load.start(QStringLiteral("stress-ng"), {"--cpu", QString::number(options.load), "--quiet"});
+        if (!load.waitForStarted()) {
+            std::fprintf(stderr, "cannot start stress-ng (scripts/setup installs it)\n");
+            return 2;
+        }
+    }
     std::printf(
         "Each case: one process, the agent's server shown with every panel large, %lld s from the click "
-        "on its row.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the "
+        "on its row, %s.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the "
         "goal; with 10,000 items in every collector a fetch request in under %.0f ms.\n\n",
-        static_cast<long long>(options.length.count()), static_cast<long long>(memoryGoalMiB), requestGoalMs);
-    std::printf("%-20s %8s %-6s %17s %-6s %4s  %-18s %7s  %s\n", "case", "peak MiB", "", "longest block ms",
+        static_cast<long long>(options.length.count()), qPrintable(conditions(options)),
+        static_cast<long long>(memoryGoalMiB), requestGoalMs);
+    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-18s %7s  %s\n", "case", "peak MiB", "", "longest block ms",
                 "", ">goal", "request ms", "items", "status at the end");
     bool allRan = true;
     for (const HostileCase& hostile : HostileCase::all()) {
         if (options.cases.isEmpty() || options.cases.contains(hostile.name))
             allRan = runInChild(hostile, options.length) && allRan;
+    }
+    if (load.state() != QProcess::NotRunning) {
+        load.terminate();
+        load.waitForFinished();
     }
     return allRan ? 0 : 1;
 }

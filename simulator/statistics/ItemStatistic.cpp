@@ -18,6 +18,17 @@ const ItemGroup* groupOf(const StatRequest& request, const QString& key) {
     return nullptr;
 }
 
+// The attributes with the item's name ("name", or "n") ending in the round.
+QXmlStreamAttributes renamed(const QXmlStreamAttributes& attributes, const QString& round) {
+    QXmlStreamAttributes copy;
+    for (const QXmlStreamAttribute& attribute : attributes) {
+        const bool name = attribute.name() == u"name" || attribute.name() == u"n";
+        copy.append(attribute.name().toString(),
+                    name ? attribute.value().toString() + u' ' + round : attribute.value().toString());
+    }
+    return copy;
+}
+
 } // namespace
 
 ItemStatistic::Asked ItemStatistic::requested(const StatRequest& request,
@@ -67,10 +78,14 @@ void ItemStatistic::writeCopies(ReplyContext& context, int written) const {
         return;
     // The newest sample only: a history of every copy would not fit in a reply.
     const double held = double(StorageModes::newestIdentifier(0, context.now) - 1);
-    const QString prefix = QStringLiteral("copy-%1-").arg(context.copies.round);
+    const QString round = QString::number(context.copies.round);
+    const QString prefix =
+        context.copies.keepKeys ? QStringLiteral("copy-") : QStringLiteral("copy-%1-").arg(round);
     for (int i = written; i < context.copies.total; ++i) {
         SimulatedItem copy = own[i % own.size()];
         copy.keyed = true;
+        if (context.copies.keepKeys)
+            copy.attributes = renamed(copy.attributes, round);
         writeItem(context, 0, copy, prefix + QString::number(i), held);
     }
 }

@@ -301,20 +301,28 @@ TEST(ReplyFaults, SlowRepliesAndHandshakesWait) {
 namespace {
 
 // Per statistic type, the keys of its "item" elements, in a well-formed document; none for a broken one.
-QHash<QString, QStringList> itemKeysByType(const QByteArray& document) {
-    QHash<QString, QStringList> items;
+// Of every item of the document, by statistic type, its key and its name ("name" or "n").
+struct ListedItems {
+    QHash<QString, QStringList> keys;
+    QHash<QString, QStringList> names;
+};
+
+ListedItems itemsByType(const QByteArray& document) {
+    ListedItems items;
     QXmlStreamReader reader(document);
     QString type;
     while (reader.readNext() != QXmlStreamReader::EndDocument && !reader.hasError()) {
         if (reader.tokenType() != QXmlStreamReader::StartElement)
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
-        if (reader.name() == QLatin1String("stat"))
+        if (reader.name() == QLatin1String("stat")) {
             type = attributes.value("type").toString();
-        else if (reader.name() == QLatin1String("item"))
-            items[type].append(attributes.value("uuid").toString() + attributes.value("key").toString());
+        } else if (reader.name() == QLatin1String("item")) {
+            items.keys[type].append(attributes.value("uuid").toString() + attributes.value("key").toString());
+            items.names[type].append(attributes.value("name").toString() + attributes.value("n").toString());
+        }
     }
-    return reader.hasError() ? QHash<QString, QStringList>() : items;
+    return reader.hasError() ? ListedItems() : items;
 }
 
 } // namespace
@@ -350,32 +358,46 @@ TEST(ReplyFaults, FillsTheBodyToTheReadLimitPlainOrInStoredBlocks) {
     }
 }
 
-TEST(ReplyFaults, ChurnAllListsTenThousandItemsOfEveryStatisticNewWithEachReply) {
-    Connected connected;
-    connected.setFault("churn-all");
-    const QByteArray fetch = AgentRequests::fetch("<stat type=\"network\"><item samples=\"0\"/></stat><stat "
-                                                  "type=\"sensors\"><item samples=\"0\"/></stat>"
-                                                  "<stat type=\"processes\"><item samples=\"0\"/></stat>");
-    const std::optional<AgentTestReply> first = connected.client.request(fetch);
-    const std::optional<AgentTestReply> second = connected.client.request(fetch);
-    ASSERT_TRUE(first && second);
-    const QHash<QString, QStringList> before = itemKeysByType(first->body);
-    const QHash<QString, QStringList> after = itemKeysByType(second->body);
-    // Processes that were not asked for come as copies all the same.
-    for (const char* type : {"network", "sensors", "processes"}) {
-        SCOPED_TRACE(type);
-        const QStringList& keys = before.value(type);
-        ASSERT_EQ(keys.size(), AgentFaults::kChurnAllItems);
-        const QSet<QString> distinct(keys.begin(), keys.end());
-        EXPECT_EQ(distinct.size(), keys.size()) << "every key is its own";
-        ASSERT_EQ(after.value(type).size(), AgentFaults::kChurnAllItems);
-        EXPECT_FALSE(distinct.contains(after.value(type).last())) << "copies change their keys";
-    }
-    // A copy holds the newest sample of its original, where the statistic has samples.
-    const auto lastItemBefore = [&](qsizetype end) {
-        const qsizetype start = first->body.lastIndexOf("<item", end);
-        return first->body.mid(start, first->body.indexOf("</item>", start) - start);
+// Each reply lists copies of the items under keys new with each reply, or, where the keys stay, with names
+// new with each reply.
+TEST(ReplyFaults, ChurnListsTenThousandItemsOfEveryStatisticNewOrRenamedWithEachReply) {
+    struct Case {
+        const char* fault;
+        bool keysKept;
     };
-    EXPECT_EQ(lastItemBefore(first->body.indexOf("<stat type=\"sensors\"")).count("<s "), 1);
-    EXPECT_EQ(lastItemBefore(-1).count("<s "), 0) << "processes have no samples";
+    for (const Case& test : {Case{"churn-all", false}, Case{"churn-values", true}}) {
+        SCOPED_TRACE(test.fault);
+        Connected connected;
+        connected.setFault(test.fault);
+        const QByteArray fetch =
+            AgentRequests::fetch("<stat type=\"network\"><item samples=\"0\"/></stat><stat "
+                                 "type=\"sensors\"><item samples=\"0\"/></stat>"
+                                 "<stat type=\"processes\"><item samples=\"0\"/></stat>");
+        const std::optional<AgentTestReply> first = connected.client.request(fetch);
+        const std::optional<AgentTestReply> second = connected.client.request(fetch);
+        ASSERT_TRUE(first && second);
+        const ListedItems before = itemsByType(first->body);
+        const ListedItems after = itemsByType(second->body);
+        // Processes that were not asked for come as copies all the same.
+        for (const char* type : {"network", "sensors", "processes"}) {
+            SCOPED_TRACE(type);
+            const QStringList& keys = before.keys.value(type);
+            ASSERT_EQ(keys.size(), AgentFaults::kChurnAllItems);
+            const QSet<QString> distinct(keys.begin(), keys.end());
+            EXPECT_EQ(distinct.size(), keys.size()) << "every key is its own";
+            ASSERT_EQ(after.keys.value(type).size(), AgentFaults::kChurnAllItems);
+            EXPECT_EQ(distinct.contains(after.keys.value(type).last()), test.keysKept) << "copies' keys";
+        }
+        for (const char* type : {"network", "sensors"}) {
+            SCOPED_TRACE(type);
+            EXPECT_EQ(before.names.value(type) != after.names.value(type), test.keysKept) << "copies' names";
+        }
+        // A copy holds the newest sample of its original, where the statistic has samples.
+        const auto lastItemBefore = [&](qsizetype end) {
+            const qsizetype start = first->body.lastIndexOf("<item", end);
+            return first->body.mid(start, first->body.indexOf("</item>", start) - start);
+        };
+        EXPECT_EQ(lastItemBefore(first->body.indexOf("<stat type=\"sensors\"")).count("<s "), 1);
+        EXPECT_EQ(lastItemBefore(-1).count("<s "), 0) << "processes have no samples";
+    }
 }
