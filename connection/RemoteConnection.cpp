@@ -294,11 +294,17 @@ void RemoteConnection::continueReply() {
     const QDeadlineTimer turn(replyTurn);
     if (m_reply && !parseSlice(turn))
         return;
-    while (m_stage != StepStage::None) {
+    while (m_stage != StepStage::None || !m_stepWork.empty()) {
         m_working = true;
-        runStage();
+        if (!m_stepWork.empty()) {
+            runStepWork(turn);
+        } else {
+            m_inStage = true;
+            runStage();
+            m_inStage = false;
+        }
         m_working = false;
-        if (m_stage == StepStage::None)
+        if (m_stage == StepStage::None && m_stepWork.empty())
             return;
         // The server may have let the connection go; what is left of the step then never runs.
         if (!isCurrent(m_replyAttempt)) {
@@ -350,6 +356,7 @@ void RemoteConnection::endReply() {
 void RemoteConnection::dropReply() {
     endReply();
     m_stage = StepStage::None;
+    m_stepWork.clear();
     m_protocolError.reset();
     keepReplyCollectors();
 }
@@ -395,15 +402,18 @@ void RemoteConnection::runStage() {
             collector->finishReply();
         }
         if (m_stageCollector >= m_replyCollectors.size())
-            m_stage = StepStage::Complete;
+            m_stage = StepStage::FirstData;
         break;
-    case StepStage::Complete:
-        m_stage = StepStage::FollowUp;
+    case StepStage::FirstData:
+        m_stage = StepStage::Complete;
         if (m_server->connectionStatus == 9) {
             m_server->connectionStatus = 10;
             m_server->gotFirstDataSet();
             m_server->fetchedData();
         }
+        break;
+    case StepStage::Complete:
+        m_stage = StepStage::FollowUp;
         if (m_server->connectionStatus == 10)
             m_server->dataUpdateComplete();
         break;
@@ -415,6 +425,23 @@ void RemoteConnection::runStage() {
         keepReplyCollectors();
         break;
     }
+}
+
+void RemoteConnection::addStepWork(StepWork work) {
+    if (m_inStage) {
+        m_stepWork.push_back(std::move(work));
+        return;
+    }
+    const QDeadlineTimer never(QDeadlineTimer::Forever);
+    while (!work(never)) {
+    }
+}
+
+void RemoteConnection::runStepWork(const QDeadlineTimer& turn) {
+    // Held while it runs: the work may end the step, which drops what waits.
+    const StepWork work = m_stepWork.front();
+    if (work(turn) && !m_stepWork.empty())
+        m_stepWork.pop_front();
 }
 
 bool RemoteConnection::readsFirstData() const {

@@ -7,6 +7,7 @@
 #include "connection/RemoteConnectionQueueItem.h"
 #include "connection/ReplyParse.h"
 #include "connection/ScheduledTimer.h"
+#include "connection/StepWork.h"
 #include "platform/XmlEventParser.h"
 
 #include <QDeadlineTimer>
@@ -74,10 +75,18 @@ public:
     double serverSession() const { return m_serversession; }
     AsyncSocket* socket() const { return m_socket.get(); }
     // A large reply is parsed, and its step run, over several passes of the event loop.
-    bool handlingReply() const { return m_reply.has_value() || m_stage != StepStage::None; }
+    bool handlingReply() const {
+        return m_reply.has_value() || m_stage != StepStage::None || !m_stepWork.empty();
+    }
     // How long a pass of the event loop works on a reply before the loop runs again; the clock is read
     // between pieces of work, so a pass may run over by one.
     static constexpr std::chrono::milliseconds replyTurn{8};
+
+    // Work that the server hands over from a hook that a stage of a reply's step calls, when it may take
+    // longer than a turn. The works run in the order handed over, after the stage and before the next one;
+    // a step that ends early drops those that wait. Work handed over outside a stage runs at once, to its
+    // end.
+    void addStepWork(StepWork work);
     bool timersActive() const { return m_checkTimer.isActive() || m_firstFetchTimer.isActive(); }
 
 protected:
@@ -122,6 +131,8 @@ private:
     // The checks that come before the step's stages: a reply that fails them ends the connection.
     void startStep(bool whole);
     void runStage();
+    // Runs the first work that waits, for the turn.
+    void runStepWork(const QDeadlineTimer& turn);
     // The read in hand carries the first data set: the body of the first fetch, or its whole reply from an
     // agent of protocol 1.
     bool readsFirstData() const;
@@ -158,17 +169,20 @@ private:
     XmlEventParser m_parser;
     StatIngestion m_ingestion;
     // The stages of a reply's step, in order: the status step, becoming connected, each collector's
-    // bookkeeping, the server's updates, the queue's follow-up.
-    enum class StepStage { None, Status, Connect, Collectors, Complete, FollowUp };
+    // bookkeeping, the first data set's news, the server's updates, the queue's follow-up.
+    enum class StepStage { None, Status, Connect, Collectors, FirstData, Complete, FollowUp };
 
     // The reply being parsed, the attempt it belongs to, whether it carries the first data set, the stage
-    // of its step and the collector the stage is at, and whether a slice or a stage of it is running.
+    // of its step and the collector the stage is at, and whether a slice, a stage or a work of it is running.
     std::optional<ReplyParse> m_reply;
     quint64 m_replyAttempt = 0;
     bool m_replyFirstData = false;
     StepStage m_stage = StepStage::None;
     size_t m_stageCollector = 0;
     bool m_working = false;
+    // A stage is running; the work it handed over, waiting.
+    bool m_inStage = false;
+    std::deque<StepWork> m_stepWork;
     ScheduledTimer m_nextSlice;
     // The collectors that the reply being filed names, and those that the last one named.
     std::vector<std::shared_ptr<StatCollector>> m_replyCollectors;

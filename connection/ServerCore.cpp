@@ -138,6 +138,15 @@ void ServerCore::cleanupFinal() {
     m_connection.release()->deleteLater();
 }
 
+void ServerCore::addStepWork(StepWork work) {
+    if (m_connection) {
+        m_connection->addStepWork(std::move(work));
+        return;
+    }
+    while (!work(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+}
+
 bool ServerCore::isCollectorDisabled(const StatCollector* collector) const {
     (void)collector;
     return false;

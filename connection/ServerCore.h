@@ -6,6 +6,7 @@
 #include "connection/ScheduledTimer.h"
 #include "connection/SocketError.h"
 #include "connection/StatTypeOrder.h"
+#include "connection/StepWork.h"
 
 #include <QObject>
 #include <QString>
@@ -97,6 +98,9 @@ public:
     QString description() const;
 
     RemoteConnectionOVS* connection() const { return m_connection.get(); }
+    // Hands work of a hook over to the reply step that calls it (RemoteConnection::addStepWork); without a
+    // connection it runs at once.
+    void addStepWork(StepWork work);
     ServerManagerCore* manager() const { return m_manager; }
     const ConnectionTimings& timings() const { return m_timings; }
     void setTimings(const ConnectionTimings& timings) { m_timings = timings; }

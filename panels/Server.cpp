@@ -248,14 +248,18 @@ void Server::failedToConnect() {
 void Server::connected() {
     ServerCore::connected();
     loadInterfaces();
-    checkServerVersion();
-    rebuildInterface();
-    showSpinner(false);
-    setPreference(platform, "platform");
-    if (!model.isEmpty())
-        setPreference(model, "model");
-    updateModelIcon();
-    m_sourceListItem->updateIconPositions();
+    // What follows wants every panel made.
+    addStepWork([this](const QDeadlineTimer&) {
+        checkServerVersion();
+        rebuildInterface();
+        showSpinner(false);
+        setPreference(platform, "platform");
+        if (!model.isEmpty())
+            setPreference(model, "model");
+        updateModelIcon();
+        m_sourceListItem->updateIconPositions();
+        return true;
+    });
 }
 
 void Server::disconnected() {
@@ -320,19 +324,30 @@ void Server::updateModelIcon() {
 // Panels
 
 void Server::loadInterfaces() {
+    // A panel is made from all its collectors hold, thousands of items perhaps: each is a work of its own.
     for (const StatInterfaceRegistry::Entry& entry : StatInterfaceRegistry::standard()) {
-        if (!statCollectors().contains(entry.collectorType) || m_statInterfaces.contains(entry.key))
-            continue;
-        std::unique_ptr<StatInterface> panel = entry.make(this);
-        panel->setMode(modeForKey(entry.key));
-        // A new panel finishes the reply that made it, as if all its items had just come.
-        m_childrenChanged.push_back(panel.get());
-        m_statInterfaces.emplace(entry.key, std::move(panel));
+        addStepWork([this, &entry](const QDeadlineTimer&) {
+            loadInterface(entry);
+            return true;
+        });
     }
-    // The agent update notice, for every connection; it has no display mode.
-    if (!m_statInterfaces.contains("updater"))
-        m_statInterfaces.emplace("updater", std::make_unique<StatInterfaceUpdater>(this));
-    m_observed.gather(m_statInterfaces);
+    addStepWork([this](const QDeadlineTimer&) {
+        // The agent update notice, for every connection; it has no display mode.
+        if (!m_statInterfaces.contains("updater"))
+            m_statInterfaces.emplace("updater", std::make_unique<StatInterfaceUpdater>(this));
+        m_observed.gather(m_statInterfaces);
+        return true;
+    });
+}
+
+void Server::loadInterface(const StatInterfaceRegistry::Entry& entry) {
+    if (!statCollectors().contains(entry.collectorType) || m_statInterfaces.contains(entry.key))
+        return;
+    std::unique_ptr<StatInterface> panel = entry.make(this);
+    panel->setMode(modeForKey(entry.key));
+    // A new panel finishes the reply that made it, as if all its items had just come.
+    m_childrenChanged.push_back(panel.get());
+    m_statInterfaces.emplace(entry.key, std::move(panel));
 }
 
 void Server::updateInterfaceModes() {
@@ -372,14 +387,21 @@ std::shared_ptr<StatCollector> Server::sharedCollectorForKey(const QString& key)
     return found != statCollectors().end() ? found->second : nullptr;
 }
 
-std::vector<DiskGroupEntry> Server::structuredDisks() {
+DiskCollectors Server::diskCollectors() {
     DiskCollectors collectors;
-    collectors.disks = dynamic_cast<const DisksStatCollector*>(collectorForKey("disks"));
-    collectors.diskInfo = dynamic_cast<const DiskInfoStatCollector*>(collectorForKey("diskinfo"));
-    collectors.softRaid = dynamic_cast<const SoftRAIDStatCollector*>(collectorForKey("softraid"));
-    collectors.activity = dynamic_cast<const DiskActivityStatCollector*>(collectorForKey("diskactivity"));
-    collectors.smart = dynamic_cast<const SMARTStatCollector*>(collectorForKey("smart"));
-    return StructuredDisks::structuredDisks(collectors, platform);
+    collectors.disks = std::dynamic_pointer_cast<const DisksStatCollector>(sharedCollectorForKey("disks"));
+    collectors.diskInfo =
+        std::dynamic_pointer_cast<const DiskInfoStatCollector>(sharedCollectorForKey("diskinfo"));
+    collectors.softRaid =
+        std::dynamic_pointer_cast<const SoftRAIDStatCollector>(sharedCollectorForKey("softraid"));
+    collectors.activity =
+        std::dynamic_pointer_cast<const DiskActivityStatCollector>(sharedCollectorForKey("diskactivity"));
+    collectors.smart = std::dynamic_pointer_cast<const SMARTStatCollector>(sharedCollectorForKey("smart"));
+    return collectors;
+}
+
+std::vector<DiskGroupEntry> Server::structuredDisks() {
+    return StructuredDisks::structuredDisks(diskCollectors(), platform);
 }
 
 // Updates
@@ -399,15 +421,21 @@ template <class Each> void Server::forEachObservedCollector(Each each) {
 void Server::updateInterface() {
     if (!selected)
         return;
-    forEachObservedCollector([](StatInterface& panel, StatCollector* collector) {
+    // A panel's update of a collector of thousands of items takes a while: each is a work of its own.
+    forEachObservedCollector([this](StatInterface& panel, StatCollector* collector) {
         if (!collector)
             return;
-        if (collector->newSession)
-            panel.collectorUpdatedSession(collector);
-        for (int mode = 0; mode < kStorageModes; ++mode) {
-            if (collector->updatedForInterval(mode))
-                panel.collectorUpdatedForInterval(collector, mode);
-        }
+        addStepWork([panel = QPointer<StatInterface>(&panel), collector](const QDeadlineTimer&) {
+            if (!panel)
+                return true;
+            if (collector->newSession)
+                panel->collectorUpdatedSession(collector);
+            for (int mode = 0; mode < kStorageModes; ++mode) {
+                if (collector->updatedForInterval(mode))
+                    panel->collectorUpdatedForInterval(collector, mode);
+            }
+            return true;
+        });
     });
 }
 
@@ -446,7 +474,11 @@ bool Server::isCollectorDisabled(const StatCollector* collector) const {
 
 void Server::collectorChildrenChanged(StatCollector* collector) {
     for (StatInterface* panel : m_observed.panelsObserving(collector->statType())) {
-        panel->collectorChildrenChanged(collector);
+        addStepWork([panel = QPointer<StatInterface>(panel), collector](const QDeadlineTimer&) {
+            if (panel)
+                panel->collectorChildrenChanged(collector);
+            return true;
+        });
         if (std::find(m_childrenChanged.begin(), m_childrenChanged.end(), panel) == m_childrenChanged.end())
             m_childrenChanged.push_back(panel);
     }
@@ -470,12 +502,16 @@ void Server::gotFirstDataSet() {
 }
 
 void Server::dataUpdateComplete() {
-    for (StatInterface* panel : std::exchange(m_childrenChanged, {}))
-        panel->collectorsFinishedReply();
-    if (!interfaceUpdateNeeded)
-        return;
-    interfaceUpdateNeeded = false;
-    rebuildInterfaceNow();
+    for (StatInterface* panel : std::exchange(m_childrenChanged, {})) {
+        addStepWork([panel = QPointer<StatInterface>(panel)](const QDeadlineTimer& turn) {
+            return !panel || panel->collectorsFinishedReply(turn);
+        });
+    }
+    addStepWork([this](const QDeadlineTimer&) {
+        if (std::exchange(interfaceUpdateNeeded, false))
+            rebuildInterfaceNow();
+        return true;
+    });
 }
 
 void Server::rebuildInterfaceNow() {

@@ -19,6 +19,9 @@
 class OVSVersionChecker;
 class ServerManagerInterface;
 class StatInterface;
+namespace StatInterfaceRegistry {
+struct Entry;
+}
 
 // The interface half of one watched server: its page with the two columns of panels, its row in the
 // sidebar, and the panels of the current connection. It passes every connection event on to the core and
@@ -69,6 +72,8 @@ public:
     StatCollector* collectorForKey(const QString& key);
     // The same, for a graph that keeps drawing the collector.
     std::shared_ptr<StatCollector> sharedCollectorForKey(const QString& key);
+    // The collectors that the volumes are grouped from.
+    DiskCollectors diskCollectors();
     // The volumes grouped by what they live on, from the collectors as they are now.
     std::vector<DiskGroupEntry> structuredDisks();
     const std::map<QString, std::unique_ptr<StatInterface>>& statInterfaces() const {
@@ -114,6 +119,8 @@ public:
 
 private:
     template <class Each> void forEachObservedCollector(Each each);
+    // Makes the entry's panel when the collector it shows is there and the panel is not.
+    void loadInterface(const StatInterfaceRegistry::Entry& entry);
     void buildRow();
     void showStatus(StatusTag tag);
     void showSpinner(bool spinning);

@@ -4,6 +4,7 @@
 #include "panels/StatInterfaceHeaderView.h"
 #include "panels/StatsSectionsBackground.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -58,8 +59,12 @@ public:
     virtual void updateWithStatCollector(StatCollector* collector) { (void)collector; }
     virtual void collectorChildrenChanged(StatCollector* collector) { (void)collector; }
     // A reply that made the panel or changed the items of its collectors has been filed into every
-    // collector: what changed in several of them is applied once.
-    virtual void collectorsFinishedReply() {}
+    // collector: what changed in several of them is applied once. Work that may take longer than the turn
+    // goes on when called again; answers whether it is done.
+    virtual bool collectorsFinishedReply(const QDeadlineTimer& turn) {
+        (void)turn;
+        return true;
+    }
     virtual void collectorLoadedValueForItem(StatCollector* collector, StatCollectorItem* item);
 
     // Undoes the panel's own state, then drops every view and page.

@@ -8,6 +8,7 @@
 #include "graphs/HistoryGraphContainer.h"
 #include "graphs/StatInterfaceGraphItem.h"
 #include "panels/CapitalizedWords.h"
+#include "panels/DiskStructureBuilder.h"
 #include "panels/LayoutGrid.h"
 #include "panels/PanelKit.h"
 #include "panels/PlatformFamily.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -87,30 +89,63 @@ void StatInterfaceDisks::loadInterface() {
     addTileHeader(translatedString("DISKS"));
 }
 
-void StatInterfaceDisks::rebuildInterface() {
-    const std::vector<DiskGroupEntry> structure = server()->structuredDisks();
-    const QHash<QString, QStringList> raidSets = raidSetsByDevice(server()->collectorForKey("raid"));
+struct StatInterfaceDisks::Rebuild {
+    Rebuild(DiskCollectors collectors, qint64 platform) : builder(std::move(collectors), platform) {}
+
+    DiskStructureBuilder builder;
+    std::optional<std::vector<DiskGroupEntry>> structure;
+    QHash<QString, QStringList> raidSets;
     QHash<QString, StatInterfaceDiskGroup*> groups;
-    for (const auto& group : m_items) {
-        group->resetItems();
-        group->exists = false;
-        groups.insert(group->bsd, group.get());
+    // The next volume to apply: its group's place in the structure, and its own in the group.
+    size_t entry = 0;
+    size_t partition = 0;
+};
+
+void StatInterfaceDisks::rebuildInterface() {
+    m_rebuild = std::make_unique<Rebuild>(server()->diskCollectors(), server()->platform);
+    continueRebuild(QDeadlineTimer(QDeadlineTimer::Forever));
+    m_rebuild.reset();
+}
+
+bool StatInterfaceDisks::continueRebuild(const QDeadlineTimer& turn) {
+    // The clock is read after this many volumes.
+    constexpr int kPieceVolumes = 32;
+    Rebuild& rebuild = *m_rebuild;
+    if (!rebuild.structure) {
+        if (!rebuild.builder.advance(turn))
+            return false;
+        rebuild.structure = rebuild.builder.take();
+        rebuild.raidSets = raidSetsByDevice(server()->collectorForKey("raid"));
+        for (const auto& group : m_items) {
+            group->resetItems();
+            group->exists = false;
+            rebuild.groups.insert(group->bsd, group.get());
+        }
     }
-    for (const DiskGroupEntry& entry : structure) {
-        StatInterfaceDiskGroup* group = groups.value(entry.groupKey);
+    int applied = 0;
+    while (rebuild.entry < rebuild.structure->size()) {
+        const DiskGroupEntry& entry = (*rebuild.structure)[rebuild.entry];
+        StatInterfaceDiskGroup* group = rebuild.groups.value(entry.groupKey);
         if (!group) {
             auto made = std::make_unique<StatInterfaceDiskGroup>();
             made->bsd = entry.groupKey;
             made->parent = this;
             group = m_items.emplace_back(std::move(made)).get();
-            groups.insert(group->bsd, group);
+            rebuild.groups.insert(group->bsd, group);
         }
         group->exists = true;
-        for (const DiskPartitionEntry& partition : entry.partitions)
-            group->addPartition(partition, raidSets);
+        while (rebuild.partition < entry.partitions.size()) {
+            group->addPartition(entry.partitions[rebuild.partition++], rebuild.raidSets);
+            if (++applied % kPieceVolumes == 0 && turn.hasExpired())
+                return false;
+        }
         for (const auto& tile : group->partitions)
             tile->updateActivtyCollectors(entry.activityCollectors);
         group->sortItems();
+        ++rebuild.entry;
+        rebuild.partition = 0;
+        if (rebuild.entry < rebuild.structure->size() && turn.hasExpired())
+            return false;
     }
     removeGroupsNotMet();
     layoutRows();
@@ -119,6 +154,7 @@ void StatInterfaceDisks::rebuildInterface() {
     hasItems = !m_items.empty();
     view()->update();
     server()->rebuildInterface();
+    return true;
 }
 
 void StatInterfaceDisks::removeGroupsNotMet() {
@@ -211,13 +247,21 @@ std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::firstPartitions(size_t 
 
 void StatInterfaceDisks::collectorChildrenChanged(StatCollector* collector) {
     static const QStringList structural{"disks", "diskactivity", "smart", "softraid", "raid", "diskinfo"};
-    if (collector && structural.contains(collector->statType()))
+    if (collector && structural.contains(collector->statType())) {
         m_structureChanged = true;
+        m_rebuild.reset();
+    }
 }
 
-void StatInterfaceDisks::collectorsFinishedReply() {
+bool StatInterfaceDisks::collectorsFinishedReply(const QDeadlineTimer& turn) {
     if (std::exchange(m_structureChanged, false))
-        rebuildInterface();
+        m_rebuild = std::make_unique<Rebuild>(server()->diskCollectors(), server()->platform);
+    if (!m_rebuild)
+        return true;
+    if (!continueRebuild(turn))
+        return false;
+    m_rebuild.reset();
+    return true;
 }
 
 void StatInterfaceDisks::collectorUpdatedForInterval(StatCollector* collector, int mode) {
@@ -496,6 +540,7 @@ void StatInterfaceDisks::cleanup() {
     m_histroyGraphItemActivity = nullptr;
     m_detailsTile.reset();
     m_structureChanged = false;
+    m_rebuild.reset();
     for (const auto& group : m_items)
         group->cleanup();
     m_items.clear();

@@ -39,7 +39,7 @@ public:
     QString statType() const override { return "disks"; }
 
     void collectorChildrenChanged(StatCollector* collector) override;
-    void collectorsFinishedReply() override;
+    bool collectorsFinishedReply(const QDeadlineTimer& turn) override;
     void collectorUpdatedForInterval(StatCollector* collector, int mode) override;
     void updateWithStatCollector(StatCollector* collector) override;
     void cleanup() override;
@@ -78,6 +78,8 @@ public:
 
 private:
     bool offersHistory() const;
+    // Goes on with the rebuild under way for the turn; answers whether it is done.
+    bool continueRebuild(const QDeadlineTimer& turn);
     void removeGroupsNotMet();
     void layoutRows();
     // The first tiles of sortedPartitions(), without sorting them all.
@@ -101,6 +103,8 @@ private:
     std::shared_ptr<StatInterfaceDriveItem> m_detailsTile;
     std::chrono::milliseconds m_cacheClearDelay{1000};
     // A reply changed the items of a collector the volumes are made from: the volumes are rebuilt once,
-    // when the reply has been filed into every collector.
+    // when the reply has been filed into every collector, a piece at a time: the structure, then its volumes.
     bool m_structureChanged = false;
+    struct Rebuild;
+    std::unique_ptr<Rebuild> m_rebuild;
 };

@@ -51,11 +51,11 @@ struct DiskGroupEntry {
 
 // The collectors the structure is made from; any may be missing.
 struct DiskCollectors {
-    const DisksStatCollector* disks = nullptr;
-    const DiskInfoStatCollector* diskInfo = nullptr;
-    const SoftRAIDStatCollector* softRaid = nullptr;
-    const DiskActivityStatCollector* activity = nullptr;
-    const SMARTStatCollector* smart = nullptr;
+    std::shared_ptr<const DisksStatCollector> disks;
+    std::shared_ptr<const DiskInfoStatCollector> diskInfo;
+    std::shared_ptr<const SoftRAIDStatCollector> softRaid;
+    std::shared_ptr<const DiskActivityStatCollector> activity;
+    std::shared_ptr<const SMARTStatCollector> smart;
 };
 
 // Joins a server's volumes, physical disks, software RAID sets, disk activity and drive health into groups

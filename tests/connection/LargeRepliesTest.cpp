@@ -241,18 +241,31 @@ TEST_F(LargeReplies, ConnectionThatGoesAwayMidReplyDropsTheRest) {
     }
 }
 
-// A step whose stages outlast a turn of the event loop runs over several passes, in the order of one pass;
-// a connection that goes away meanwhile drops what is left of it, the next request included.
+// A step whose stages, or the works that the server hands over from them, outlast a turn of the event loop
+// runs over several passes, in the order of one pass, each work before the next stage; a connection that
+// goes away meanwhile drops what is left of it, the next request included.
 TEST_F(LargeReplies, StepLongerThanATurnRunsOverSeveralPasses) {
     const auto items = [](const char* type, const char* key) {
         return QByteArray("<stat type=\"") + type + "\" interval=\"0\" session=\"9\"><item uuid=\"" + key +
                "\" samples=\"1\"><s id=\"7\"/></item></stat>";
     };
     const QByteArray document = body(items("network", "en1") + items("sensors", "t1") + items("disks", "d1"));
-    const QStringList wholeStep{"childrenChanged network", "childrenChanged sensors", "childrenChanged disks",
-                                "dataUpdateComplete"};
-    for (const bool leaves : {false, true}) {
-        SCOPED_TRACE(leaves ? "disconnected after the first collector" : "left alone");
+    const auto longerThanATurn = [] {
+        std::this_thread::sleep_for(RemoteConnection::replyTurn + std::chrono::milliseconds(2));
+    };
+    struct Case {
+        const char* name;
+        bool inWork;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"slow stages", false, false},
+        {"slow stages, disconnected after the first collector", false, true},
+        {"slow works", true, false},
+        {"slow works, disconnected after the first", true, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
         makeServer(manualSettings());
         connectFully(loadStat(100) + items("network", "en0") + items("sensors", "t0") + items("disks", "d0"));
         // A second request waits in the queue for the step's follow-up.
@@ -262,25 +275,46 @@ TEST_F(LargeReplies, StepLongerThanATurnRunsOverSeveralPasses) {
         reply(header(document.size()));
         server->hooks.clear();
         const qsizetype requestsBefore = readRequests(stream().written).size();
-        // Each collector's news keeps the server busy for longer than a turn.
-        server->childrenChangedWork = [](StatCollector*) {
-            std::this_thread::sleep_for(RemoteConnection::replyTurn + std::chrono::milliseconds(2));
+        // Each collector's news keeps the server busy for longer than a turn, or hands such work over.
+        server->childrenChangedWork = [&](StatCollector* collector) {
+            if (!test.inWork) {
+                longerThanATurn();
+                return;
+            }
+            for (const char* work : {"1", "2"}) {
+                server->addStepWork(
+                    [&, name = "work " + collector->statType() + work](const QDeadlineTimer&) {
+                        server->hooks.append(name);
+                        longerThanATurn();
+                        return true;
+                    });
+            }
         };
+        QStringList firstPass{"childrenChanged network"};
+        QStringList wholeStep{"childrenChanged network", "childrenChanged sensors", "childrenChanged disks",
+                              "dataUpdateComplete"};
+        if (test.inWork) {
+            firstPass.append("work network1");
+            wholeStep = QStringList{"childrenChanged network", "work network1", "work network2",
+                                    "childrenChanged sensors", "work sensors1", "work sensors2",
+                                    "childrenChanged disks",   "work disks1",   "work disks2",
+                                    "dataUpdateComplete"};
+        }
         stream().arrive(document);
         for (int pass = 0; pass < 1000 && server->hooks.isEmpty(); ++pass)
             QCoreApplication::processEvents();
-        EXPECT_EQ(server->hooks, QStringList{"childrenChanged network"}) << "the next stage waits for a pass";
+        EXPECT_EQ(server->hooks, firstPass) << "what comes next waits for a pass";
         EXPECT_TRUE(connection().handlingReply());
-        if (leaves)
+        if (test.leaves)
             connection().disconnect();
         EXPECT_TRUE(TestSupport::waitUntil([&] { return !connection().handlingReply(); }));
         TestSupport::spin(100);
-        EXPECT_EQ(server->hooks, leaves ? QStringList{"childrenChanged network"} : wholeStep);
-        EXPECT_EQ(connection().queue().size(), leaves ? 2u : 1u) << "the queue's follow-up";
-        if (!leaves) {
+        EXPECT_EQ(server->hooks, test.leaves ? firstPass : wholeStep);
+        EXPECT_EQ(connection().queue().size(), test.leaves ? 2u : 1u) << "the queue's follow-up";
+        if (!test.leaves) {
             EXPECT_EQ(readRequests(stream().written).size(), requestsBefore + 1) << "the waiting request";
         }
-        EXPECT_EQ(server->statCollectors().at("disks")->items().size(), leaves ? 2u : 1u)
+        EXPECT_EQ(server->statCollectors().at("disks")->items().size(), test.leaves ? 2u : 1u)
             << "the bookkeeping of the collectors after the first";
     }
 }

@@ -49,7 +49,8 @@ public:
     QSet<QString> disabledTypes;
     QStringList hooks;
     int fetchedDataCount = 0;
-    // Runs after a collector's children change is written down, as a panel's work would.
+    // Runs after a collector's children change is written down, as a panel's work would, at once or handed
+    // over to the reply step.
     std::function<void(StatCollector*)> childrenChangedWork;
 
     bool isCollectorDisabled(const StatCollector* collector) const override;

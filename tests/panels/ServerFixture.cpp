@@ -64,6 +64,13 @@ std::unique_ptr<Server> ServerFixture::makeServer(const QVariantMap& settings) {
 }
 
 void ServerFixture::reply(const std::string& statistics) {
+    fileReply(statistics);
+    server->dataUpdateComplete();
+    for (auto& [type, collector] : server->statCollectors())
+        collector->clearUpdatedFlags();
+}
+
+void ServerFixture::fileReply(const std::string& statistics) {
     for (auto& [type, collector] : server->statCollectors())
         collector->prepareForReply();
     ReplyParser parser(*server);
@@ -72,9 +79,6 @@ void ServerFixture::reply(const std::string& statistics) {
     for (auto& [type, collector] : server->statCollectors())
         collector->finishReply();
     server->fetchedData();
-    server->dataUpdateComplete();
-    for (auto& [type, collector] : server->statCollectors())
-        collector->clearUpdatedFlags();
 }
 
 std::string ServerFixture::cpuSample(int identifier, double user, double system, double nice) {

@@ -41,6 +41,8 @@ protected:
     // One reply: the collectors of the types it names are made, the reply is parsed, item changes are
     // told, and the server hears of the data as after every reply of a connected agent.
     void reply(const std::string& statistics);
+    // The same up to the server's news of the data: what the panels finish once the reply is filed waits.
+    void fileReply(const std::string& statistics);
     // A live CPU sample of that identifier.
     static std::string cpuSample(int identifier, double user, double system, double nice);
     // Connected as after the first data set of an agent on that platform.

@@ -53,7 +53,9 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return StatInterfaceNetwork::totals(*interfaces).first > 0 && !sensors->items().empty(); }));
     const double first = interfaces->idForInterval(0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return interfaces->idForInterval(0) > first; }));
+    // The panels show a reply once its step is over.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return interfaces->idForInterval(0) > first && !server->connection()->handlingReply(); }));
     EXPECT_EQ(network->object<StatInterfaceTextItem>("download")->value()->text(),
               formatRate(StatInterfaceNetwork::totals(*interfaces).first));
     // The agent's aggregate and its two interfaces each have a tile.

@@ -31,7 +31,9 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
     auto* cpu = dynamic_cast<CPUStatCollector*>(server->collectorForKey("cpu"));
     ASSERT_NE(cpu, nullptr);
     const double first = cpu->idForInterval(0);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return cpu->idForInterval(0) > first; }));
+    // The panel shows a reply once its step is over.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return cpu->idForInterval(0) > first && !server->connection()->handlingReply(); }));
     const double user = StatInterfaceCPU::shownValues(*cpu)[0];
     EXPECT_EQ(panel()->object<StatInterfaceLegendTextItem>("user")->value()->text(), cFormat("%.1f%%", user));
 

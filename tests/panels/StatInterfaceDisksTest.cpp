@@ -433,4 +433,43 @@ TEST_F(DisksPanel, VolumesComeAndGo) {
     EXPECT_TRUE(panel()->items().empty());
 }
 
+// A rebuild a piece at a time, the event loop free to run between pieces, ends where a rebuild at once
+// does: the same groups, their volumes in order, and the same rows.
+TEST_F(DisksPanel, ARebuildInPiecesEndsAsOneAtOnce) {
+    const auto spread = [](int first, int count) {
+        std::vector<Volume> list;
+        for (int index = first; index < first + count; ++index) {
+            const std::string n = std::to_string(index);
+            // Three disks with fifty volumes each, and volumes of their own.
+            const std::string bsd = index % 2 ? "disk" + std::to_string(index % 3) + "s1" : "disk1" + n;
+            list.push_back({"v" + n, "Volume " + n, "bsd=\"" + bsd + "\""});
+        }
+        return list;
+    };
+    const auto state = [&] {
+        QStringList lines;
+        for (const auto& group : panel()->items()) {
+            QStringList keys;
+            for (const auto& volume : group->partitions)
+                keys << volume->key;
+            lines << group->bsd + ": " + keys.join(',');
+        }
+        return lines + rowNames();
+    };
+    connectWith(7, volumes(spread(0, 300)));
+    reply(volumes(spread(100, 300), 6));
+    const QStringList atOnce = state();
+    ASSERT_GT(atOnce.size(), 150);
+
+    server = makeServer(manualSettings());
+    connectWith(7, volumes(spread(0, 300)));
+    fileReply(volumes(spread(100, 300), 6));
+    int pieces = 1;
+    // A turn that is always over: a piece for each call.
+    while (!panel()->collectorsFinishedReply(QDeadlineTimer(0)) && pieces < 100000)
+        ++pieces;
+    EXPECT_GT(pieces, 10);
+    EXPECT_EQ(state(), atOnce);
+}
+
 } // namespace

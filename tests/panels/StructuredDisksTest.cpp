@@ -5,6 +5,7 @@
 #include "ServerFixture.h"
 #include "collectors/DisksStatCollector.h"
 #include "collectors/SMARTStatCollector.h"
+#include "panels/DiskStructureBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,46 @@ TEST_F(DiskStructure, AVolumeLiesOnAtMostSixtyFourDisks) {
         for (const QString& n : first64)
             expected << prefix + n;
         EXPECT_EQ(groups[0].partitions[0].physicalDiskKeys, expected);
+    }
+}
+
+// Made a piece at a time, with the event loop free to run between pieces, the structure is the one made at
+// once: hundreds of volumes on disks, sets and drives of every collector, over many pieces.
+TEST_F(DiskStructure, MadeInPiecesIsTheStructureMadeAtOnce) {
+    std::string volumeItems;
+    std::string disks;
+    std::string sets;
+    std::string disksActivity;
+    std::string drives;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string disk = "disk" + std::to_string(i % 40);
+        volumeItems += R"(<item uuid="v)" + n + R"(" n="Volume )" + n + R"(" bsd=")" + disk + "s" +
+                       std::to_string(i % 3) + R"(" type=")" + std::to_string(i % 7) + R"("/>)";
+        if (i < 40) {
+            disks += R"(<item key=")" + disk + R"(" serial="S)" + n + R"(" partitions=")" + disk + "s0," +
+                     disk + R"(s1"/>)";
+            disksActivity += R"(<item uuid=")" + disk + R"(" bsd=")" + disk + R"("/>)";
+            drives += R"(<item uuid="S)" + n + R"(" bsd=")" + disk + R"(" status="1"/>)";
+            sets += R"(<item key="r)" + n + R"(" bsd=")" + disk + R"(s2" members="disk)" +
+                    std::to_string((i + 1) % 40) + R"("/>)";
+        }
+    }
+    for (const qint64 platform : {qint64(7), qint64(2), qint64(9)}) {
+        SCOPED_TRACE(platform);
+        const QStringList whole = groupsOf(platform, volumes(volumeItems) + diskInfo(disks) + softRaid(sets) +
+                                                         activity(disksActivity) + smart(drives));
+        DiskStructureBuilder builder(server->diskCollectors(), platform);
+        int pieces = 1;
+        // A turn that is always over: a piece for each call.
+        while (!builder.advance(QDeadlineTimer(0)) && pieces < 10000)
+            ++pieces;
+        QStringList inPieces;
+        for (const DiskGroupEntry& group : builder.take())
+            inPieces << describe(group);
+        EXPECT_GT(pieces, 10);
+        EXPECT_FALSE(whole.isEmpty());
+        EXPECT_EQ(inPieces, whole);
     }
 }
 
