@@ -185,8 +185,10 @@ bool StatCollector::removeOldItems() {
 }
 
 void StatCollector::sort() {
-    std::stable_sort(m_items.begin(), m_items.end(),
-                     [](const auto& a, const auto& b) { return a->sort(*b) < 0; });
+    const auto before = [](const auto& a, const auto& b) { return a->sort(*b) < 0; };
+    // Items mostly come in the order they were sorted into: a look costs less than a sort.
+    if (!std::is_sorted(m_items.begin(), m_items.end(), before))
+        std::stable_sort(m_items.begin(), m_items.end(), before);
 }
 
 void StatCollector::setSelectionKey(const QString& key) {

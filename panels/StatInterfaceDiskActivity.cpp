@@ -143,9 +143,9 @@ void StatInterfaceDiskActivity::updateActivity(const DiskActivityStatCollector& 
     setValueText(object<StatInterfaceTextItem>("write"), formatRate(totals[1]));
     setValueText(object<StatInterfaceTextItem>("readiops"), cFormat("%.0f", totals[2]));
     setValueText(object<StatInterfaceTextItem>("writeiops"), cFormat("%.0f", totals[3]));
-    for (const auto& item : collector.items()) {
-        if (StatInterfaceDiskActivityItem* tile = itemWithKey(item->key))
-            tile->updateWithCollector(dynamic_cast<const DiskActivityStatCollectorItem*>(item.get()));
+    for (const auto& tile : m_items) {
+        const std::shared_ptr<StatCollectorItem> item = collector.findItem(tile->key);
+        tile->updateWithCollector(dynamic_cast<const DiskActivityStatCollectorItem*>(item.get()));
     }
 }
 

@@ -20,8 +20,10 @@ void StatInterfaceDiskGroup::cleanup() {
 }
 
 void StatInterfaceDiskGroup::sortItems() {
-    std::stable_sort(partitions.begin(), partitions.end(),
-                     [](const auto& left, const auto& right) { return left->sort(*right) < 0; });
+    const auto before = [](const auto& left, const auto& right) { return left->sort(*right) < 0; };
+    // Volumes mostly come in the order they were sorted into: a look costs less than a sort.
+    if (!std::is_sorted(partitions.begin(), partitions.end(), before))
+        std::stable_sort(partitions.begin(), partitions.end(), before);
 }
 
 void StatInterfaceDiskGroup::resetItems() {

@@ -92,8 +92,10 @@ int StatInterfaceDriveItem::sort(const StatInterfaceDriveItem& other) const {
     const bool otherBoot = other.diskCollector && other.diskCollector->path == u"/";
     if (boot != otherBoot)
         return boot ? -1 : 1;
-    const QString name = diskCollector ? diskCollector->name : QString();
-    const QString otherName = other.diskCollector ? other.diskCollector->name : QString();
+    // Read in place: a sort of thousands of volumes compares their names many times over.
+    static const QString none;
+    const QString& name = diskCollector ? diskCollector->name : none;
+    const QString& otherName = other.diskCollector ? other.diskCollector->name : none;
     return name.compare(otherName, Qt::CaseInsensitive);
 }
 

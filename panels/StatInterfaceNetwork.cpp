@@ -167,9 +167,12 @@ void StatInterfaceNetwork::updateNetwork(const NetworkStatCollector& collector) 
     const auto [download, upload] = totals(collector);
     setValueText(object<StatInterfaceTextItem>("download"), formatRate(download));
     setValueText(object<StatInterfaceTextItem>("upload"), formatRate(upload));
-    for (const auto& item : collector.items()) {
-        if (StatInterfaceNetworkItem* tile = itemWithKey(item->key))
+    // Only tiles with views show anything: most have none while the page of all interfaces is not built.
+    for (const auto& tile : m_items) {
+        if (tile->view()) {
+            const std::shared_ptr<StatCollectorItem> item = collector.findItem(tile->key);
             tile->updateWithItem(dynamic_cast<const NetworkStatCollectorItem*>(item.get()), newest);
+        }
     }
     showSelectedInterface(collector);
 }
@@ -194,11 +197,14 @@ void StatInterfaceNetwork::showSelectedInterface(const NetworkStatCollector& col
 void StatInterfaceNetwork::rebuildInterface(const NetworkStatCollector& collector) {
     for (const auto& tile : m_items)
         tile->exists = false;
-    QStringList keys;
+    // The tap depends on whether there is a single interface, and which.
+    qsizetype interfaces = 0;
+    QString firstKey;
     for (const auto& item : collector.items()) {
         if (item->temporary)
             continue;
-        keys.append(item->key);
+        if (interfaces++ == 0)
+            firstKey = item->key;
         StatInterfaceNetworkItem* tile = itemWithKey(item->key);
         if (!tile) {
             tile = m_items.emplace_back(std::make_unique<StatInterfaceNetworkItem>(this, item->key)).get();
@@ -215,10 +221,10 @@ void StatInterfaceNetwork::rebuildInterface(const NetworkStatCollector& collecto
     });
 
     VNKTargetItem tap;
-    if (keys.size() != 1)
+    if (interfaces != 1)
         tap = VNKTargetItem::itemWithTarget(this, &StatInterfaceNetwork::selectIntermediatePage);
     else if (m_hasHistory)
-        tap = VNKTargetItem::itemWithTarget(this, &StatInterfaceNetwork::selectHistoryPage, keys.first());
+        tap = VNKTargetItem::itemWithTarget(this, &StatInterfaceNetwork::selectHistoryPage, firstKey);
     if (view())
         view()->setTapaction(tap);
 }

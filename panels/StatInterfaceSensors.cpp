@@ -157,8 +157,10 @@ void StatInterfaceSensors::rebuildInterface(SensorsStatCollector& collector) {
     for (const auto& item : all) {
         if (picked.size() == kTileSensors)
             break;
-        const std::shared_ptr<SensorStatCollectorItem> sensor = sensorWithKey(collector, item->key);
-        if (!sensor || !accepted.contains(sensor->key))
+        if (item->temporary || !accepted.contains(item->key))
+            continue;
+        const auto sensor = std::dynamic_pointer_cast<SensorStatCollectorItem>(item);
+        if (!sensor)
             continue;
         StatInterfaceSensorsItem* tile = itemWithKey(sensor->key);
         if (!tile)
