@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -90,15 +89,22 @@ void StatInterfaceDisks::loadInterface() {
 }
 
 struct StatInterfaceDisks::Rebuild {
+    // The structure is made, the panel's groups readied, the structure's volumes applied, the groups the
+    // structure did not meet dropped, and the rows laid out.
+    enum class Phase { Structure, Groups, Volumes, Prune, Finish };
+
     Rebuild(DiskCollectors collectors, qint64 platform) : builder(std::move(collectors), platform) {}
 
+    Phase phase = Phase::Structure;
     DiskStructureBuilder builder;
-    std::optional<std::vector<DiskGroupEntry>> structure;
+    std::vector<DiskGroupEntry> structure;
     QHash<QString, QStringList> raidSets;
     QHash<QString, StatInterfaceDiskGroup*> groups;
     // The next volume to apply: its group's place in the structure, and its own in the group.
     size_t entry = 0;
     size_t partition = 0;
+    // The next of the panel's groups to prune.
+    size_t pruned = 0;
 };
 
 void StatInterfaceDisks::rebuildInterface() {
@@ -108,46 +114,52 @@ void StatInterfaceDisks::rebuildInterface() {
 }
 
 bool StatInterfaceDisks::continueRebuild(const QDeadlineTimer& turn) {
-    // The clock is read after this many volumes.
-    constexpr int kPieceVolumes = 32;
-    Rebuild& rebuild = *m_rebuild;
-    if (!rebuild.structure) {
-        if (!rebuild.builder.advance(turn))
+    while (!rebuildPiece(turn)) {
+        if (turn.hasExpired())
             return false;
-        rebuild.structure = rebuild.builder.take();
+    }
+    return true;
+}
+
+bool StatInterfaceDisks::rebuildPiece(const QDeadlineTimer& turn) {
+    // The most volumes a piece applies.
+    constexpr size_t kPieceVolumes = 32;
+    Rebuild& rebuild = *m_rebuild;
+    switch (rebuild.phase) {
+    case Rebuild::Phase::Structure:
+        if (rebuild.builder.advance(turn)) {
+            rebuild.structure = rebuild.builder.take();
+            rebuild.phase = Rebuild::Phase::Groups;
+        }
+        return false;
+    case Rebuild::Phase::Groups:
         rebuild.raidSets = raidSetsByDevice(server()->collectorForKey("raid"));
         for (const auto& group : m_items) {
             group->resetItems();
             group->exists = false;
             rebuild.groups.insert(group->bsd, group.get());
         }
-    }
-    int applied = 0;
-    while (rebuild.entry < rebuild.structure->size()) {
-        const DiskGroupEntry& entry = (*rebuild.structure)[rebuild.entry];
-        StatInterfaceDiskGroup* group = rebuild.groups.value(entry.groupKey);
-        if (!group) {
-            auto made = std::make_unique<StatInterfaceDiskGroup>();
-            made->bsd = entry.groupKey;
-            made->parent = this;
-            group = m_items.emplace_back(std::move(made)).get();
-            rebuild.groups.insert(group->bsd, group);
-        }
-        group->exists = true;
-        while (rebuild.partition < entry.partitions.size()) {
-            group->addPartition(entry.partitions[rebuild.partition++], rebuild.raidSets);
-            if (++applied % kPieceVolumes == 0 && turn.hasExpired())
-                return false;
-        }
-        for (const auto& tile : group->partitions)
-            tile->updateActivtyCollectors(entry.activityCollectors);
-        group->sortItems();
-        ++rebuild.entry;
-        rebuild.partition = 0;
-        if (rebuild.entry < rebuild.structure->size() && turn.hasExpired())
+        rebuild.phase = Rebuild::Phase::Volumes;
+        return false;
+    case Rebuild::Phase::Volumes:
+        if (rebuild.entry == rebuild.structure.size()) {
+            rebuild.phase = Rebuild::Phase::Prune;
             return false;
+        }
+        applyVolumes(rebuild.structure[rebuild.entry], kPieceVolumes);
+        return false;
+    case Rebuild::Phase::Prune:
+        if (rebuild.pruned == m_items.size()) {
+            std::erase_if(m_items,
+                          [](const auto& group) { return !group->exists || group->partitions.empty(); });
+            rebuild.phase = Rebuild::Phase::Finish;
+            return false;
+        }
+        pruneGroup(*m_items[rebuild.pruned++]);
+        return false;
+    case Rebuild::Phase::Finish:
+        break;
     }
-    removeGroupsNotMet();
     layoutRows();
     for (const auto& group : m_items)
         group->update();
@@ -157,18 +169,38 @@ bool StatInterfaceDisks::continueRebuild(const QDeadlineTimer& turn) {
     return true;
 }
 
-void StatInterfaceDisks::removeGroupsNotMet() {
-    for (const auto& group : m_items) {
-        group->removeOldItems();
-        if (group->exists && !group->partitions.empty())
-            continue;
-        for (const auto& tile : group->partitions) {
-            tile->parent = nullptr;
-            if (QWidget* row = tile->view())
-                row->setParent(nullptr);
-        }
+void StatInterfaceDisks::applyVolumes(const DiskGroupEntry& entry, size_t count) {
+    Rebuild& rebuild = *m_rebuild;
+    StatInterfaceDiskGroup* group = rebuild.groups.value(entry.groupKey);
+    if (!group) {
+        auto made = std::make_unique<StatInterfaceDiskGroup>();
+        made->bsd = entry.groupKey;
+        made->parent = this;
+        group = m_items.emplace_back(std::move(made)).get();
+        rebuild.groups.insert(group->bsd, group);
     }
-    std::erase_if(m_items, [](const auto& group) { return !group->exists || group->partitions.empty(); });
+    group->exists = true;
+    const size_t end = std::min(entry.partitions.size(), rebuild.partition + count);
+    for (; rebuild.partition < end; ++rebuild.partition)
+        group->addPartition(entry.partitions[rebuild.partition], rebuild.raidSets);
+    if (rebuild.partition < entry.partitions.size())
+        return;
+    for (const auto& tile : group->partitions)
+        tile->updateActivtyCollectors(entry.activityCollectors);
+    group->sortItems();
+    ++rebuild.entry;
+    rebuild.partition = 0;
+}
+
+void StatInterfaceDisks::pruneGroup(StatInterfaceDiskGroup& group) {
+    group.removeOldItems();
+    if (group.exists && !group.partitions.empty())
+        return;
+    for (const auto& tile : group.partitions) {
+        tile->parent = nullptr;
+        if (QWidget* row = tile->view())
+            row->setParent(nullptr);
+    }
 }
 
 void StatInterfaceDisks::layoutRows() {

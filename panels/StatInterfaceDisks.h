@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+struct DiskGroupEntry;
 class HistoryGraph;
 class ProcessStatCollector;
 class StatInterfaceDiskGroup;
@@ -78,9 +79,15 @@ public:
 
 private:
     bool offersHistory() const;
-    // Goes on with the rebuild under way for the turn; answers whether it is done.
+    // Goes on with the rebuild under way for the turn, a piece at least; answers whether it is done.
     bool continueRebuild(const QDeadlineTimer& turn);
-    void removeGroupsNotMet();
+    // One piece of it; answers whether the rebuild is done.
+    bool rebuildPiece(const QDeadlineTimer& turn);
+    // Up to `count` of the entry's volumes into their group; at the last, the group's tiles are sorted.
+    void applyVolumes(const DiskGroupEntry& entry, size_t count);
+    // Drops the tiles the rebuild did not meet; a group it did not meet, or that has none left, lets go of
+    // its rows.
+    void pruneGroup(StatInterfaceDiskGroup& group);
     void layoutRows();
     // The first tiles of sortedPartitions(), without sorting them all.
     std::vector<StatInterfaceDriveItem*> firstPartitions(size_t count) const;
