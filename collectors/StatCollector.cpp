@@ -172,15 +172,21 @@ std::shared_ptr<StatCollectorItem> StatCollector::findOrCreateItem(const QString
 }
 
 bool StatCollector::removeOldItems() {
-    const auto removed =
+    std::vector<std::shared_ptr<StatCollectorItem>> removed;
+    return removeOldItems(removed);
+}
+
+bool StatCollector::removeOldItems(std::vector<std::shared_ptr<StatCollectorItem>>& removed) {
+    const auto gone =
         std::stable_partition(m_items.begin(), m_items.end(), [](const auto& item) { return item->exists; });
-    if (removed == m_items.end())
+    if (gone == m_items.end())
         return false;
-    for (auto it = removed; it != m_items.end(); ++it) {
+    for (auto it = gone; it != m_items.end(); ++it) {
         (*it)->parent = nullptr;
         m_itemsByKey.erase((*it)->key);
     }
-    m_items.erase(removed, m_items.end());
+    removed.insert(removed.end(), std::make_move_iterator(gone), std::make_move_iterator(m_items.end()));
+    m_items.erase(gone, m_items.end());
     return true;
 }
 
@@ -246,15 +252,17 @@ void StatCollector::prepareForReply() {
     childrenChanged = false;
 }
 
-void StatCollector::finishReply() {
-    if (updatedForInterval(0) && removeOldItems())
+std::vector<std::shared_ptr<StatCollectorItem>> StatCollector::finishReply() {
+    std::vector<std::shared_ptr<StatCollectorItem>> removed;
+    if (updatedForInterval(0) && removeOldItems(removed))
         childrenChanged = true;
     if (!childrenChanged)
-        return;
+        return removed;
     const auto delegates = m_delegates;
     for (StatCollectorDelegate* delegate : delegates)
         delegate->collectorChildrenChanged(this);
     childrenChanged = false;
+    return removed;
 }
 
 void StatCollector::clearUpdatedFlags() {

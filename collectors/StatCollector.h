@@ -96,6 +96,8 @@ public:
     std::shared_ptr<StatCollectorItem> newItemWithKey(const QString& key);
     // Removes the items that the last live reply did not report; answers whether any went.
     bool removeOldItems();
+    // The same, the items removed added to `removed`.
+    bool removeOldItems(std::vector<std::shared_ptr<StatCollectorItem>>& removed);
     void sort();
 
     // Item keys joined by "|"; null when none.
@@ -110,9 +112,10 @@ public:
     void itemLoadedValues(StatCollectorItem* item);
 
     // Reply bookkeeping around a parse: the flags cleared before each reply, and after it the removal of
-    // items a live reply left out and the news of changed items.
+    // items a live reply left out and the news of changed items. The items removed are handed back: the
+    // caller lets go of them when it suits it, for freeing thousands takes a while.
     void prepareForReply();
-    void finishReply();
+    std::vector<std::shared_ptr<StatCollectorItem>> finishReply();
     void clearUpdatedFlags();
 
     // Ingestion hooks.

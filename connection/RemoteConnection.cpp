@@ -399,7 +399,7 @@ void RemoteConnection::runStage() {
         // stage: a call to the server may empty its collector map.
         if (m_stageCollector < m_replyCollectors.size()) {
             const std::shared_ptr<StatCollector> collector = m_replyCollectors[m_stageCollector++];
-            collector->finishReply();
+            letGo(collector->finishReply());
         }
         if (m_stageCollector >= m_replyCollectors.size())
             m_stage = StepStage::FirstData;
@@ -425,6 +425,20 @@ void RemoteConnection::runStage() {
         keepReplyCollectors();
         break;
     }
+}
+
+void RemoteConnection::letGo(std::vector<std::shared_ptr<StatCollectorItem>> items) {
+    if (items.empty())
+        return;
+    // Freed a few hundred at a time, as works of the step: thousands of items take a while.
+    auto held = std::make_shared<std::vector<std::shared_ptr<StatCollectorItem>>>(std::move(items));
+    addStepWork([held](const QDeadlineTimer& turn) {
+        constexpr size_t kPieceItems = 256;
+        do
+            held->resize(held->size() - std::min(held->size(), kPieceItems));
+        while (!held->empty() && !turn.hasExpired());
+        return held->empty();
+    });
 }
 
 void RemoteConnection::addStepWork(StepWork work) {

@@ -133,6 +133,8 @@ private:
     void runStage();
     // Runs the first work that waits, for the turn.
     void runStepWork(const QDeadlineTimer& turn);
+    // Lets go of the items that a collector removed, a piece at a time.
+    void letGo(std::vector<std::shared_ptr<StatCollectorItem>> items);
     // The read in hand carries the first data set: the body of the first fetch, or its whole reply from an
     // agent of protocol 1.
     bool readsFirstData() const;

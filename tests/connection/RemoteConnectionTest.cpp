@@ -300,6 +300,7 @@ TEST_F(ProtocolClient, ReplyMarksLastUntilTheNextRead) {
 
     connection().fetchHistory();
     settle();
+    const std::weak_ptr<StatCollectorItem> gone = interfaces->findItem("en1");
     const QByteArray document = body(network({"en0"}));
     reply(header(document.size()));
     EXPECT_FALSE(load->newSession) << "the header's read clears what the last reply marked";
@@ -309,6 +310,7 @@ TEST_F(ProtocolClient, ReplyMarksLastUntilTheNextRead) {
     EXPECT_EQ(server->hooks.filter("childrenChanged").size(), 2);
     ASSERT_EQ(interfaces->items().size(), 1u);
     EXPECT_EQ(interfaces->items().front()->key, "en0");
+    EXPECT_TRUE(gone.expired()) << "the step lets go of the item it removed";
 }
 
 TEST_F(ProtocolClient, RequestsAreWrittenOneReplyAtATime) {
