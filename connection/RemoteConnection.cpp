@@ -320,8 +320,10 @@ void RemoteConnection::continueReply() {
 
 bool RemoteConnection::parseSlice(const QDeadlineTimer& turn) {
     m_working = true;
+    const qsizetype parsedBefore = m_reply->parsed();
     const ReplyParse::Progress progress = m_reply->slice(turn);
     m_working = false;
+    FreedMemory::noteFiled(m_reply->parsed() - parsedBefore);
     // A reply whose attempt ended meanwhile adds no more.
     if (!isCurrent(m_replyAttempt)) {
         dropReply();
@@ -347,8 +349,6 @@ void RemoteConnection::abandonReply() {
 }
 
 void RemoteConnection::endReply() {
-    if (m_reply)
-        FreedMemory::noteFiled(m_reply->parsed());
     m_reply.reset();
     m_ingestion.reset();
 }
