@@ -20,6 +20,7 @@
 #include "panels/VKViewController.h"
 #include "platform/Translations.h"
 
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -28,6 +29,11 @@
 namespace {
 
 constexpr int kRateKind = 2;
+// Between the tiles of the page of all interfaces, and from one tile's top to the next one's.
+constexpr int kRowSpacing = 5;
+int rowPitch() {
+    return StatInterfaceNetworkItem::height() + kRowSpacing;
+}
 
 double rateOrZero(double rate) {
     return std::isfinite(rate) && rate > 0 ? rate : 0;
@@ -233,29 +239,57 @@ void StatInterfaceNetwork::loadIntermediatePage() {
     makePage("int", capitalizedWords(translatedString("NETWORK")),
              VNKTargetItem::itemWithTarget(this, &StatInterfaceNetwork::closedIntermediatePage));
     setupScrollView("int-sv", "int-svc");
+    // Scrolled or resized, the page shows other rows.
+    const QScrollBar* scroller = object<StatInterfaceScrollView>("int-sv")->verticalScrollBar();
+    connect(scroller, &QScrollBar::valueChanged, this, &StatInterfaceNetwork::showRowsInSight);
+    connect(scroller, &QScrollBar::rangeChanged, this, &StatInterfaceNetwork::showRowsInSight);
 }
 
 void StatInterfaceNetwork::rebuildIntermediateInterface(const NetworkStatCollector& collector) {
     auto* container = object<QWidget>("int-svc");
     if (!interfaceObjects().contains("int-vc") || !container)
         return;
-    QList<QWidget*> views;
-    for (const auto& tile : m_items) {
-        if (!tile->view()) {
-            const std::shared_ptr<StatCollectorItem> item = collector.findItem(tile->key);
-            tile->loadInterface(item);
-            tile->updateWithItem(dynamic_cast<const NetworkStatCollectorItem*>(item.get()),
-                                 collector.idForInterval(0));
-        }
-        tile->view()->setTapaction(
-            VNKTargetItem::itemWithTarget(this, &StatInterfaceNetwork::selectHistoryPage, tile->key));
-        views.append(tile->view());
-    }
-    const int height = layoutGrid(
-        views, container, GridOptions{.columns = 1, .vStart = 0, .vSpacing = 5, .hStart = 0, .hSpacing = 0});
-    container->resize(container->width(), height);
+    // The tiles one under another, 5 apart; only those in sight get views.
+    const int rows = int(m_items.size());
+    container->resize(container->width(), rows * rowPitch() - (rows > 0 ? kRowSpacing : 0));
     if (auto* scroll = object<StatInterfaceScrollView>("int-sv"))
         scroll->fitDocument();
+    placeRows(collector);
+}
+
+void StatInterfaceNetwork::showRowsInSight() {
+    if (const NetworkStatCollector* collector = network())
+        placeRows(*collector);
+}
+
+void StatInterfaceNetwork::placeRows(const NetworkStatCollector& collector) {
+    auto* scroll = object<StatInterfaceScrollView>("int-sv");
+    auto* container = object<QWidget>("int-svc");
+    if (!scroll || !container)
+        return;
+    // A screen above and below the rows in sight have views too, so that a scroll finds them made.
+    const int screen = std::max(scroll->height(), scroll->viewport()->height());
+    const int top = scroll->verticalScrollBar()->value() - screen;
+    const int bottom = scroll->verticalScrollBar()->value() + 2 * screen;
+    for (size_t row = 0; row < m_items.size(); ++row) {
+        StatInterfaceNetworkItem& tile = *m_items[row];
+        const int y = int(row) * rowPitch();
+        if (y + rowPitch() <= top || y >= bottom) {
+            if (tile.view())
+                tile.unloadInterface();
+            continue;
+        }
+        if (!tile.view()) {
+            const std::shared_ptr<StatCollectorItem> item = collector.findItem(tile.key);
+            tile.loadInterface(item);
+            tile.updateWithItem(dynamic_cast<const NetworkStatCollectorItem*>(item.get()),
+                                collector.idForInterval(0));
+            tile.view()->setTapaction(
+                VNKTargetItem::itemWithTarget(this, &StatInterfaceNetwork::selectHistoryPage, tile.key));
+        }
+        layoutGrid(QList<QWidget*>{tile.view()}, container,
+                   GridOptions{.columns = 1, .hStart = 0, .hSpacing = 0, .top = y});
+    }
 }
 
 void StatInterfaceNetwork::selectIntermediatePage() {

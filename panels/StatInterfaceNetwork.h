@@ -44,6 +44,9 @@ public:
     void updateNetwork(const NetworkStatCollector& collector);
     void rebuildInterface(const NetworkStatCollector& collector);
     void rebuildIntermediateInterface(const NetworkStatCollector& collector);
+    // The page of all interfaces makes the views of the tiles in sight, and of those a screen above and
+    // below, and drops those of the others: an agent may report thousands of interfaces.
+    void showRowsInSight();
     StatInterfaceNetworkItem* itemWithKey(const QString& key) const;
 
     // The interfaces whose rates the totals and the summary graph add up: the agent's own aggregate of all
@@ -65,6 +68,7 @@ private:
     NetworkStatCollector* network() const;
     void setSummaryCollectors(const StatCollector& collector);
     void showSelectedInterface(const NetworkStatCollector& collector);
+    void placeRows(const NetworkStatCollector& collector);
 
     std::vector<std::unique_ptr<StatInterfaceNetworkItem>> m_items;
     // The tiles by interface key: a reply updates every tile, which must not walk the list for each.

@@ -26,6 +26,10 @@ StatInterfaceNetworkItem::~StatInterfaceNetworkItem() {
     cleanup();
 }
 
+int StatInterfaceNetworkItem::height() {
+    return largeGraphHeight() + 60;
+}
+
 HistoryGraph* StatInterfaceNetworkItem::graph() const {
     auto* item = object<StatInterfaceGraphItem>("graph");
     return item ? item->graph() : nullptr;
@@ -58,7 +62,7 @@ void StatInterfaceNetworkItem::loadInterface(const std::shared_ptr<StatCollector
     pinVertically(graph, tile, 10, 50);
     layoutGrid(QList<QWidget*>{name, upload}, tile, GridOptions{.hStart = 10, .hSpacing = 10, .bottom = 23});
     layoutGrid(QList<QWidget*>{ip, download}, tile, GridOptions{.hStart = 10, .hSpacing = 10, .bottom = 8});
-    tile->resize(tile->width(), largeGraphHeight() + 60);
+    tile->resize(tile->width(), height());
 }
 
 void StatInterfaceNetworkItem::setInterface(const std::shared_ptr<StatCollectorItem>& interface) {
@@ -88,10 +92,14 @@ void StatInterfaceNetworkItem::updateWithItem(const NetworkStatCollectorItem* it
         download->value()->setText(formatRate(newest.value(0)));
 }
 
-void StatInterfaceNetworkItem::cleanup() {
+void StatInterfaceNetworkItem::unloadInterface() {
     if (HistoryGraph* live = graph())
         live->setCollectors({});
-    parent = nullptr;
     StatInterfaceItem::cleanup();
     delete m_view;
+}
+
+void StatInterfaceNetworkItem::cleanup() {
+    unloadInterface();
+    parent = nullptr;
 }

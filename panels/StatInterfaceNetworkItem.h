@@ -27,6 +27,9 @@ public:
     // Marks the tiles whose interface is still there while the panel rebuilds them.
     bool exists = false;
 
+    // The height of the tile's view.
+    static int height();
+
     // Null until loadInterface.
     StatsSectionsBackground* view() const { return m_view; }
     HistoryGraph* graph() const;
@@ -36,7 +39,9 @@ public:
     void setInterface(const std::shared_ptr<StatCollectorItem>& interface);
     // The interface's newest figures; the graph draws up to the collector's newest live sample.
     void updateWithItem(const NetworkStatCollectorItem* item, double newestLiveSample);
-    // Drops the views, the tile's own included.
+    // Drops the views, the tile's own included; the tile stays the panel's.
+    void unloadInterface();
+    // The same, and the tile leaves the panel.
     void cleanup() override;
 
     // "N/A" for an interface without addresses.

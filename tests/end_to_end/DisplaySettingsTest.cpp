@@ -3,6 +3,7 @@
 // default for every server.
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "kit/ViewAnimation.h"
 #include "panels/Server.h"
 #include "panels/StatInterface.h"
@@ -31,8 +32,10 @@ protected:
 
     bool connect() {
         RunningProgram::click(server()->sourceListItem());
+        // The panels are all made and placed once the first data set's step is over.
         return TestSupport::waitUntil([&] {
-            return program->shownPage() == server()->viewController() && server()->interfaceWithKey("cpu");
+            return program->shownPage() == server()->viewController() && server()->interfaceWithKey("cpu") &&
+                   !server()->connection()->handlingReply();
         });
     }
 

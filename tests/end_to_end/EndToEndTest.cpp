@@ -2,6 +2,7 @@
 // agent's row, and the live CPU panel shows the agent's own figures.
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "kit/NSLabel.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
@@ -74,7 +75,9 @@ TEST(EndToEnd, TheSelectedAgentsCpuFiguresAppearInItsPanel) {
     RunningProgram::click(server->sourceListItem());
     EXPECT_EQ(program.shownPage(), controller->connectingErrorView());
     ASSERT_TRUE(program.waitForLog("Server 'Simulated Agent' Connected"));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !shownUserFigure(server).isEmpty(); }));
+    // The panel shows the figures once the first data set's step is over.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !shownUserFigure(server).isEmpty() && !server->connection()->handlingReply(); }));
     EXPECT_EQ(program.shownPage(), server->viewController());
 
     const QList<std::pair<qint64, double>> samples = newestCpuSamples(agent.reply(firstFetch(agent)));

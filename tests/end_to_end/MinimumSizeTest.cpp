@@ -3,6 +3,7 @@
 // tiles and the range tabs are not cut, and the display settings of all panels fit over the window.
 #include "RunningProgram.h"
 #include "TestSupport.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
 #include "kit/NSLabel.h"
@@ -86,7 +87,8 @@ TEST_P(MinimumSize, ThePageAndTheOverlaysLayOutWhole) {
     RunningProgram::click(server->sourceListItem());
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] {
-            return program.shownPage() == server->viewController() && server->interfaceWithKey("sensors");
+            return program.shownPage() == server->viewController() && server->interfaceWithKey("sensors") &&
+                   !server->connection()->handlingReply();
         },
         60000));
     EXPECT_FALSE(app.titleLabel()->geometry().intersects(app.interface().menuBar->geometry()));

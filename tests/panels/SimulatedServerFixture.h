@@ -2,6 +2,7 @@
 
 #include "ServerFixture.h"
 #include "TestSupport.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "simulator/SimulatedAgent.h"
 
 // A selected server connected over TLS on loopback to a simulated agent, its page shown at that size.
@@ -17,7 +18,9 @@ protected:
         server->didSelect();
         server->state = ServerCore::Connecting;
         server->connect();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return server->connectionStatus == 10; }));
+        // The first data set is in the panels once its reply's step is over.
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return server->connectionStatus == 10 && !server->connection()->handlingReply(); }));
         server->forceInterfaceUpdate();
         server->viewController()->view()->resize(pageSize);
         server->viewController()->view()->show();

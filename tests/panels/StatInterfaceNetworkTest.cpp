@@ -12,6 +12,8 @@
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
 
+#include <QScrollBar>
+
 #include <chrono>
 
 namespace {
@@ -181,6 +183,55 @@ TEST_F(NetworkPanel, IntermediatePageHasATilePerInterface) {
     reply(networkReply(101, {kTwoInterfaces[0], {"en2", R"(name="USB" bsd="en2")", 0, 0}}));
     ASSERT_EQ(tiles.size(), 2u);
     EXPECT_EQ(tiles[1]->key, "en2");
+    EXPECT_EQ(tiles[1]->view()->y(), 265);
+}
+
+// An agent may report thousands of interfaces: the page makes the views of the rows in sight and of a
+// screen above and below, makes others as it scrolls and lets go of those far out of sight; a reply that
+// takes interfaces away moves the rows up.
+TEST_F(NetworkPanel, ThePageOfThousandsOfInterfacesMakesTheRowsInSight) {
+    std::vector<Interface> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({"if" + std::to_string(i), "name=\"veth" + std::to_string(i) + "\"", double(i), 0});
+    connectWith(7, many, true);
+    tap();
+    ASSERT_EQ(interface.pushed.size(), 1);
+    auto* scroll = qobject_cast<StatInterfaceScrollView*>(interface.pushed.first()->view());
+    ASSERT_NE(scroll, nullptr);
+    scroll->resize(320, 480);
+    scroll->show();
+    const auto& tiles = panel()->items();
+    ASSERT_EQ(tiles.size(), 2000u);
+    EXPECT_EQ(scroll->widget()->height(), 2000 * 265 - 5);
+    const auto rowsMade = [&] {
+        std::vector<int> rows;
+        for (size_t row = 0; row < tiles.size(); ++row) {
+            if (tiles[row]->view())
+                rows.push_back(int(row));
+        }
+        return rows;
+    };
+    // In sight and a screen below: down to 960 points.
+    EXPECT_EQ(rowsMade(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(tiles[3]->view()->y(), 3 * 265);
+    EXPECT_EQ(tiles[3]->object<NSLabel>("name")->text(), "veth3");
+
+    // Scrolled to the thousandth row: from a screen above it to two below.
+    scroll->verticalScrollBar()->setValue(1000 * 265);
+    EXPECT_EQ(rowsMade(), (std::vector<int>{998, 999, 1000, 1001, 1002, 1003}));
+    EXPECT_EQ(tiles[1000]->view()->y(), 1000 * 265);
+    EXPECT_EQ(tiles[1000]->object<StatInterfaceTextItem>("download")->value()->text(), formatRate(1000));
+    tap(tiles[1000]->view()->tapaction());
+    ASSERT_EQ(interface.pushed.size(), 2);
+    EXPECT_EQ(interface.pushed.last()->title(), "veth1000");
+
+    // The first half goes: the rows in sight are those of the second half, a thousand rows up.
+    reply(networkReply(101, std::vector<Interface>(many.begin() + 1000, many.end())));
+    ASSERT_EQ(tiles.size(), 1000u);
+    EXPECT_EQ(scroll->widget()->height(), 1000 * 265 - 5);
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(rowsMade(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(tiles[1]->key, "if1001");
     EXPECT_EQ(tiles[1]->view()->y(), 265);
 }
 
