@@ -55,6 +55,8 @@ public:
 
     // Menu actions.
     void log();
+    void twitter();
+    void homepage();
     void help();
     void about();
 

@@ -50,6 +50,9 @@ void buildMenus(MainInterface& interface) {
 
     QMenu* help = application->addMenu(QStringLiteral("Help"));
     interface.helpItem = item(help, QStringLiteral("Orvix View Help"), QKeySequence::HelpContents);
+    help->addSeparator();
+    interface.homepageItem = item(help, QStringLiteral("Orvix View Website"));
+    interface.twitterItem = item(help, QStringLiteral("Follow Orvix View"));
 
     application->addSeparator();
     interface.settingsItem = item(application, QStringLiteral("Settings…"), QKeySequence::Preferences);
