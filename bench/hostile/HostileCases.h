@@ -20,7 +20,7 @@ struct HostileCase {
     // Writes the files of the profile folder before the program starts. A case that has it is measured from
     // the program's start: memory from before the settings are read, the event loop from the window's
     // showing.
-    std::function<void(const QString& profile)> prepareProfile;
+    std::function<void(const QString& profile)> prepareProfile = nullptr;
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);
