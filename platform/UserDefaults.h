@@ -16,8 +16,9 @@
 // settings file, is kept aside and reported, never overwritten.
 class UserDefaults {
 public:
-    // Far above what years of use write (a few hundred KiB); a larger file is set aside unread.
-    static constexpr qint64 maximumFileSize = 32 * 1024 * 1024;
+    // Far above what years of use write (a few hundred KiB), and low enough that the settings it holds (about
+    // twenty times its size in memory) cannot crowd the program out; a larger file is set aside unread.
+    static constexpr qint64 maximumFileSize = 8 * 1024 * 1024;
 
     // The user's settings file in the configuration folder.
     static UserDefaults& standardUserDefaults();

@@ -55,8 +55,13 @@ const std::vector<HostileCase>& HostileCase::all() {
                                [](const QString& folder) { HostileProfiles::cloudRecords(folder, 100000); }));
         list.push_back(profile("cloud 20000 damaged",
                                [](const QString& folder) { HostileProfiles::damagedCloud(folder, 20000); }));
-        list.push_back(profile("settings 20 MB",
-                               [](const QString& folder) { HostileProfiles::largeSettings(folder, 20'000'000); }));
+        // The largest settings file that is read, then one beyond the limit.
+        list.push_back(profile("settings 8 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 8'000'000);
+        }));
+        list.push_back(profile("settings 20 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 20'000'000);
+        }));
         list.push_back(profile("settings 200 MB", [](const QString& folder) {
             HostileProfiles::largeSettings(folder, 200'000'000);
         }));
