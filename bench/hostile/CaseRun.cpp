@@ -100,6 +100,15 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     }
 
     QTemporaryDir folder;
+    const bool fromStart = bool(hostile.prepareProfile);
+    if (fromStart)
+        hostile.prepareProfile(folder.path());
+    EventLoopProbe probe;
+    qint64 baseline = statusKiB("VmRSS");
+    if (fromStart && !resetPeak()) {
+        error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
+        return std::nullopt;
+    }
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     defaults.setObject(QVariantList{QVariantMap{{"uuid", serverUUID},
                                                 {"name", "Hostile Agent"},
@@ -125,6 +134,8 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
     delegate.window()->show();
+    if (fromStart)
+        probe.start();
     runFor(std::chrono::seconds(2));
     auto* server =
         dynamic_cast<Server*>(delegate.viewController()->serverManager()->serverWithUUID(serverUUID));
@@ -133,13 +144,14 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
         return std::nullopt;
     }
 
-    const qint64 baseline = statusKiB("VmRSS");
-    if (!resetPeak()) {
-        error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
-        return std::nullopt;
+    if (!fromStart) {
+        baseline = statusKiB("VmRSS");
+        if (!resetPeak()) {
+            error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
+            return std::nullopt;
+        }
+        probe.start();
     }
-    EventLoopProbe probe;
-    probe.start();
     QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
     runFor(length);
     probe.stop();

@@ -1,11 +1,17 @@
 #include "HostileCases.h"
 
+#include "HostileProfiles.h"
+
 namespace {
 
 HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std::chrono::milliseconds(1000),
                   bool requestGoal = false) {
     // A real agent compresses its replies.
-    return {name, {"--compress", "--fault", name}, blockGoal, requestGoal};
+    return {name, {"--compress", "--fault", name}, blockGoal, requestGoal, {}};
+}
+
+HostileCase profile(const QString& name, std::function<void(const QString&)> prepare) {
+    return {name, {"--compress"}, std::chrono::milliseconds(250), false, std::move(prepare)};
 }
 
 } // namespace
@@ -45,6 +51,20 @@ const std::vector<HostileCase>& HostileCase::all() {
         list.push_back(fault("huge-comment"));
         list.push_back(fault("distinct-elements"));
         list.push_back(fault("distinct-attributes"));
+        list.push_back(profile("cloud 100000 records",
+                               [](const QString& folder) { HostileProfiles::cloudRecords(folder, 100000); }));
+        list.push_back(profile("cloud 20000 damaged",
+                               [](const QString& folder) { HostileProfiles::damagedCloud(folder, 20000); }));
+        // The largest settings file that is read, then one beyond the limit.
+        list.push_back(profile("settings 8 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 8'000'000);
+        }));
+        list.push_back(profile("settings 20 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 20'000'000);
+        }));
+        list.push_back(profile("settings 200 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 200'000'000);
+        }));
         return list;
     }();
     return cases;

@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 // The agents that the hostile benchmark sets against the program: a well-behaved one for reference, then one
-// for each of the simulator's faults, and replies at the read limit.
+// for each of the simulator's faults, and replies at the read limit; then a well-behaved agent beside
+// hostile profiles (settings file, cloud folder).
 struct HostileCase {
     QString name;
     QStringList simulatorArguments;
@@ -15,6 +17,10 @@ struct HostileCase {
     std::chrono::milliseconds blockGoal{1000};
     // Whether the goal for building a fetch request applies: many items in every collector.
     bool requestGoal = false;
+    // Writes the files of the profile folder before the program starts. A case that has it is measured from
+    // the program's start: memory from before the settings are read, the event loop from the window's
+    // showing.
+    std::function<void(const QString& profile)> prepareProfile = nullptr;
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);

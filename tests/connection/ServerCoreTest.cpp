@@ -78,6 +78,8 @@ TEST_F(ServerCoreTest, PreferencesAreKeptPerServer) {
     server->setPreference(QVariant(), "model");
     EXPECT_FALSE(server->preferenceForKey("model").isValid());
     EXPECT_EQ(server->preferenceForKey("platform").toInt(), 2);
+    // Saved once the event loop turns; the flush writes it now.
+    ASSERT_TRUE(defaults.flush());
     UserDefaults reread(defaults.filePath());
     EXPECT_EQ(reread.dictionaryForKey("servers-cache").value(server->uuid()).toMap(),
               (QVariantMap{{"platform", 2}}));
