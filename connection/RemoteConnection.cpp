@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <cfloat>
 #include <cmath>
@@ -72,11 +71,6 @@ QString RemoteConnection::statusDescription(qint64 status) {
 // Connecting
 
 bool RemoteConnection::connect() {
-    m_sslFallback = false;
-    return connectAttempt();
-}
-
-bool RemoteConnection::connectAttempt() {
     abandonReply();
     m_checkTimer.stop();
     m_server->connectionStatus = 1;
@@ -157,7 +151,7 @@ void RemoteConnection::onSocketDidConnectToHost(AsyncSocket*, const QString&, qu
 void RemoteConnection::secure() {
     VNKDeviceLog(QString("Server '%1' starting tls").arg(m_server->name()));
     m_server->startSecureTimeout();
-    // The TLS library has no older level than its floor, so the fallback attempt asks for the same.
+    // One handshake offers every version the agent may speak: a second attempt would offer the same.
     m_socket->startTLS(TlsSettings{});
 }
 
@@ -174,19 +168,6 @@ void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket*,
     stopTimers();
     m_checkTimer.stop();
     qCInfo(lcConnection, "%lli", error ? error->code : 0);
-    if (error && error->isTlsAbort() && !m_sslFallback) {
-        // One quiet retry per connect, once the socket's callback has returned.
-        const quint64 attempt = m_attempt;
-        QTimer::singleShot(0, this, [this, attempt] {
-            if (attempt != m_attempt || !m_socket || !m_server)
-                return;
-            m_socket->setDelegate(nullptr);
-            m_socket.reset();
-            m_sslFallback = true;
-            connectAttempt();
-        });
-        return;
-    }
     reportDisconnection(error);
 }
 

@@ -68,7 +68,6 @@ public:
 
     const std::deque<RemoteConnectionQueueItem>& queue() const { return m_queue; }
     bool queueRunning() const { return m_queueRunning; }
-    bool sslFallback() const { return m_sslFallback; }
     double serverSession() const { return m_serversession; }
     AsyncSocket* socket() const { return m_socket.get(); }
     // A large reply is parsed over several passes of the event loop.
@@ -90,7 +89,6 @@ protected:
     std::deque<RemoteConnectionQueueItem> m_queue;
 
 private:
-    bool connectAttempt();
     void secure();
     void runQueue();
     void nextInQueue();
@@ -137,7 +135,6 @@ private:
     ScheduledTimer m_checkTimer;
     ScheduledTimer m_firstFetchTimer;
     bool m_queueRunning = false;
-    bool m_sslFallback = false;
     double m_serversession = -1.0;
     // Per attempt: the welcome came; a header out of place was logged.
     bool m_welcomed = false;

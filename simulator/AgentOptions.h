@@ -15,6 +15,8 @@ struct AgentOptions {
     // With TLS: the identity to present; a self-signed one is made when these are null.
     QSslCertificate certificate;
     QSslKey key;
+    // With TLS: the one protocol version spoken, "1.0" to "1.3"; empty: any that the TLS library allows.
+    QString tlsVersion;
     // A passcode of digits, or with `textPassword` a free-text password; empty: no authorisation asked.
     QString passcode;
     bool textPassword = false;

@@ -15,6 +15,7 @@ struct Option {
 constexpr Option optionTable[] = {
     {"port", "port", "First TCP port to listen on, 0 for a free one (default 5109)."},
     {"no-tls", nullptr, "Speak without TLS."},
+    {"tls-version", "1.0|1.1|1.2|1.3", "Speak only this version of TLS."},
     {"cert", "file", "PEM certificate to present (default: a self-signed one)."},
     {"key", "file", "PEM private key of the certificate."},
     {"passcode", "digits", "Ask clients for this passcode."},
@@ -113,6 +114,12 @@ SimulatorCommandLine SimulatorCommandLine::parse(const QStringList& arguments) {
             return result;
         }
     }
+    const QString tlsVersion = parser.value(QStringLiteral("tls-version"));
+    if (parser.isSet(QStringLiteral("tls-version")) &&
+        !QStringList{"1.0", "1.1", "1.2", "1.3"}.contains(tlsVersion)) {
+        result.error = QStringLiteral("--tls-version takes 1.0, 1.1, 1.2 or 1.3");
+        return result;
+    }
     result.port = quint16(port);
     result.servers = int(servers);
     result.announce = parser.isSet(QStringLiteral("announce"));
@@ -122,6 +129,7 @@ SimulatorCommandLine SimulatorCommandLine::parse(const QStringList& arguments) {
     agent.platform = int(platform);
     agent.seed = quint64(seed);
     agent.tls = !parser.isSet(QStringLiteral("no-tls"));
+    agent.tlsVersion = tlsVersion;
     agent.compress = parser.isSet(QStringLiteral("compress"));
     agent.textPassword = parser.isSet(QStringLiteral("password"));
     agent.passcode =

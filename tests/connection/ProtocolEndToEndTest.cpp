@@ -91,14 +91,21 @@ TEST_F(ProtocolEndToEnd, ConnectsWithAndWithoutTlsAndCompression) {
         const char* name;
         bool tls;
         bool compress;
+        // The one TLS version that the agent speaks; any when empty.
+        QString tlsVersion;
     };
-    const Case cases[] = {{"TLS", true, false}, {"plain", false, false}, {"TLS, compressed", true, true}};
+    const Case cases[] = {{"TLS", true, false, ""},
+                          {"plain", false, false, ""},
+                          {"TLS, compressed", true, true, ""},
+                          {"an older agent of TLS 1.0", true, false, "1.0"},
+                          {"an older agent of TLS 1.1", true, false, "1.1"}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         manager.events.clear();
         manager.statuses.clear();
         AgentOptions options;
         options.tls = test.tls;
+        options.tlsVersion = test.tlsVersion;
         options.compress = test.compress;
         startAgent(options);
         ASSERT_TRUE(connectFully()) << server->detailedStatusDescription().toStdString();

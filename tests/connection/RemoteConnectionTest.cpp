@@ -399,26 +399,19 @@ TEST_F(ProtocolClient, DisconnectionIsReportedAtTheStatusItHappened) {
     EXPECT_FALSE(connection().timersActive());
 }
 
-TEST_F(ProtocolClient, TlsAbortRetriesOnceQuietlyThenReports) {
+// One handshake offers every version from TLS 1.0 up, so a second with the same offer would fail alike: a
+// failed one is reported at once, with the TLS library's reason.
+TEST_F(ProtocolClient, FailedTlsHandshakeIsReportedAtOnce) {
     server->connect();
     stream().finishOpen();
     settle();
-    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
-    settle();
-    EXPECT_TRUE(manager.events.isEmpty());
-    EXPECT_TRUE(connection().sslFallback());
-    ASSERT_NE(network.stream, nullptr) << "a second attempt";
-    EXPECT_EQ(server->connectionStatus, 1);
-    stream().finishOpen();
-    settle();
-    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
+    const QString reason = "TLS handshake failed: unsupported protocol";
+    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, reason});
     settle();
     EXPECT_EQ(manager.events, QStringList{"disconnected error status 2"});
-
-    // A new connect may fall back again.
-    manager.events.clear();
-    server->connect();
-    EXPECT_FALSE(connection().sslFallback());
+    ASSERT_TRUE(manager.lastError.has_value());
+    EXPECT_EQ(manager.lastError->description, reason);
+    EXPECT_EQ(network.stream, nullptr) << "no second attempt";
 }
 
 TEST_F(ProtocolClient, BonjourServerWithoutAddressesNeverOpensASocket) {
