@@ -162,13 +162,32 @@ void RemoteConnection::onSocketDidSecure(AsyncSocket*) {
 
 // Disconnecting
 
-void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket*,
+void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket* socket,
                                                        const std::optional<SocketError>& error) {
     abandonReply();
     stopTimers();
     m_checkTimer.stop();
     qCInfo(lcConnection, "%lli", error ? error->code : 0);
-    reportDisconnection(error);
+    reportDisconnection(error ? error : endWithoutWelcome(*socket));
+}
+
+// An agent that speaks TLS takes a hello in plain text for a broken handshake and closes, at most with a TLS
+// alert, and without an error: nothing else would say why an entry without TLS cannot connect to it.
+std::optional<SocketError> RemoteConnection::endWithoutWelcome(AsyncSocket& socket) {
+    if (!m_server || !m_server->sslBypass() || m_server->connectionStatus != 2 || m_welcomed)
+        return std::nullopt;
+    const QByteArray answer = socket.unreadData();
+    // A TLS record starts with its content type, 20 to 23, and the major version 3.
+    const bool tlsRecord =
+        answer.size() >= 3 && uchar(answer[0]) >= 20 && uchar(answer[0]) <= 23 && answer[1] == 3;
+    if (tlsRecord)
+        return SocketError{protocolErrorDomain, EndedWithoutWelcome,
+                           "The server speaks TLS, but its entry is set to connect without TLS"};
+    if (answer.isEmpty())
+        return SocketError{protocolErrorDomain, EndedWithoutWelcome,
+                           "The server closed the connection at once; it may speak TLS, but its entry is set "
+                           "to connect without TLS"};
+    return std::nullopt;
 }
 
 void RemoteConnection::reportDisconnection(const std::optional<SocketError>& error) {

@@ -27,7 +27,12 @@ public:
     // The longest body that a header may announce, and the most that a compressed body may inflate to.
     static constexpr qint64 replyLimit = qint64(AsyncSocket::readLimit);
     static constexpr const char* protocolErrorDomain = "OrvixProtocolErrorDomain";
-    enum ProtocolError : qint64 { InvalidLength = 1, MissingType = 2, UnreadableFirstData = 3 };
+    enum ProtocolError : qint64 {
+        InvalidLength = 1,
+        MissingType = 2,
+        UnreadableFirstData = 3,
+        EndedWithoutWelcome = 4
+    };
 
     explicit RemoteConnection(ServerCore* server);
     ~RemoteConnection() override;
@@ -69,6 +74,8 @@ public:
     const std::deque<RemoteConnectionQueueItem>& queue() const { return m_queue; }
     bool queueRunning() const { return m_queueRunning; }
     double serverSession() const { return m_serversession; }
+    // The agent's welcome came in this attempt.
+    bool welcomed() const { return m_welcomed; }
     AsyncSocket* socket() const { return m_socket.get(); }
     // A large reply is parsed over several passes of the event loop.
     bool parsingReply() const { return m_reply.has_value(); }
@@ -96,6 +103,7 @@ private:
     void readReply();
     void sendClientDetails();
     void reportDisconnection(const std::optional<SocketError>& error);
+    std::optional<SocketError> endWithoutWelcome(AsyncSocket& socket);
     void failWithProtocolError(const SocketError& error);
     // True while the attempt that began a step is still the live one.
     bool isCurrent(quint64 attempt) const;

@@ -141,6 +141,21 @@ TEST_F(ProtocolEndToEnd, ConnectsWithAndWithoutTlsAndCompression) {
     }
 }
 
+// An entry set to connect without TLS, against an agent that speaks TLS: the agent takes the hello for a
+// broken handshake and closes without a word, and the failure says what that may mean.
+TEST_F(ProtocolEndToEnd, APlainEntryAgainstATlsAgentSaysWhyItFails) {
+    startAgent();
+    server = std::make_unique<TestServer>(manualSettings("127.0.0.1", agent->port(), true), &manager);
+    server->state = ServerCore::Connecting;
+    server->connect();
+    expectFailureReported("disconnected");
+    EXPECT_EQ(manager.events, QStringList{"disconnected error status 2"});
+    ASSERT_TRUE(manager.lastError.has_value());
+    EXPECT_EQ(manager.lastError->description,
+              "The server closed the connection at once; it may speak TLS, but its entry is set to connect "
+              "without TLS");
+}
+
 TEST_F(ProtocolEndToEnd, PasscodeRejectedThenAccepted) {
     AgentOptions options;
     options.passcode = "1234";
