@@ -26,7 +26,7 @@ constexpr Option optionTable[] = {
     {"name", "name", "Name to announce (default \"Simulated Agent\")."},
     {"seed", "N", "Seed of the simulated figures (default 1)."},
     {"servers", "N", "Run N agents on consecutive ports (default 1)."},
-    {"announce", nullptr, "Announce each agent by Bonjour (Avahi)."},
+    {"announce", nullptr, "Announce each agent by Bonjour (Avahi), listening on every address."},
     {"fault", "name", "Misbehave; repeatable. Names: "},
 };
 
@@ -131,6 +131,8 @@ SimulatorCommandLine SimulatorCommandLine::parse(const QStringList& arguments) {
     agent.tls = !parser.isSet(QStringLiteral("no-tls"));
     agent.tlsVersion = tlsVersion;
     agent.compress = parser.isSet(QStringLiteral("compress"));
+    // The address that Bonjour announces must reach the agent.
+    agent.listensOnNetwork = result.announce;
     agent.textPassword = parser.isSet(QStringLiteral("password"));
     agent.passcode =
         parser.value(agent.textPassword ? QStringLiteral("password") : QStringLiteral("passcode"));

@@ -24,6 +24,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(defaults.options.protocol, 3);
     EXPECT_TRUE(defaults.options.passcode.isEmpty());
     EXPECT_TRUE(defaults.options.tlsVersion.isEmpty());
+    EXPECT_FALSE(defaults.options.listensOnNetwork);
 
     const SimulatorCommandLine line = parse({"--port",
                                              "6000",
@@ -56,6 +57,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(line.announce);
     EXPECT_FALSE(line.options.tls);
     EXPECT_EQ(line.options.tlsVersion, "1.1");
+    EXPECT_TRUE(line.options.listensOnNetwork) << "announced, the agent must be reachable where it is";
     EXPECT_EQ(line.options.passcode, "secret word");
     EXPECT_TRUE(line.options.textPassword);
     EXPECT_EQ(line.options.protocol, 1);
