@@ -151,7 +151,7 @@ void ServerCore::select() {
 
 void ServerCore::connect() {
     clearTimer();
-    startPhase(m_timings.connectPhase, &ServerCore::timeout);
+    startTimeout(m_timings.connectPhase, Wait::Connection);
     connecting();
     if (m_connection)
         m_connection->connect();
@@ -194,6 +194,29 @@ void ServerCore::startPhase(ConnectionTimings::Duration length, void (ServerCore
     m_timer.start(length);
 }
 
+void ServerCore::startTimeout(ConnectionTimings::Duration length, Wait wait) {
+    m_wait = wait;
+    m_waitLength = length;
+    startPhase(length, &ServerCore::timeout);
+}
+
+QString ServerCore::waitDescription() const {
+    switch (m_wait) {
+    case Wait::Connection:
+        return "the connection";
+    case Wait::TlsHandshake:
+        return "the TLS handshake";
+    case Wait::Welcome:
+        // One phase covers the welcome and the server details that follow it.
+        return m_connection && m_connection->welcomed() ? "the server details" : "the welcome";
+    case Wait::PasscodeAnswer:
+        return "the passcode answer";
+    case Wait::FirstData:
+        return "the first data";
+    }
+    return {};
+}
+
 void ServerCore::clearTimer() {
     m_timer.stop();
 }
@@ -204,12 +227,12 @@ void ServerCore::connectedToHost() {
 
 void ServerCore::startSecureTimeout() {
     clearTimer();
-    startPhase(m_timings.securePhase, &ServerCore::timeout);
+    startTimeout(m_timings.securePhase, Wait::TlsHandshake);
 }
 
 void ServerCore::waitingForWelcome() {
     clearTimer();
-    startPhase(m_timings.welcomePhase, &ServerCore::timeout);
+    startTimeout(m_timings.welcomePhase, Wait::Welcome);
 }
 
 void ServerCore::requestPasscode(qint64 type) {
@@ -220,7 +243,7 @@ void ServerCore::requestPasscode(qint64 type) {
 
 void ServerCore::sendPasscode(const QString& passcode) {
     clearTimer();
-    startPhase(m_timings.passcodePhase, &ServerCore::timeout);
+    startTimeout(m_timings.passcodePhase, Wait::PasscodeAnswer);
     if (m_connection)
         m_connection->sendPasscode(passcode);
 }
@@ -237,7 +260,7 @@ void ServerCore::acceptedPasscode() {
 
 void ServerCore::waitingForFirstData() {
     clearTimer();
-    startPhase(m_timings.firstDataPhase, &ServerCore::timeout);
+    startTimeout(m_timings.firstDataPhase, Wait::FirstData);
 }
 
 void ServerCore::readPercentage(double fraction) {
@@ -251,6 +274,10 @@ void ServerCore::disconnectedWithError(const std::optional<SocketError>& error) 
 
 void ServerCore::timeout() {
     clearTimer();
+    VNKDeviceLog(QString("Server '%1' timed out after %2 s waiting for %3")
+                     .arg(m_name)
+                     .arg(ConnectionTimings::seconds(m_waitLength))
+                     .arg(waitDescription()));
     disconnect();
     connectionStatus = 0;
     m_manager->serverFailedToConnect(this);

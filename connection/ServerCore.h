@@ -145,8 +145,14 @@ public:
     qint64 passcodeType = 0;
 
 private:
+    // What a phase that ends in a time-out waits for.
+    enum class Wait { Connection, TlsHandshake, Welcome, PasscodeAnswer, FirstData };
+
     void teardown();
     void startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)());
+    void startTimeout(ConnectionTimings::Duration length, Wait wait);
+    // As the time-out's log line names it.
+    QString waitDescription() const;
     void applyManualSettings(const QVariantMap& settings);
     void applyBonjourService(const QVariantMap& settings);
     void clearStatCollectors();
@@ -156,6 +162,8 @@ private:
     std::unique_ptr<RemoteConnectionOVS> m_connection;
     ConnectionTimings m_timings;
     ScheduledTimer m_timer;
+    Wait m_wait = Wait::Connection;
+    ConnectionTimings::Duration m_waitLength{};
     std::vector<std::unique_ptr<QTimer>> m_timers;
     StatCollectors m_statCollectors;
     std::vector<StatCollector*> m_statCollectorList;

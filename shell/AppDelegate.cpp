@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 #include <QWidget>
 
@@ -215,6 +216,19 @@ void AppDelegate::setUpTitleBar() {
     navigation->setTitleLabel(m_titleLabel);
     navigation->setBackButton(m_backButton);
     navigation->setBackButtonOrigin(m_backButton->x());
+    addBackKeys(navigation);
+}
+
+// The back button's action from the keyboard: the platform's Back keys (Alt+Left), and Backspace, which a
+// focused text field keeps for itself.
+void AppDelegate::addBackKeys(VKNavigationController* navigation) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Back);
+    for (const QKeySequence& key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)})
+        if (!keys.contains(key))
+            keys << key;
+    auto* shortcut = new QShortcut(m_interface.window);
+    shortcut->setKeys(keys);
+    QObject::connect(shortcut, &QShortcut::activated, navigation, &VKNavigationController::pop);
 }
 
 VNKButton* AppDelegate::makeToolbarButton(const QString& image, int x, bool fromRight) {

@@ -9,6 +9,7 @@
 #include "kit/ZADWindowControls.h"
 
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,6 +91,9 @@ void buildAboutWindow(MainInterface& interface) {
     interface.aboutVersion->setAlignment(TextAlignment::Center);
     column->addWidget(interface.aboutVersion);
     column->addStretch(2);
+    // Closed by the keys of a dialog and of a window alike.
+    for (const QKeySequence::StandardKey key : {QKeySequence::Cancel, QKeySequence::Close})
+        new QShortcut(key, about, about, &QWidget::close);
     interface.aboutWindow = about;
 }
 

@@ -20,7 +20,9 @@ public:
         stream->setEventHandler([this](Event event) { events.append(event); });
     }
 
-    // Open (and secured, against a TLS server) and ready to write.
+    // Open (and secured on both sides, against a TLS server) and ready to write. With TLS 1.3 the client's
+    // side is done before the server's, and a test server that closes before its own side is done never
+    // sends.
     bool openTo(LoopbackServer& server, Security security) {
         stream->openToAddress({server.serverAddress(), server.port()});
         if (!TestSupport::waitUntil([&] { return events.contains(Event::Opened); }) ||
@@ -28,7 +30,9 @@ public:
             return false;
         if (security == Security::Plain)
             return true;
-        return stream->startTls({}) && TestSupport::waitUntil([&] { return stream->canAcceptBytes(); });
+        return stream->startTls({}) && TestSupport::waitUntil([&] {
+                   return stream->canAcceptBytes() && server.connection()->isEncrypted();
+               });
     }
 
     // Reads until the end, waiting for the stream between reads.
