@@ -13,7 +13,11 @@ HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std
 const std::vector<HostileCase>& HostileCase::all() {
     static const std::vector<HostileCase> cases = [] {
         std::vector<HostileCase> list{{"none", {"--compress"}}};
+        list.back().fetchGoal = true;
         list.push_back(fault("churn-all", std::chrono::milliseconds(250), true));
+        list.push_back(fault("history-flood", std::chrono::milliseconds(250)));
+        list.back().length = std::chrono::minutes(2);
+        list.back().fetchGoal = true;
         for (const char* name : {"item-flood",
                                  "bare-item-flood",
                                  "key-churn",

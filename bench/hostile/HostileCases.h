@@ -15,6 +15,10 @@ struct HostileCase {
     std::chrono::milliseconds blockGoal{1000};
     // Whether the goal for building a fetch request applies: many items in every collector.
     bool requestGoal = false;
+    // How long the case runs; the benchmark's length when zero.
+    std::chrono::seconds length{0};
+    // Whether the goal of fresh data throughout applies: the agent answers every fetch in full.
+    bool fetchGoal = false;
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);
