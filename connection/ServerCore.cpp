@@ -97,16 +97,28 @@ void ServerCore::cleanup() {
 }
 
 void ServerCore::setStatCollector(const QString& type, std::shared_ptr<StatCollector> collector) {
+    if (const auto held = m_statCollectors.find(type);
+        held != m_statCollectors.end() && held->second && held->second != collector)
+        held->second->setSampleBudget(nullptr);
+    if (collector)
+        collector->setSampleBudget(&m_sampleBudget);
     m_statCollectors.insert_or_assign(type, std::move(collector));
     listStatCollectors();
 }
 
 void ServerCore::removeStatCollector(const QString& type) {
+    if (const auto held = m_statCollectors.find(type); held != m_statCollectors.end() && held->second)
+        held->second->setSampleBudget(nullptr);
     m_statCollectors.erase(type);
     listStatCollectors();
 }
 
 void ServerCore::clearStatCollectors() {
+    // A graph may hold a collector a little longer: it counts nowhere from now on.
+    for (const auto& [type, collector] : m_statCollectors) {
+        if (collector)
+            collector->setSampleBudget(nullptr);
+    }
     m_statCollectors.clear();
     m_statCollectorList.clear();
     m_statCollectorsByUtf8Type.clear();
@@ -342,6 +354,17 @@ QString ServerCore::detailedStatusDescription() const {
 
 QString ServerCore::description() const {
     return QString("name = %1, uuid = %2, server uuid = %3").arg(m_name, m_uuid, serverUUID);
+}
+
+bool ServerCore::sampleBudgetShows(const StatCollector& collector) const {
+    return selected && !isCollectorDisabled(&collector);
+}
+
+void ServerCore::sampleBudgetDroppedSamples() {
+    VNKDeviceLog(
+        QString("Server '%1' holds as many samples as a server may, %2 MiB; the samples beyond are dropped")
+            .arg(m_name)
+            .arg(m_sampleBudget.bound() >> 20));
 }
 
 void ServerCore::collectorReachedItemLimit(StatCollector* collector) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 24> switches = {{
+constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 25> switches = {{
     {"no-type", &AgentFaults::headerWithoutType},
     {"huge-length", &AgentFaults::hugeLength},
     {"negative-length", &AgentFaults::negativeLength},
@@ -21,6 +21,7 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 24> switches =
     {"bare-item-flood", &AgentFaults::bareItemFlood},
     {"key-churn", &AgentFaults::keyChurn},
     {"churn-all", &AgentFaults::churnAll},
+    {"history-flood", &AgentFaults::historyFlood},
     {"full-reply", &AgentFaults::fullReply},
     {"huge-attribute", &AgentFaults::hugeAttribute},
     {"huge-comment", &AgentFaults::hugeComment},

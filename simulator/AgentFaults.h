@@ -32,6 +32,8 @@ struct AgentFaults {
     bool keyChurn = false;           // a live network element of 4,000 interfaces, new keys each reply
     bool churnAll = false;           // every statistic of items lists 10,000 in its live scale: its own and
                                      // copies of them under keys new with each reply
+    bool historyFlood = false;       // every reply brings 10,000 items of a statistic 600 samples each in a
+                                     // history scale not flooded before (see ReplyFraming::withHistoryFlood)
     bool fullReply = false;          // the body is 64 MiB long, the statistics padded with interfaces of a
                                      // sample each; compressed, it is 64 MiB of stored blocks
     bool hugeAttribute = false;      // the body is 64 MiB long, nearly all of it one attribute's value
@@ -42,6 +44,8 @@ struct AgentFaults {
     static constexpr int kFloodItems = 12000;
     static constexpr int kChurnItems = 4000;
     static constexpr int kChurnAllItems = 10000;
+    static constexpr int kHistoryFloodItems = 10000;
+    static constexpr int kHistoryFloodSamples = 600;
     static constexpr qint64 kFullReplyBytes = qint64(64) << 20;
     std::chrono::milliseconds replyDelay{0}; // every reply, and the TLS handshake, waits this long
     // The hello, the client details or a fetch is answered by a bare header of this type instead (empty: a

@@ -1,6 +1,7 @@
 #include "CaseRun.h"
 
 #include "EventLoopProbe.h"
+#include "FetchProbe.h"
 #include "ProcessStatus.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "kit/ZADWindow.h"
@@ -152,14 +153,19 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
         }
         probe.start();
     }
+    FetchProbe fetches(*server);
+    fetches.start();
     QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
     runFor(length);
     probe.stop();
+    fetches.stop();
 
     CaseMeasurement measurement;
     measurement.peakAddedKiB = statusKiB("VmHWM") - baseline;
     measurement.longestBlockMs = probe.longestBlock().count();
     measurement.blocksOverGoal = probe.blocksOver(hostile.blockGoal);
+    measurement.longestFetchWaitMs = fetches.longestWait().count();
+    measurement.fetches = fetches.updates();
     if (server->connectionStatus == 10)
         measurement.requestMs = requestMilliseconds(*server);
     measurement.items = itemsHeld(*server);

@@ -11,7 +11,8 @@ HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std
 }
 
 HostileCase profile(const QString& name, std::function<void(const QString&)> prepare) {
-    return {name, {"--compress"}, std::chrono::milliseconds(250), false, std::move(prepare)};
+    // The agent behaves: the session must keep fetching beside the profile.
+    return {name, {"--compress"}, std::chrono::milliseconds(250), false, std::move(prepare), {}, true};
 }
 
 } // namespace
@@ -19,7 +20,11 @@ HostileCase profile(const QString& name, std::function<void(const QString&)> pre
 const std::vector<HostileCase>& HostileCase::all() {
     static const std::vector<HostileCase> cases = [] {
         std::vector<HostileCase> list{{"none", {"--compress"}}};
+        list.back().fetchGoal = true;
         list.push_back(fault("churn-all", std::chrono::milliseconds(250), true));
+        list.push_back(fault("history-flood", std::chrono::milliseconds(250)));
+        list.back().length = std::chrono::minutes(2);
+        list.back().fetchGoal = true;
         for (const char* name : {"item-flood",
                                  "bare-item-flood",
                                  "key-churn",

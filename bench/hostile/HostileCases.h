@@ -21,6 +21,10 @@ struct HostileCase {
     // the program's start: memory from before the settings are read, the event loop from the window's
     // showing.
     std::function<void(const QString& profile)> prepareProfile = nullptr;
+    // How long the case runs; the benchmark's length when zero.
+    std::chrono::seconds length{0};
+    // Whether the goal of fresh data throughout applies: the agent answers every fetch in full.
+    bool fetchGoal = false;
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);

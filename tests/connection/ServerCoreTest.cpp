@@ -258,6 +258,9 @@ TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
             mapped.push_back(collector.get());
         return mapped;
     };
+    // Every collector the server has met, mapped or let go: only the mapped ones count their samples against
+    // its budget, and one let go outlives it safely.
+    std::vector<std::shared_ptr<StatCollector>> met;
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -277,6 +280,16 @@ TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
         step.change();
         EXPECT_EQ(server->statCollectors().size(), step.count);
         EXPECT_EQ(server->statCollectorList(), listed());
+        for (const auto& [type, collector] : server->statCollectors()) {
+            if (std::find(met.begin(), met.end(), collector) == met.end())
+                met.push_back(collector);
+        }
+        for (const auto& collector : met) {
+            const std::vector<StatCollector*> mapped = listed();
+            const bool isMapped = std::find(mapped.begin(), mapped.end(), collector.get()) != mapped.end();
+            EXPECT_EQ(collector->sampleBudget(), isMapped ? &server->sampleBudget() : nullptr)
+                << collector->statType().toStdString();
+        }
         for (const char* type : {"cpu", "disks", "load", "memory", "mem", "memoryx"}) {
             const auto found = server->statCollectors().find(QString(type));
             EXPECT_EQ(server->statCollectorOfType(type),
@@ -284,6 +297,11 @@ TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
                 << type;
         }
     }
+    // A server that goes while a graph still holds one of its collectors leaves it counted nowhere.
+    server->setStatCollector("cpu", made("cpu"));
+    const std::shared_ptr<StatCollector> outliving = server->statCollectors().begin()->second;
+    server.reset();
+    EXPECT_EQ(outliving->sampleBudget(), nullptr);
 }
 
 TEST_F(ServerCoreTest, EjectStopsEverythingAndTellsTheManager) {
