@@ -20,7 +20,8 @@ public:
         stream->setEventHandler([this](Event event) { events.append(event); });
     }
 
-    // Open (and secured, against a TLS server) and ready to write.
+    // Open (and secured at both ends, against a TLS server) and ready to write. The server's end finishes
+    // after the client's: a close asked of it before then would never come, nor what it sent.
     bool openTo(LoopbackServer& server, Security security) {
         stream->openToAddress({server.serverAddress(), server.port()});
         if (!TestSupport::waitUntil([&] { return events.contains(Event::Opened); }) ||
@@ -28,7 +29,9 @@ public:
             return false;
         if (security == Security::Plain)
             return true;
-        return stream->startTls({}) && TestSupport::waitUntil([&] { return stream->canAcceptBytes(); });
+        return stream->startTls({}) && TestSupport::waitUntil([&] {
+                   return stream->canAcceptBytes() && server.connection()->isEncrypted();
+               });
     }
 
     // Reads until the end, waiting for the stream between reads.
