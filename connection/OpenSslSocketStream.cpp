@@ -289,9 +289,9 @@ qint64 OpenSslSocketStream::write(const char* data, qint64 length) {
         }
     }
     if (isPeerGone(failure)) {
+        // Nothing more goes out; what the peer sent before it went is still to be read, and the reads find
+        // its end.
         m_writeBlocked = true;
-        peerGone();
-        endIfDrained();
         return 0;
     }
     setFailed({StreamError::Domain::Posix, failure != 0 ? failure : EIO, {}});

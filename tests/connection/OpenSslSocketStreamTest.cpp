@@ -1,5 +1,5 @@
-// The stream of real connections over loopback: what a peer sends while no read asks for it, its end, and
-// a host name that stands for several addresses.
+// The stream of real connections over loopback: what a peer sends while no read asks for it, its end (also
+// where a write finds it gone first), and a host name that stands for several addresses.
 #include "connection/OpenSslSocketStream.h"
 
 #include "LoopbackServer.h"
@@ -132,6 +132,28 @@ TEST(OpenSslSocketStream, BurstBehindHeldBytesIsReadWholeWhileThePeerWaits) {
         const QByteArray read = client.readUntil(held.size() + burst.size());
         EXPECT_EQ(read.size(), held.size() + burst.size());
         EXPECT_TRUE(read == held + burst);
+        EXPECT_FALSE(client.events.contains(Event::ErrorOccurred));
+    });
+}
+
+TEST(OpenSslSocketStream, ReplyOfAPeerGoneIsReadWholeAfterAWriteFindsItGone) {
+    // More than the hold takes, so that most of it is still in the socket when the write fails.
+    const QByteArray reply = numberedLines(64 * 1024);
+    onEachSecurity([&](LoopbackServer& server, Client& client) {
+        server.send(reply);
+        server.closeConnection();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return server.connection()->state() == QAbstractSocket::UnconnectedState; }));
+        // The first write draws the closed peer's reset, a later one finds the connection broken.
+        qint64 written = 0;
+        do
+            written = client.stream->write("request", 7);
+        while (written > 0);
+        EXPECT_EQ(written, 0);
+        const QByteArray read = client.readToEnd();
+        EXPECT_EQ(read.size(), reply.size());
+        EXPECT_TRUE(read == reply);
+        EXPECT_EQ(client.events.count(Event::EndEncountered), 1);
         EXPECT_FALSE(client.events.contains(Event::ErrorOccurred));
     });
 }
