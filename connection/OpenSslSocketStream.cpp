@@ -290,9 +290,9 @@ qint64 OpenSslSocketStream::write(const char* data, qint64 length) {
         }
     }
     if (isPeerGone(failure)) {
+        // Nothing more goes out; what the peer sent before it went is still to be read, and the reads find
+        // its end.
         m_writeBlocked = true;
-        peerGone();
-        endIfDrained();
         return 0;
     }
     setFailed({StreamError::Domain::Posix, failure != 0 ? failure : EIO, {}});
@@ -414,11 +414,13 @@ void OpenSslSocketStream::readable() {
     if (writeWaited)
         m_writeBlocked = false;
     // No read has emptied the socket since the last event: whoever reads is not reading now, so what came
-    // is taken in, lest an end or an endless sender go unseen or keep the loop busy.
-    if (m_readable || !m_held.isEmpty())
+    // is taken in, lest an end or an endless sender go unseen or keep the loop busy. Readable either way:
+    // a hold that fills up may leave the rest of a record in the TLS library, where no readiness tells of
+    // it.
+    const bool unread = m_readable || !m_held.isEmpty();
+    m_readable = true;
+    if (unread)
         holdIncoming();
-    else
-        m_readable = true;
     const QPointer<OpenSslSocketStream> self(this);
     if (m_error.domain != StreamError::Domain::None) {
         deliver(Event::ErrorOccurred);
