@@ -4,38 +4,101 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 const double kZeros[StorageModes::kMaxValues] = {};
 constexpr int kSlots = StorageModes::kRingSlots;
 constexpr int kSmallestStorage = 4;
+// What the allocator keeps beside each block.
+constexpr qint64 kAllocationBytes = 16;
+// What a ring that holds anything takes beside its slots: its entry in its account's list, and what the
+// allocator keeps beside that entry and the three blocks of its slots.
+constexpr qint64 kBesideSlotsBytes = 24 + 4 * kAllocationBytes;
 } // namespace
 
+SampleRing::~SampleRing() {
+    if (m_account)
+        m_account->remove(*this, m_entry);
+}
+
 void SampleRing::load(int mode, int valueCount) {
-    m_valueCount = std::clamp(valueCount, 0, StorageModes::kMaxValues);
+    // Mode and value count decide the list and the size of a slot: the ring leaves its account meanwhile.
+    SampleRingAccount* account = m_account;
+    setAccount(nullptr);
     release();
+    m_mode = mode;
+    m_valueCount = std::clamp(valueCount, 0, StorageModes::kMaxValues);
     config.interval = double(StorageModes::kSecondsPerSlot[mode]);
     config.historyIndex = StorageModes::kHistoryIndex[mode];
     config.valuesLoaded = true;
+    setAccount(account);
+}
+
+void SampleRing::setAccount(SampleRingAccount* account) {
+    if (account == m_account)
+        return;
+    if (m_account)
+        m_account->remove(*this, m_entry);
+    m_account = account;
+    if (m_account)
+        m_account->add(*this, m_entry);
+}
+
+void SampleRing::countOwnRecord() {
+    const qint64 before = heldBytes();
+    m_recordBytes = qint64(sizeof(SampleRing)) + kAllocationBytes;
+    heldChanged(before);
+}
+
+qint64 SampleRing::ownRecordBytes() {
+    return qint64(sizeof(SampleRing)) + kAllocationBytes + kBesideSlotsBytes;
+}
+
+void SampleRing::heldChanged(qint64 before) {
+    if (m_account)
+        m_account->ringChanged(*this, before, m_entry);
+}
+
+qint64 SampleRing::slotBytes() const {
+    return qint64(sizeof(SlotHeader) + size_t(m_valueCount) * sizeof(double) + sizeof(uint16_t));
+}
+
+qint64 SampleRing::heldBytesFor(int capacity) const {
+    const qint64 held = qint64(capacity) * slotBytes() + m_recordBytes;
+    return held > 0 ? held + kBesideSlotsBytes : 0;
+}
+
+int SampleRing::capacityFor(int count) const {
+    if (count <= m_capacity)
+        return m_capacity;
+    const int capacity = std::min(kSlots, std::max({count, kSmallestStorage, 2 * m_capacity}));
+    // Past half the ring, the next doubling would be cut short at the full ring anyway: taking the full
+    // ring now spares a last copy and the hole that its freed storage leaves among other rings.
+    return 2 * capacity > kSlots ? kSlots : capacity;
+}
+
+qint64 SampleRing::bytesToStore(int count) const {
+    return heldBytesFor(capacityFor(std::min(count, kSlots))) - heldBytes();
 }
 
 void SampleRing::release() {
+    const qint64 before = heldBytes();
     std::vector<SlotHeader>().swap(m_headers);
     std::vector<double>().swap(m_values);
+    std::vector<uint16_t>().swap(m_byIdentifier);
     m_head = 0;
     m_size = 0;
     m_capacity = 0;
     changed();
+    heldChanged(before);
 }
 
-void SampleRing::reserve(int slots) {
-    if (slots <= m_capacity)
+void SampleRing::reserve(int count) {
+    if (count <= m_capacity)
         return;
-    int capacity = std::min(kSlots, std::max({slots, kSmallestStorage, 2 * m_capacity}));
-    // Past half the ring, the next doubling would be cut short at the full ring anyway: taking the full
-    // ring now spares a last copy and the hole that its freed storage leaves among other rings.
-    if (2 * capacity > kSlots)
-        capacity = kSlots;
+    const qint64 before = heldBytes();
+    const int capacity = capacityFor(count);
     std::vector<SlotHeader> headers(size_t(capacity), SlotHeader{0, 0, 1, 0});
     std::vector<double> values(size_t(capacity) * size_t(m_valueCount), 0.0);
     for (int i = 0; i < m_size; ++i) {
@@ -48,6 +111,7 @@ void SampleRing::reserve(int slots) {
     m_values.swap(values);
     m_head = 0;
     m_capacity = capacity;
+    heldChanged(before);
 }
 
 int SampleRing::position(int index) const {
@@ -96,11 +160,11 @@ void SampleRing::clear(ClearStyle style) {
     std::fill(m_values.begin(), m_values.end(), 0.0);
 }
 
-void SampleRing::push(int n) {
+void SampleRing::push(int n, bool mayGrow) {
     if (m_size == 0 || n <= 0 || n >= kSlots)
         return;
     changed();
-    const int newSize = std::min(kSlots, m_size + n);
+    const int newSize = std::min(mayGrow ? kSlots : m_capacity, m_size + n);
     reserve(newSize);
     // Slots 0..kept-1 hold something of their own to keep; the rest of 0..n-1 held nothing.
     const int kept = std::min(n, m_size);
@@ -114,7 +178,7 @@ void SampleRing::push(int n) {
         for (int j = newSize - 1; j >= n; --j)
             copySlot(j - n, j);
     }
-    for (int j = kept; j < n; ++j)
+    for (int j = kept; j < std::min(n, newSize); ++j)
         clearSlot(j);
     m_size = newSize;
 }
@@ -189,18 +253,21 @@ std::pair<double, double> SampleRing::storedRange() const {
 }
 
 int SampleRing::findInDisorder(double sampleID) const {
+    // Counted in what a slot costs, so it takes no room the ring was not granted.
     if (m_byIdentifier.empty()) {
-        m_byIdentifier.reserve(size_t(m_size));
-        for (int i = 0; i < m_size; ++i)
-            m_byIdentifier.push_back({storedHeader(i).sampleID, i});
-        std::sort(m_byIdentifier.begin(), m_byIdentifier.end(), [](const auto& a, const auto& b) {
-            return a.sampleID != b.sampleID ? a.sampleID < b.sampleID : a.slot < b.slot;
+        m_byIdentifier.resize(size_t(m_size));
+        std::iota(m_byIdentifier.begin(), m_byIdentifier.end(), uint16_t(0));
+        std::sort(m_byIdentifier.begin(), m_byIdentifier.end(), [this](uint16_t a, uint16_t b) {
+            const double idA = storedHeader(a).sampleID;
+            const double idB = storedHeader(b).sampleID;
+            return idA != idB ? idA < idB : a < b;
         });
     }
-    const auto found = std::lower_bound(m_byIdentifier.begin(), m_byIdentifier.end(), sampleID,
-                                        [](const IdentifiedSlot& a, double id) { return a.sampleID < id; });
-    if (found != m_byIdentifier.end() && found->sampleID == sampleID)
-        return found->slot;
+    const auto found =
+        std::lower_bound(m_byIdentifier.begin(), m_byIdentifier.end(), sampleID,
+                         [this](uint16_t slot, double id) { return storedHeader(slot).sampleID < id; });
+    if (found != m_byIdentifier.end() && storedHeader(*found).sampleID == sampleID)
+        return *found;
     return sampleID == 0 && m_size < kSlots ? m_size : -1;
 }
 

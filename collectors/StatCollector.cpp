@@ -17,12 +17,16 @@ StatCollector::StatCollector(QString statType, int sampleCount, int storageType)
     for (int mode = 0; mode < StorageModes::kCount; ++mode) {
         m_rings[mode].load(mode, m_sampleValueCount);
         m_rings[mode].config.sampleID = 1.0;
+        m_rings[mode].setAccount(&m_account);
     }
 }
 
 StatCollector::~StatCollector() {
-    for (const auto& item : m_items)
+    setSampleBudget(nullptr);
+    for (const auto& item : m_items) {
+        item->setAccount(nullptr);
         item->parent = nullptr;
+    }
 }
 
 double StatCollector::updateFrequencyForVersion(qint64 protocolVersion) const {
@@ -97,8 +101,69 @@ void StatCollector::clearAllStorages() {
 }
 
 void StatCollector::pushSamplesAtIndex(qint64 mode, qint64 n) {
-    if (StorageModes::isValid(mode) && n > 0 && n < StorageModes::kRingSlots)
-        m_rings[mode].push(int(n));
+    if (!StorageModes::isValid(mode) || n <= 0 || n >= StorageModes::kRingSlots)
+        return;
+    SampleRing& ring = m_rings[mode];
+    // An empty ring has nothing to move: the samples that follow ask for their room.
+    const int stored = ring.storedSlots();
+    ring.push(int(n), stored == 0 || mayGrowRing(nullptr, mode, ring.bytesToStore(stored + int(n))));
+}
+
+void StatCollector::setSampleBudget(SampleBudget* budget) {
+    SampleBudget* old = m_account.budget();
+    if (budget == old)
+        return;
+    if (old)
+        old->remove(this);
+    m_account.setBudget(budget);
+    if (budget)
+        budget->add(this);
+}
+
+SampleBudget::Standing StatCollector::standingOf(const StatCollectorItem* item, qint64 mode) const {
+    using Standing = SampleBudget::Standing;
+    const SampleBudget* budget = m_account.budget();
+    if (mode == 0)
+        return budget && budget->shows(*this) ? Standing::ShownLive : Standing::HiddenLive;
+    // Few items are selected: most history is known to be hidden without asking the server.
+    const bool viewed = (item ? item->selected : selected) && budget && budget->shows(*this);
+    return viewed ? Standing::ShownHistory : Standing::HiddenHistory;
+}
+
+bool StatCollector::mayGrowRing(const StatCollectorItem* item, qint64 mode, qint64 bytes) {
+    SampleBudget* budget = m_account.budget();
+    return bytes <= 0 || !budget || budget->hasRoom(bytes) || budget->makeRoom(bytes, standingOf(item, mode));
+}
+
+bool StatCollector::ringViewed(const SampleRing& ring) const {
+    return standingOf(ring.item(), ring.mode()) == SampleBudget::Standing::ShownHistory;
+}
+
+void StatCollector::releaseRings(SampleBudget::Standing standing, qint64 wanted) {
+    using Standing = SampleBudget::Standing;
+    const bool history = standing == Standing::HiddenHistory || standing == Standing::ShownHistory;
+    // Live rings stand as their collector does, and history is viewed only where its collector is shown.
+    const bool shown = standingOf(nullptr, 0) == Standing::ShownLive;
+    if ((standing == Standing::HiddenLive && shown) || (standing == Standing::ShownHistory && !shown))
+        return;
+    const SampleRingAccount::Rings& rings = history ? m_account.history() : m_account.live();
+    const qint64 goal = m_account.held() - wanted;
+    for (auto it = rings.begin(); it != rings.end() && m_account.held() > goal;) {
+        // Releasing a ring takes it off the list.
+        SampleRing& ring = **it++;
+        if (!history || ringViewed(ring) == (standing == Standing::ShownHistory))
+            releaseRing(ring);
+    }
+}
+
+void StatCollector::releaseRing(SampleRing& ring) {
+    if (StatCollectorItem* item = ring.item()) {
+        item->releaseRing(ring.mode());
+        return;
+    }
+    ring.release();
+    if (m_peaks)
+        m_peaks->stale[ring.mode()] = true;
 }
 
 double StatCollector::lowestSampleForStorageType(qint64 mode) const {
@@ -157,6 +222,7 @@ std::shared_ptr<StatCollectorItem> StatCollector::newItemWithKey(const QString& 
     item->key = key;
     item->temporary = false;
     item->parent = this;
+    item->setAccount(&m_account);
     m_items.push_back(item);
     m_itemsByKey.emplace(key, item);
     return item;
@@ -182,6 +248,7 @@ bool StatCollector::removeOldItems(std::vector<std::shared_ptr<StatCollectorItem
     if (gone == m_items.end())
         return false;
     for (auto it = gone; it != m_items.end(); ++it) {
+        (*it)->setAccount(nullptr);
         (*it)->parent = nullptr;
         m_itemsByKey.erase((*it)->key);
     }
@@ -344,6 +411,8 @@ void StatCollector::xmlAddSample(const XmlAttributes& attributes, qint64 mode, q
     if (identifier == 0)
         identifier = newest + 1;
     if (identifier < 1 || identifier <= newest || !StorageModes::isValidSlot(slot))
+        return;
+    if (slot >= ring.capacity() && !mayGrowRing(nullptr, mode, ring.bytesToStore(int(slot) + 1)))
         return;
     SampleWriter::write(ring, int(slot), sample, identifier, SampleWriter::EmptyRule::Integer);
 }

@@ -2,7 +2,9 @@
 
 #include "collectors/CollectorConfig.h"
 #include "collectors/ItemRequestGroups.h"
+#include "collectors/SampleBudget.h"
 #include "collectors/SampleRing.h"
+#include "collectors/SampleRingAccount.h"
 #include "collectors/StatCollectorDelegate.h"
 #include "collectors/StatCollectorItem.h"
 #include "collectors/StorageModes.h"
@@ -81,6 +83,18 @@ public:
     void pushSamplesAtIndex(qint64 mode, qint64 n);
     virtual double lowestSampleForStorageType(qint64 mode) const;
 
+    // The server's budget, which the rings of the collector and of its items count against; none: they
+    // count nowhere and grow as they please.
+    void setSampleBudget(SampleBudget* budget);
+    SampleBudget* sampleBudget() const { return m_account.budget(); }
+    // What the rings of the collector and of its items hold.
+    qint64 heldSampleBytes() const { return m_account.held(); }
+    // Whether a ring of the collector (item none) or of one of its items may take `bytes` more; the budget
+    // makes room for it when it can.
+    bool mayGrowRing(const StatCollectorItem* item, qint64 mode, qint64 bytes);
+    // Releases rings that stand so, the oldest first, until `wanted` bytes are let go or none is left.
+    void releaseRings(SampleBudget::Standing standing, qint64 wanted);
+
     // The most items a collector holds, temporary ones included, enough for a host of containers with
     // thousands of interfaces. Items beyond it are not made: what an agent reports of them is ignored, and
     // the delegates hear of it once.
@@ -153,11 +167,17 @@ protected:
 private:
     void writeItemGroupRequest(QByteArray& bytes);
     void reportItemLimit();
+    SampleBudget::Standing standingOf(const StatCollectorItem* item, qint64 mode) const;
+    // Whether the window shows the ring's samples: its holder's details page is open.
+    bool ringViewed(const SampleRing& ring) const;
+    void releaseRing(SampleRing& ring);
 
     QString m_statType;
     int m_sampleValueCount;
     int m_storageType;
     std::shared_ptr<CollectorConfig> m_config;
+    // Before the rings, which leave it when they go.
+    SampleRingAccount m_account;
     std::array<SampleRing, StorageModes::kCount> m_rings;
     // Peaks are recomputed when read after a sample reached their ring, not once per sample of a batch.
     // Only graphs read them: a collector that none draws holds none.

@@ -31,9 +31,45 @@ const SampleRing* StatCollectorItem::ring(qint64 mode) const {
 }
 
 SampleRing& StatCollectorItem::ringOf(qint64 mode) {
-    if (!m_rings[mode])
+    if (!m_rings[mode]) {
         m_rings[mode] = std::make_unique<SampleRing>();
+        SampleRing& made = *m_rings[mode];
+        made.setItem(this);
+        // The live ring comes and goes with the item, as many as the collector's items; a history ring
+        // comes with samples, and its record counts with them.
+        if (mode != 0)
+            made.countOwnRecord();
+        made.setAccount(m_account);
+    }
     return *m_rings[mode];
+}
+
+void StatCollectorItem::setAccount(SampleRingAccount* account) {
+    m_account = account;
+    for (const auto& r : m_rings) {
+        if (r)
+            r->setAccount(account);
+    }
+}
+
+bool StatCollectorItem::mayTake(qint64 mode, qint64 bytes) {
+    return bytes <= 0 || !parent || parent->mayGrowRing(this, mode, bytes);
+}
+
+bool StatCollectorItem::mayStore(const SampleRing& ring, int count) {
+    // Asked for every sample written: most land in the storage the ring has.
+    return count <= ring.capacity() || mayTake(ring.mode(), ring.bytesToStore(count));
+}
+
+void StatCollectorItem::releaseRing(qint64 mode) {
+    if (!StorageModes::isValid(mode) || !m_rings[mode])
+        return;
+    if (mode != 0) {
+        m_rings[mode].reset();
+        return;
+    }
+    m_rings[0]->release();
+    liveRingChanged();
 }
 
 StatSample StatCollectorItem::emptySample(double identifier) const {
@@ -76,12 +112,17 @@ void StatCollectorItem::loadStorageAtIndex(qint64 mode) {
         liveRingChanged();
 }
 
-void StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
-    if (!StorageModes::isValid(mode) || ring(mode))
-        return;
+bool StatCollectorItem::checkDynamicallyLoadedValues(qint64 mode) {
+    if (!StorageModes::isValid(mode))
+        return false;
+    if (ring(mode))
+        return true;
+    if (!mayTake(mode, SampleRing::ownRecordBytes()))
+        return false;
     loadStorageAtIndex(mode);
     if (parent)
         parent->itemLoadedValues(this);
+    return true;
 }
 
 void StatCollectorItem::clearStorageForType(qint64 mode) {
@@ -97,11 +138,13 @@ void StatCollectorItem::clearAllStorages() {
 }
 
 void StatCollectorItem::pushSamplesAtIndex(qint64 mode, qint64 n) {
-    if (!StorageModes::isValid(mode))
+    if (!checkDynamicallyLoadedValues(mode))
         return;
-    checkDynamicallyLoadedValues(mode);
-    if (n > 0 && n < StorageModes::kRingSlots)
-        ringOf(mode).push(int(n));
+    if (n > 0 && n < StorageModes::kRingSlots) {
+        SampleRing& r = *m_rings[mode];
+        // An empty ring has nothing to move: the samples that follow ask for their room.
+        r.push(int(n), r.storedSlots() == 0 || mayStore(r, r.storedSlots() + int(n)));
+    }
     if (mode == 0)
         liveRingChanged();
 }
@@ -146,20 +189,19 @@ void StatCollectorItem::writeSlot(SampleRing& ring, const SampleWriter::Sample& 
 }
 
 void StatCollectorItem::xmlAddSample(const XmlAttributes& attributes, qint64 mode, qint64 slot) {
-    if (!StorageModes::isValid(mode))
+    if (!checkDynamicallyLoadedValues(mode) || !StorageModes::isValidSlot(slot))
         return;
-    checkDynamicallyLoadedValues(mode);
-    if (!StorageModes::isValidSlot(slot))
+    SampleRing& ring = *m_rings[mode];
+    if (!mayStore(ring, int(slot) + 1))
         return;
     const SampleWriter::Sample sample = SampleWriter::read(*config, attributes);
-    writeSlot(ringOf(mode), sample, sample.identifier, int(slot));
+    writeSlot(ring, sample, sample.identifier, int(slot));
 }
 
 void StatCollectorItem::addSample(const XmlAttributes& attributes, qint64 mode) {
-    if (!StorageModes::isValid(mode))
+    if (!checkDynamicallyLoadedValues(mode))
         return;
-    checkDynamicallyLoadedValues(mode);
-    SampleRing& ring = ringOf(mode);
+    SampleRing& ring = *m_rings[mode];
     const SampleWriter::Sample sample = SampleWriter::read(*config, attributes);
     double identifier = sample.identifier;
     const double newest = ring.slotID(0);
@@ -167,8 +209,9 @@ void StatCollectorItem::addSample(const XmlAttributes& attributes, qint64 mode) 
         identifier = newest + 1;
     if (identifier < 1 || identifier <= newest)
         return;
-    ring.push(1);
-    writeSlot(ring, sample, identifier, 0);
+    ring.push(1, ring.storedSlots() == 0 || mayStore(ring, ring.storedSlots() + 1));
+    if (mayStore(ring, 1))
+        writeSlot(ring, sample, identifier, 0);
 }
 
 int StatCollectorItem::sort(const StatCollectorItem& other) const {

@@ -50,7 +50,8 @@ public:
     // The identifiers that sampleWithIdentifier may find a sample of, lowest and highest.
     std::pair<double, double> heldIdentifierRange(qint64 mode) const;
     void loadStorageAtIndex(qint64 mode);
-    void checkDynamicallyLoadedValues(qint64 mode);
+    // Loads the mode's ring when it is not, if the budget has room for it; whether it is loaded.
+    bool checkDynamicallyLoadedValues(qint64 mode);
     void clearStorageForType(qint64 mode);
     void clearAllStorages();
     void pushSamplesAtIndex(qint64 mode, qint64 n);
@@ -58,6 +59,10 @@ public:
     double lowestSampleForStorageType(qint64 mode) const;
     // The slots that the item's rings store, all modes together: what its samples cost.
     qsizetype storedSlots() const;
+    // Where what its rings hold is counted: its collector's account while it belongs to one.
+    void setAccount(SampleRingAccount* account);
+    // Lets go of a ring to make room: a history ring is no longer loaded, the live ring keeps no slot.
+    void releaseRing(qint64 mode);
 
     // Ingestion.
     virtual void xmlResetAttributes() {}
@@ -79,11 +84,15 @@ private:
     void writeSlot(SampleRing& ring, const SampleWriter::Sample& sample, double identifier, int slot);
     // The mode's ring, made when first needed.
     SampleRing& ringOf(qint64 mode);
+    // Whether the ring may store its newest `count` slots: it does, or its collector grants the room.
+    bool mayStore(const SampleRing& ring, int count);
+    bool mayTake(qint64 mode, qint64 bytes);
     // Called after anything that may change the live ring's newest sample.
     void liveRingChanged();
 
     int m_sampleValueCount;
     const quint64 m_serial;
+    SampleRingAccount* m_account = nullptr;
     // The live ring's newest identifier, kept here because every fetch request reads it for every item and
     // the rings lie far apart in memory; beside the flags that a request reads too.
     double m_newestLive = 0;

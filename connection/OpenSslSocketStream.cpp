@@ -33,6 +33,7 @@ SSL_CTX* clientContext() {
             std::signal(SIGPIPE, SIG_IGN);
         SSL_CTX* made = SSL_CTX_new(TLS_client_method());
         if (made) {
+            // Older agents speak only TLS 1.0 or 1.1; SSL 3 stays off.
             SSL_CTX_set_min_proto_version(made, TLS1_VERSION);
             // Reads take whole bursts in one call.
             SSL_CTX_set_mode(made, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
@@ -289,9 +290,9 @@ qint64 OpenSslSocketStream::write(const char* data, qint64 length) {
         }
     }
     if (isPeerGone(failure)) {
+        // Nothing more goes out; what the peer sent before it went is still to be read, and the reads find
+        // its end.
         m_writeBlocked = true;
-        peerGone();
-        endIfDrained();
         return 0;
     }
     setFailed({StreamError::Domain::Posix, failure != 0 ? failure : EIO, {}});
@@ -314,6 +315,10 @@ bool OpenSslSocketStream::startTls(const TlsSettings& settings) {
         loadTrustedRoots(context);
         SSL_set_verify(m_ssl.get(), SSL_VERIFY_PEER, nullptr);
         SSL_set1_host(m_ssl.get(), name.constData());
+    } else {
+        // Nothing of the peer is checked, so the library's security level protects nothing here; at its
+        // default it refuses the signatures of TLS 1.0 and 1.1, which older agents speak.
+        SSL_set_security_level(m_ssl.get(), 0);
     }
     if (!name.isEmpty() && QHostAddress(m_hostName).isNull())
         SSL_set_tlsext_host_name(m_ssl.get(), name.constData());
@@ -409,11 +414,13 @@ void OpenSslSocketStream::readable() {
     if (writeWaited)
         m_writeBlocked = false;
     // No read has emptied the socket since the last event: whoever reads is not reading now, so what came
-    // is taken in, lest an end or an endless sender go unseen or keep the loop busy.
-    if (m_readable || !m_held.isEmpty())
+    // is taken in, lest an end or an endless sender go unseen or keep the loop busy. Readable either way:
+    // a hold that fills up may leave the rest of a record in the TLS library, where no readiness tells of
+    // it.
+    const bool unread = m_readable || !m_held.isEmpty();
+    m_readable = true;
+    if (unread)
         holdIncoming();
-    else
-        m_readable = true;
     const QPointer<OpenSslSocketStream> self(this);
     if (m_error.domain != StreamError::Domain::None) {
         deliver(Event::ErrorOccurred);

@@ -55,6 +55,9 @@ OrvixCloudManager::OrvixCloudManager(ServerManagerCore& servers, UserDefaults& d
     : m_servers(servers)
     , m_defaults(defaults)
     , m_database(database) {
+    m_mergeTimer.setSingleShot(true);
+    m_mergeTimer.setInterval(0);
+    connect(&m_mergeTimer, &QTimer::timeout, this, &OrvixCloudManager::mergeSlice);
     notifications.addObserver(this, accountChangedNotification, [this] { checkCredentials(); });
     // Switching the mirror on takes effect at once rather than at the next launch.
     notifications.addObserver(this, settingsChangedNotification, [this] { checkCredentials(); });
@@ -102,33 +105,52 @@ void OrvixCloudManager::processNotification(const CloudNotification& notificatio
 void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records) {
     if (!syncEnabled())
         return;
+    m_unmerged.append(records);
+    if (!m_mergeTimer.isActive())
+        mergeSlice();
+}
+
+void OrvixCloudManager::mergeSlice() {
+    if (!syncEnabled()) {
+        m_unmerged.clear();
+        m_toMark.clear();
+        return;
+    }
     const QStringList deletedHere = m_defaults.objectForKey("deletedServers").toStringList();
-    QStringList toMark;
-    for (const CloudRecord& record : records) {
-        const QString uuid = record.objectForKey("uuid").toString();
-        // A discovered server is named by its own announcement: a record must not rename, redirect or
-        // remove it, nor make a hand-entered server that takes its identity.
-        if (record.isNull() || uuid.isEmpty() || uuid.startsWith(bonjourPrefix))
-            continue;
-        if (deletedHere.contains(uuid)) {
-            if (deletedMark(record) == 0 && !toMark.contains(uuid))
-                toMark.append(uuid);
-            continue;
-        }
-        m_recordMap.insert(uuid, record.recordName());
-        const bool exists = m_servers.serverWithUUID(uuid) != nullptr;
-        if (deletedMark(record) == 1) {
-            if (exists)
-                m_servers.removeServerWithUUID(uuid);
-        } else if (exists) {
-            m_servers.updateServerWithSettings(mergedSettings(record, uuid));
-        } else {
-            m_servers.addServerWithSettings(mergedSettings(record, uuid));
-        }
+    const qsizetype count = std::min<qsizetype>(mergeSliceSize, m_unmerged.size());
+    for (qsizetype i = 0; i < count; ++i)
+        mergeRecord(m_unmerged[i], deletedHere);
+    m_unmerged.remove(0, count);
+    if (!m_unmerged.isEmpty()) {
+        m_mergeTimer.start();
+        return;
     }
     // A server deleted here while the cloud still had it: the deletion reaches the cloud now.
-    for (const QString& uuid : toMark)
+    for (const QString& uuid : std::exchange(m_toMark, {}))
         delteServerWithUUID(uuid);
+}
+
+void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList& deletedHere) {
+    const QString uuid = record.objectForKey("uuid").toString();
+    // A discovered server is named by its own announcement: a record must not rename, redirect or
+    // remove it, nor make a hand-entered server that takes its identity.
+    if (record.isNull() || uuid.isEmpty() || uuid.startsWith(bonjourPrefix))
+        return;
+    if (deletedHere.contains(uuid)) {
+        if (deletedMark(record) == 0 && !m_toMark.contains(uuid))
+            m_toMark.append(uuid);
+        return;
+    }
+    m_recordMap.insert(uuid, record.recordName());
+    const bool exists = m_servers.serverWithUUID(uuid) != nullptr;
+    if (deletedMark(record) == 1) {
+        if (exists)
+            m_servers.removeServerWithUUID(uuid);
+    } else if (exists) {
+        m_servers.updateServerWithSettings(mergedSettings(record, uuid));
+    } else {
+        m_servers.addServerWithSettings(mergedSettings(record, uuid));
+    }
 }
 
 void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {

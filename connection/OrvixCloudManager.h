@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
@@ -39,7 +40,8 @@ public:
     // Marks the server's records deleted.
     void delteServerWithUUID(const QString& uuid);
 
-    // Applies fetched records to the server list.
+    // Applies fetched records to the server list: a slice of them at once, the rest a slice at each turn of
+    // the event loop, after those still waiting. Each record makes a server with its page and row.
     void processExistingRecords(const QList<CloudRecord>& records);
     // Uploads the stored servers that none of the fetched records holds.
     void performInitialSync(const QList<CloudRecord>& records);
@@ -49,12 +51,21 @@ public:
     // Server uuid to the name of its record, as the merges and the uploads of this run met them.
     const QHash<QString, QString>& recordMap() const { return m_recordMap; }
 
+    // Records merged at one turn of the event loop.
+    static constexpr int mergeSliceSize = 8;
+
 private:
     bool syncEnabled() const;
+    void mergeSlice();
+    void mergeRecord(const CloudRecord& record, const QStringList& deletedHere);
     void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
 
     ServerManagerCore& m_servers;
     UserDefaults& m_defaults;
     CloudDatabase& m_database;
     QHash<QString, QString> m_recordMap;
+    QList<CloudRecord> m_unmerged;
+    // Servers deleted here whose records are not yet marked: marked once the merge has gone through.
+    QStringList m_toMark;
+    QTimer m_mergeTimer;
 };

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
-#include <QTimer>
 
 #include <cfloat>
 #include <cmath>
@@ -73,11 +72,6 @@ QString RemoteConnection::statusDescription(qint64 status) {
 // Connecting
 
 bool RemoteConnection::connect() {
-    m_sslFallback = false;
-    return connectAttempt();
-}
-
-bool RemoteConnection::connectAttempt() {
     abandonReply();
     m_checkTimer.stop();
     m_server->connectionStatus = 1;
@@ -158,7 +152,7 @@ void RemoteConnection::onSocketDidConnectToHost(AsyncSocket*, const QString&, qu
 void RemoteConnection::secure() {
     VNKDeviceLog(QString("Server '%1' starting tls").arg(m_server->name()));
     m_server->startSecureTimeout();
-    // The TLS library has no older level than its floor, so the fallback attempt asks for the same.
+    // One handshake offers every version the agent may speak: a second attempt would offer the same.
     m_socket->startTLS(TlsSettings{});
 }
 
@@ -169,26 +163,32 @@ void RemoteConnection::onSocketDidSecure(AsyncSocket*) {
 
 // Disconnecting
 
-void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket*,
+void RemoteConnection::onSocketWillDisconnectWithError(AsyncSocket* socket,
                                                        const std::optional<SocketError>& error) {
     abandonReply();
     stopTimers();
     m_checkTimer.stop();
     qCInfo(lcConnection, "%lli", error ? error->code : 0);
-    if (error && error->isTlsAbort() && !m_sslFallback) {
-        // One quiet retry per connect, once the socket's callback has returned.
-        const quint64 attempt = m_attempt;
-        QTimer::singleShot(0, this, [this, attempt] {
-            if (attempt != m_attempt || !m_socket || !m_server)
-                return;
-            m_socket->setDelegate(nullptr);
-            m_socket.reset();
-            m_sslFallback = true;
-            connectAttempt();
-        });
-        return;
-    }
-    reportDisconnection(error);
+    reportDisconnection(error ? error : endWithoutWelcome(*socket));
+}
+
+// An agent that speaks TLS takes a hello in plain text for a broken handshake and closes, at most with a TLS
+// alert, and without an error: nothing else would say why an entry without TLS cannot connect to it.
+std::optional<SocketError> RemoteConnection::endWithoutWelcome(AsyncSocket& socket) {
+    if (!m_server || !m_server->sslBypass() || m_server->connectionStatus != 2 || m_welcomed)
+        return std::nullopt;
+    const QByteArray answer = socket.unreadData();
+    // A TLS record starts with its content type, 20 to 23, and the major version 3.
+    const bool tlsRecord =
+        answer.size() >= 3 && uchar(answer[0]) >= 20 && uchar(answer[0]) <= 23 && answer[1] == 3;
+    if (tlsRecord)
+        return SocketError{protocolErrorDomain, EndedWithoutWelcome,
+                           "The server speaks TLS, but its entry is set to connect without TLS"};
+    if (answer.isEmpty())
+        return SocketError{protocolErrorDomain, EndedWithoutWelcome,
+                           "The server closed the connection at once; it may speak TLS, but its entry is set "
+                           "to connect without TLS"};
+    return std::nullopt;
 }
 
 void RemoteConnection::reportDisconnection(const std::optional<SocketError>& error) {

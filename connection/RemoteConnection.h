@@ -30,7 +30,12 @@ public:
     // The longest body that a header may announce, and the most that a compressed body may inflate to.
     static constexpr qint64 replyLimit = qint64(AsyncSocket::readLimit);
     static constexpr const char* protocolErrorDomain = "OrvixProtocolErrorDomain";
-    enum ProtocolError : qint64 { InvalidLength = 1, MissingType = 2, UnreadableFirstData = 3 };
+    enum ProtocolError : qint64 {
+        InvalidLength = 1,
+        MissingType = 2,
+        UnreadableFirstData = 3,
+        EndedWithoutWelcome = 4
+    };
 
     explicit RemoteConnection(ServerCore* server);
     ~RemoteConnection() override;
@@ -71,8 +76,9 @@ public:
 
     const std::deque<RemoteConnectionQueueItem>& queue() const { return m_queue; }
     bool queueRunning() const { return m_queueRunning; }
-    bool sslFallback() const { return m_sslFallback; }
     double serverSession() const { return m_serversession; }
+    // The agent's welcome came in this attempt.
+    bool welcomed() const { return m_welcomed; }
     AsyncSocket* socket() const { return m_socket.get(); }
     // A large reply is parsed, and its step run, over several passes of the event loop.
     bool handlingReply() const {
@@ -104,7 +110,6 @@ protected:
     std::deque<RemoteConnectionQueueItem> m_queue;
 
 private:
-    bool connectAttempt();
     void secure();
     void runQueue();
     void nextInQueue();
@@ -112,6 +117,7 @@ private:
     void readReply();
     void sendClientDetails();
     void reportDisconnection(const std::optional<SocketError>& error);
+    std::optional<SocketError> endWithoutWelcome(AsyncSocket& socket);
     void failWithProtocolError(const SocketError& error);
     // True while the attempt that began a step is still the live one.
     bool isCurrent(quint64 attempt) const;
@@ -160,7 +166,6 @@ private:
     ScheduledTimer m_checkTimer;
     ScheduledTimer m_firstFetchTimer;
     bool m_queueRunning = false;
-    bool m_sslFallback = false;
     double m_serversession = -1.0;
     // Per attempt: the welcome came; a header out of place was logged.
     bool m_welcomed = false;

@@ -97,16 +97,28 @@ void ServerCore::cleanup() {
 }
 
 void ServerCore::setStatCollector(const QString& type, std::shared_ptr<StatCollector> collector) {
+    if (const auto held = m_statCollectors.find(type);
+        held != m_statCollectors.end() && held->second && held->second != collector)
+        held->second->setSampleBudget(nullptr);
+    if (collector)
+        collector->setSampleBudget(&m_sampleBudget);
     m_statCollectors.insert_or_assign(type, std::move(collector));
     listStatCollectors();
 }
 
 void ServerCore::removeStatCollector(const QString& type) {
+    if (const auto held = m_statCollectors.find(type); held != m_statCollectors.end() && held->second)
+        held->second->setSampleBudget(nullptr);
     m_statCollectors.erase(type);
     listStatCollectors();
 }
 
 void ServerCore::clearStatCollectors() {
+    // A graph may hold a collector a little longer: it counts nowhere from now on.
+    for (const auto& [type, collector] : m_statCollectors) {
+        if (collector)
+            collector->setSampleBudget(nullptr);
+    }
     m_statCollectors.clear();
     m_statCollectorList.clear();
     m_statCollectorsByUtf8Type.clear();
@@ -160,7 +172,7 @@ void ServerCore::select() {
 
 void ServerCore::connect() {
     clearTimer();
-    startPhase(m_timings.connectPhase, &ServerCore::timeout);
+    startTimeout(m_timings.connectPhase, Wait::Connection);
     connecting();
     if (m_connection)
         m_connection->connect();
@@ -203,6 +215,29 @@ void ServerCore::startPhase(ConnectionTimings::Duration length, void (ServerCore
     m_timer.start(length);
 }
 
+void ServerCore::startTimeout(ConnectionTimings::Duration length, Wait wait) {
+    m_wait = wait;
+    m_waitLength = length;
+    startPhase(length, &ServerCore::timeout);
+}
+
+QString ServerCore::waitDescription() const {
+    switch (m_wait) {
+    case Wait::Connection:
+        return "the connection";
+    case Wait::TlsHandshake:
+        return "the TLS handshake";
+    case Wait::Welcome:
+        // One phase covers the welcome and the server details that follow it.
+        return m_connection && m_connection->welcomed() ? "the server details" : "the welcome";
+    case Wait::PasscodeAnswer:
+        return "the passcode answer";
+    case Wait::FirstData:
+        return "the first data";
+    }
+    return {};
+}
+
 void ServerCore::clearTimer() {
     m_timer.stop();
 }
@@ -213,12 +248,12 @@ void ServerCore::connectedToHost() {
 
 void ServerCore::startSecureTimeout() {
     clearTimer();
-    startPhase(m_timings.securePhase, &ServerCore::timeout);
+    startTimeout(m_timings.securePhase, Wait::TlsHandshake);
 }
 
 void ServerCore::waitingForWelcome() {
     clearTimer();
-    startPhase(m_timings.welcomePhase, &ServerCore::timeout);
+    startTimeout(m_timings.welcomePhase, Wait::Welcome);
 }
 
 void ServerCore::requestPasscode(qint64 type) {
@@ -229,7 +264,7 @@ void ServerCore::requestPasscode(qint64 type) {
 
 void ServerCore::sendPasscode(const QString& passcode) {
     clearTimer();
-    startPhase(m_timings.passcodePhase, &ServerCore::timeout);
+    startTimeout(m_timings.passcodePhase, Wait::PasscodeAnswer);
     if (m_connection)
         m_connection->sendPasscode(passcode);
 }
@@ -246,7 +281,7 @@ void ServerCore::acceptedPasscode() {
 
 void ServerCore::waitingForFirstData() {
     clearTimer();
-    startPhase(m_timings.firstDataPhase, &ServerCore::timeout);
+    startTimeout(m_timings.firstDataPhase, Wait::FirstData);
 }
 
 void ServerCore::readPercentage(double fraction) {
@@ -260,6 +295,10 @@ void ServerCore::disconnectedWithError(const std::optional<SocketError>& error) 
 
 void ServerCore::timeout() {
     clearTimer();
+    VNKDeviceLog(QString("Server '%1' timed out after %2 s waiting for %3")
+                     .arg(m_name)
+                     .arg(ConnectionTimings::seconds(m_waitLength))
+                     .arg(waitDescription()));
     disconnect();
     connectionStatus = 0;
     m_manager->serverFailedToConnect(this);
@@ -324,6 +363,17 @@ QString ServerCore::detailedStatusDescription() const {
 
 QString ServerCore::description() const {
     return QString("name = %1, uuid = %2, server uuid = %3").arg(m_name, m_uuid, serverUUID);
+}
+
+bool ServerCore::sampleBudgetShows(const StatCollector& collector) const {
+    return selected && !isCollectorDisabled(&collector);
+}
+
+void ServerCore::sampleBudgetDroppedSamples() {
+    VNKDeviceLog(
+        QString("Server '%1' holds as many samples as a server may, %2 MiB; the samples beyond are dropped")
+            .arg(m_name)
+            .arg(m_sampleBudget.bound() >> 20));
 }
 
 void ServerCore::collectorReachedItemLimit(StatCollector* collector) {

@@ -28,7 +28,7 @@ class ServerManagerCore;
 // connection status and state, the one phase timer that bounds each step of connecting, and its stored
 // preferences. The interface side derives from it and overrides the hooks, calling the core's version
 // wherever the core does something. Every connection event goes to the server manager.
-class ServerCore : public QObject, public StatCollectorDelegate {
+class ServerCore : public QObject, public StatCollectorDelegate, public SampleBudget::Delegate {
 public:
     enum Type : qint64 { Manual = 0, Bonjour = 1 };
     enum State : qint64 { Idle = 0, Connecting = 1, Reconnecting = 2, Connected = 3 };
@@ -71,6 +71,10 @@ public:
     // Logs that the agent reports more items than the collector holds; once per collector, and so per
     // connection.
     void collectorReachedItemLimit(StatCollector* collector) override;
+    // The window shows the figures of the selected server's collectors that its panels fetch.
+    bool sampleBudgetShows(const StatCollector& collector) const override;
+    // Logs that the server holds as many samples as it may; once per connection.
+    void sampleBudgetDroppedSamples() override;
 
     // Connection steps, called by the connection.
     void disconnect();
@@ -119,9 +123,11 @@ public:
     // The collector of a type given in UTF-8, as replies name them; none when there is none. Every
     // statistic of every reply asks, and the map's keys would need decoding at each step of the search.
     std::shared_ptr<StatCollector> statCollectorOfType(std::string_view type) const;
-    // Adds the collector of a type, or replaces the one it had.
+    // Adds the collector of a type, or replaces the one it had; the server's collectors count their samples
+    // against its budget.
     void setStatCollector(const QString& type, std::shared_ptr<StatCollector> collector);
     void removeStatCollector(const QString& type);
+    const SampleBudget& sampleBudget() const { return m_sampleBudget; }
 
     const QString& uuid() const { return m_uuid; }
     qint64 type() const { return m_type; }
@@ -149,8 +155,14 @@ public:
     qint64 passcodeType = 0;
 
 private:
+    // What a phase that ends in a time-out waits for.
+    enum class Wait { Connection, TlsHandshake, Welcome, PasscodeAnswer, FirstData };
+
     void teardown();
     void startPhase(ConnectionTimings::Duration length, void (ServerCore::*expiry)());
+    void startTimeout(ConnectionTimings::Duration length, Wait wait);
+    // As the time-out's log line names it.
+    QString waitDescription() const;
     void applyManualSettings(const QVariantMap& settings);
     void applyBonjourService(const QVariantMap& settings);
     void clearStatCollectors();
@@ -160,7 +172,11 @@ private:
     std::unique_ptr<RemoteConnectionOVS> m_connection;
     ConnectionTimings m_timings;
     ScheduledTimer m_timer;
+    Wait m_wait = Wait::Connection;
+    ConnectionTimings::Duration m_waitLength{};
     std::vector<std::unique_ptr<QTimer>> m_timers;
+    // Before the collectors, which leave it when they go.
+    SampleBudget m_sampleBudget{*this};
     StatCollectors m_statCollectors;
     std::vector<StatCollector*> m_statCollectorList;
     // The same collectors sorted by the UTF-8 bytes of their types.

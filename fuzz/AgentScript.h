@@ -19,7 +19,7 @@ enum class Action : char {
     PhaseRunsOut = 't', // the phase timer of connecting runs out
     End = 'e',          // the agent closes
     Fail = 'x',         // the connection fails
-    RefuseTls = 's',    // the TLS connection ends with an error: the client tries once more, and gets in
+    RefuseTls = 's',    // the TLS handshake fails, which ends the attempt
 };
 
 struct Step {

@@ -37,17 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                         {"address", "127.0.0.1"},
                                                                         {"port", 5109},
                                                                         {"lastupdate", 1000.0}}}},
-                                   {"CloudServers::deleteds", QStringList{CloudServers::deleted}}});
+                                   {"deletedServers", QStringList{CloudServers::deleted}}});
         ServerManagerCore servers(defaults);
         servers.loadServers();
         CloudDatabase database(folder + "/records");
         NotificationCenter notifications;
         OrvixCloudManager mirror(servers, defaults, database, notifications);
+        bool answered = false;
         database.performQuery(CloudQuery::all("Server"),
                               [&](const QList<CloudRecord>& records, const CloudError&) {
                                   mirror.processExistingRecords(records);
                                   mirror.performInitialSync(records);
+                                  answered = true;
                               });
+        // The folder is read on a worker thread.
+        while (!answered)
+            FuzzEnvironment::settle();
         FuzzEnvironment::settle();
     }
     FuzzEnvironment::settle();

@@ -127,8 +127,6 @@ void FakeNetworkClient::refuseTls() {
         return;
     stream()->fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
     FuzzEnvironment::settle();
-    if (stream() && !stream()->isOpen())
-        letIn();
 }
 
 void FakeNetworkClient::perform(const AgentScript::Step& step) {

@@ -70,11 +70,7 @@ QList<Scenario> scenarios() {
              s.fetch(2);
              s.end();
          }},
-        {"tls-refused", nothing,
-         [](RecordedSession& s) {
-             s.refuseTls();
-             s.fetch(2);
-         }},
+        {"tls-refused", nothing, [](RecordedSession& s) { s.refuseTls(); }},
         {"failed", nothing,
          [](RecordedSession& s) {
              s.fetch(2);

@@ -93,9 +93,6 @@ void RecordedSession::fail() {
 
 void RecordedSession::refuseTls() {
     act(AgentScript::Action::RefuseTls);
-    m_answered = 0;
-    m_framer = RequestFramer();
-    answerRequests();
 }
 
 void RecordedSession::answerRequests() {

@@ -48,7 +48,7 @@ public:
     void runOutPhase();
     void end();
     void fail();
-    // The TLS connection ends with an error; the client's second attempt is answered from its start.
+    // The TLS handshake fails, which ends the attempt.
     void refuseTls();
     AgentFaults& faults() { return m_agent.faults(); }
 

@@ -175,8 +175,10 @@ void addWindowImages(ImageRegistry& images) {
     };
     for (const auto& [name, glyph] : toolbar) {
         for (const bool down : {false, true}) {
+            // Captured as a copy by a name of its own: C++20 lets a lambda capture a structured binding,
+            // clang 14 does not.
             images.add(QStringLiteral("toolbar-icon-") + name + (down ? "-down" : ""), {44, 28},
-                       [glyph, down](QPainter& p, const QSizeF& s) { toolbarIcon(p, s, glyph, down); });
+                       [draw = glyph, down](QPainter& p, const QSizeF& s) { toolbarIcon(p, s, draw, down); });
         }
     }
     images.add("navbar-background", {64, 42}, navigationBar);

@@ -4,6 +4,8 @@
 #include "kit/NSLabel.h"
 #include "kit/NSViewColored.h"
 
+#include <utility>
+
 VKViewController::VKViewController(QObject* parent)
     : QObject(parent)
     , m_view(new NSViewColored)
@@ -32,8 +34,10 @@ void VKViewController::setView(QWidget* view) {
 }
 
 void VKViewController::setTitle(const QString& title) {
-    m_title = title.isNull() ? QString("") : title;
+    const QString old = std::exchange(m_title, title.isNull() ? QString("") : title);
     m_label->setText(m_title);
+    if (m_title != old)
+        emit titleChanged();
 }
 
 QWidget* VKViewController::navigationCenterView() const {

@@ -77,6 +77,9 @@ public:
     virtual void willAppear() {}
     virtual void willRemoveFromNavigationController(VKNavigationController* navigation) { (void)navigation; }
 
+signals:
+    void titleChanged();
+
 private:
     static void replaceButton(QPointer<VKNavigationButtonItem>& slot, VKNavigationButtonItem* button);
 

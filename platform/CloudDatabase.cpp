@@ -1,25 +1,10 @@
 #include "platform/CloudDatabase.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lcCloud, "orvix.cloud")
-
 namespace {
-
-// Record files are small; anything larger is not one of ours and is not read into memory.
-constexpr qint64 maximumRecordFileSize = 64 * 1024;
-const QString recordSuffix = QStringLiteral(".json");
-
-bool isValidRecordName(const QString& recordName) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,199}$"));
-    return pattern.match(recordName).hasMatch();
-}
 
 CloudError invalidName(const QString& recordName) {
     return {CloudError::InvalidArguments, QStringLiteral("Invalid record name \"%1\"").arg(recordName)};
@@ -45,9 +30,14 @@ CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay
     , m_folder(std::move(folder)) {
     m_scanTimer.setSingleShot(true);
     m_scanTimer.setInterval(pushDelay);
-    connect(&m_scanTimer, &QTimer::timeout, this, &CloudDatabase::scanFolder);
+    connect(&m_scanTimer, &QTimer::timeout, this, &CloudDatabase::requestScan);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CloudDatabase::scheduleScan);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CloudDatabase::scheduleScan);
+}
+
+CloudDatabase::~CloudDatabase() {
+    if (m_scan.joinable())
+        m_scan.join();
 }
 
 template <typename Completion, typename... Results>
@@ -57,7 +47,7 @@ void CloudDatabase::deliver(const Completion& completion, Results... results) {
 }
 
 void CloudDatabase::accountStatus(AccountStatusCompletion completion) {
-    const bool usable = QDir().mkpath(m_folder) && QFileInfo(m_folder).isWritable();
+    const bool usable = QDir().mkpath(m_folder.path()) && QFileInfo(m_folder.path()).isWritable();
     deliver(completion, usable ? CloudAccountStatus::Available : CloudAccountStatus::NoAccount, CloudError());
 }
 
@@ -66,155 +56,163 @@ void CloudDatabase::saveSubscription(const CloudQuerySubscription& subscription,
         return saved.subscriptionID == subscription.subscriptionID;
     });
     m_subscriptions.append(subscription);
-    watchFolder();
-    deliver(completion, CloudError());
+    QDir().mkpath(m_folder.path());
+    if (m_watcher.directories().isEmpty())
+        m_watcher.addPath(m_folder.path());
+    m_nextScanIsBaseline = true;
+    m_nextScanWaiters.append([completion] {
+        if (completion)
+            completion(CloudError());
+    });
+    requestScan();
 }
 
 void CloudDatabase::performQuery(const CloudQuery& query, QueryCompletion completion) {
+    m_nextScanWaiters.append([this, query, completion] {
+        if (completion)
+            completion(recordsMatching(query), CloudError());
+    });
+    requestScan();
+}
+
+QList<CloudRecord> CloudDatabase::recordsMatching(const CloudQuery& query) const {
     QList<CloudRecord> records;
-    for (const QString& recordName : recordFileNames()) {
-        CloudError error;
-        const std::optional<QByteArray> bytes = readRecordFile(recordName, &error);
-        const CloudRecord record = bytes ? parseRecord(*bytes, recordName) : CloudRecord();
-        if (!record.isNull() && query.matches(record))
-            records.append(record);
+    for (const CloudFolderEntry& entry : m_contents) {
+        if (!entry.record.isNull() && query.matches(entry.record))
+            records.append(entry.record);
     }
-    deliver(completion, records, CloudError());
+    return records;
 }
 
 void CloudDatabase::saveRecord(const CloudRecord& record, RecordCompletion completion) {
-    if (!isValidRecordName(record.recordName())) {
+    if (!CloudFolder::isValidRecordName(record.recordName())) {
         deliver(completion, CloudRecord(), invalidName(record.recordName()));
         return;
     }
-    const QByteArray bytes = record.toJson();
-    QDir().mkpath(m_folder);
-    QSaveFile file(recordPath(record.recordName()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        deliver(completion, CloudRecord(), CloudError{CloudError::StorageFailure, file.errorString()});
+    QString error;
+    const std::optional<CloudFileStamp> stamp = m_folder.write(record, &error);
+    if (!stamp) {
+        deliver(completion, CloudRecord(), CloudError{CloudError::StorageFailure, error});
         return;
     }
-    m_knownContents.insert(record.recordName(), bytes);
+    // Known as written, so that the scans push nothing of it.
+    m_contents.insert(record.recordName(), {*stamp, record});
+    if (m_scanning)
+        m_savedDuringScan.insert(record.recordName());
     deliver(completion, record, CloudError());
 }
 
 void CloudDatabase::fetchRecord(const QString& recordName, RecordCompletion completion) {
-    if (!isValidRecordName(recordName)) {
+    if (!CloudFolder::isValidRecordName(recordName)) {
         deliver(completion, CloudRecord(), invalidName(recordName));
         return;
     }
+    const std::optional<CloudFolderEntry> entry = m_folder.read(recordName);
     CloudError error;
-    const std::optional<QByteArray> bytes = readRecordFile(recordName, &error);
-    CloudRecord record = bytes ? parseRecord(*bytes, recordName) : CloudRecord();
-    if (bytes && record.isNull())
+    if (!entry)
+        error = {CloudError::UnknownItem, QStringLiteral("Record \"%1\" not found").arg(recordName)};
+    else if (entry->record.isNull())
         error = {CloudError::StorageFailure, QStringLiteral("Record \"%1\" cannot be read").arg(recordName)};
-    deliver(completion, record, error);
-}
-
-QString CloudDatabase::recordPath(const QString& recordName) const {
-    return QDir(m_folder).filePath(recordName + recordSuffix);
-}
-
-QStringList CloudDatabase::recordFileNames() const {
-    QStringList names;
-    const QStringList files = QDir(m_folder).entryList({"*" + recordSuffix}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        const QString name = file.chopped(recordSuffix.size());
-        if (isValidRecordName(name))
-            names.append(name);
-    }
-    return names;
-}
-
-std::optional<QByteArray> CloudDatabase::readRecordFile(const QString& recordName, CloudError* error) const {
-    QFile file(recordPath(recordName));
-    if (!file.exists()) {
-        *error = {CloudError::UnknownItem, QStringLiteral("Record \"%1\" not found").arg(recordName)};
-        return std::nullopt;
-    }
-    const bool tooLarge = file.size() > maximumRecordFileSize;
-    if (tooLarge || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = tooLarge ? QStringLiteral("too large") : file.errorString();
-        qCWarning(lcCloud) << "Skipping the record file" << file.fileName()
-                           << "that cannot be read:" << reason;
-        *error = {CloudError::StorageFailure, QStringLiteral("Record \"%1\" cannot be read").arg(recordName)};
-        return std::nullopt;
-    }
-    return file.read(maximumRecordFileSize);
-}
-
-CloudRecord CloudDatabase::parseRecord(const QByteArray& bytes, const QString& recordName) const {
-    QString error;
-    CloudRecord record = CloudRecord::fromJson(bytes, recordName, &error);
-    if (record.isNull())
-        qCWarning(lcCloud) << "Skipping the record file" << recordPath(recordName)
-                           << "that cannot be read:" << error;
-    return record;
-}
-
-void CloudDatabase::watchFolder() {
-    QDir().mkpath(m_folder);
-    m_knownContents.clear();
-    for (const QString& recordName : recordFileNames()) {
-        CloudError error;
-        if (const std::optional<QByteArray> bytes = readRecordFile(recordName, &error))
-            m_knownContents.insert(recordName, *bytes);
-    }
-    scanFolder();
+    deliver(completion, entry ? entry->record : CloudRecord(), error);
 }
 
 void CloudDatabase::scheduleScan() {
-    m_scanTimer.start();
+    if (!m_subscriptions.isEmpty())
+        m_scanTimer.start();
 }
 
-void CloudDatabase::scanFolder() {
+void CloudDatabase::requestScan() {
+    if (m_scanning)
+        m_scanAgain = true;
+    else
+        startScan();
+}
+
+void CloudDatabase::startScan() {
+    m_scanning = true;
+    m_scanAgain = false;
+    m_scanIsBaseline = std::exchange(m_nextScanIsBaseline, false);
+    m_scanWaiters = std::exchange(m_nextScanWaiters, {});
+    m_savedDuringScan.clear();
+    m_scan = std::thread([this, folder = m_folder, previous = m_contents] {
+        QMetaObject::invokeMethod(
+            this, [this, contents = folder.scan(previous)]() mutable { scanFinished(std::move(contents)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CloudDatabase::scanFinished(CloudFolderContents contents) {
+    m_scan.join();
+    m_scanning = false;
+    for (const QString& recordName : std::as_const(m_savedDuringScan))
+        contents.insert(recordName, m_contents.value(recordName));
+    if (!m_scanIsBaseline)
+        pushChanges(m_contents, contents);
+    if (!m_subscriptions.isEmpty())
+        watchRecordFiles(m_contents, contents);
+    m_contents = std::move(contents);
+
+    for (const std::function<void()>& waiter : std::exchange(m_scanWaiters, {}))
+        waiter();
+    if (m_scanAgain && !m_scanning)
+        startScan();
+}
+
+void CloudDatabase::pushChanges(const CloudFolderContents& before, const CloudFolderContents& after) {
     if (m_subscriptions.isEmpty())
         return;
-    const QStringList names = recordFileNames();
-    QHash<QString, QByteArray> vanished = m_knownContents;
-    for (const QString& recordName : names) {
-        vanished.remove(recordName);
-        CloudError error;
-        const std::optional<QByteArray> bytes = readRecordFile(recordName, &error);
-        if (!bytes)
+    for (auto entry = after.cbegin(); entry != after.cend(); ++entry) {
+        if (entry->record.isNull())
             continue;
-        const auto known = m_knownContents.constFind(recordName);
-        if (known != m_knownContents.cend() && *known == *bytes)
-            continue;
-        const auto reason = known == m_knownContents.cend() ? CloudNotification::RecordCreated
-                                                            : CloudNotification::RecordUpdated;
-        m_knownContents.insert(recordName, *bytes);
-        pushChange(recordName, reason, *bytes);
+        const auto known = before.constFind(entry.key());
+        if (known == before.cend() || known->record.isNull())
+            pushChange(entry.key(), CloudNotification::RecordCreated, entry->record);
+        else if (known->stamp != entry->stamp && known->record != entry->record)
+            pushChange(entry.key(), CloudNotification::RecordUpdated, entry->record);
     }
-    for (auto gone = vanished.cbegin(); gone != vanished.cend(); ++gone) {
-        m_knownContents.remove(gone.key());
-        pushChange(gone.key(), CloudNotification::RecordDeleted, gone.value());
+    for (auto gone = before.cbegin(); gone != before.cend(); ++gone) {
+        if (!gone->record.isNull() && !after.contains(gone.key()))
+            pushChange(gone.key(), CloudNotification::RecordDeleted, gone->record);
     }
-
-    // Files replaced by a rename lose their watch: watch the folder and every record file afresh.
-    if (!m_watcher.files().isEmpty())
-        m_watcher.removePaths(m_watcher.files());
-    if (m_watcher.directories().isEmpty())
-        m_watcher.addPath(m_folder);
-    QStringList paths;
-    for (const QString& recordName : names)
-        paths.append(recordPath(recordName));
-    if (!paths.isEmpty())
-        m_watcher.addPaths(paths);
 }
 
 void CloudDatabase::pushChange(const QString& recordName, CloudNotification::Reason reason,
-                               const QByteArray& bytes) {
-    const CloudRecord record = parseRecord(bytes, recordName);
-    if (record.isNull())
-        return;
+                               const CloudRecord& record) {
     const int flag =
         reason == CloudNotification::RecordCreated   ? CloudQuerySubscription::FiresOnRecordCreation
         : reason == CloudNotification::RecordUpdated ? CloudQuerySubscription::FiresOnRecordUpdate
                                                      : CloudQuerySubscription::FiresOnRecordDeletion;
-    for (const CloudQuerySubscription& subscription : m_subscriptions) {
+    for (const CloudQuerySubscription& subscription : std::as_const(m_subscriptions)) {
         if ((subscription.options & flag) && subscription.query.matches(record))
             emit notificationReceived(
                 {CloudNotification::Query, reason, subscription.subscriptionID, recordName});
     }
+}
+
+void CloudDatabase::watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after) {
+    // A file's watch sees writes in place, which the folder's does not; a file replaced by a rename lost its
+    // watch with its old version. Only the records' files are watched: the watches stay within the cap.
+    const auto changed = [&](const QString& recordName) {
+        return before.value(recordName).stamp != after.value(recordName).stamp;
+    };
+    QStringList unwatched;
+    for (auto watched = m_watchedRecords.begin(); watched != m_watchedRecords.end();) {
+        if (after.value(*watched).record.isNull() || changed(*watched)) {
+            unwatched.append(m_folder.recordPath(*watched));
+            watched = m_watchedRecords.erase(watched);
+        } else {
+            ++watched;
+        }
+    }
+    if (!unwatched.isEmpty())
+        m_watcher.removePaths(unwatched);
+    QStringList watched;
+    for (auto entry = after.cbegin(); entry != after.cend(); ++entry) {
+        if (!entry->record.isNull() && !m_watchedRecords.contains(entry.key())) {
+            m_watchedRecords.insert(entry.key());
+            watched.append(m_folder.recordPath(entry.key()));
+        }
+    }
+    if (!watched.isEmpty())
+        m_watcher.addPaths(watched);
 }

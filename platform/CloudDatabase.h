@@ -1,18 +1,19 @@
 #pragma once
 
+#include "platform/CloudFolder.h"
 #include "platform/CloudRecord.h"
 
 #include <QFileSystemWatcher>
-#include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
 
 #include <chrono>
 #include <functional>
-#include <optional>
+#include <thread>
 
 enum class CloudAccountStatus { CouldNotDetermine = 0, Available = 1, Restricted = 2, NoAccount = 3 };
 
@@ -54,11 +55,14 @@ struct CloudNotification {
     QString recordName;
 };
 
-// The user's private cloud database, kept as a folder of one JSON file per record. A user who syncs the
-// folder between computers with any file-sync tool shares the records between them; the folder's watcher
-// turns changes made by others into pushes. Every operation does its work at once and calls its
-// completion (which may be empty) later from the event loop, never inside the call. Operations are
-// virtual so that tests can watch the calls.
+// The user's private cloud database, kept as a folder of one JSON file per record (`CloudFolder`). A user
+// who syncs the folder between computers with any file-sync tool shares the records between them; the
+// folder's watcher turns changes made by others into pushes. The folder is scanned on a worker thread,
+// which reads only the files that changed since the last scan; what the database keeps is the records
+// those files mean. Every operation calls its completion (which may be empty) later from the event loop,
+// never inside the call: a query and a subscription once a scan that started after them has finished, the
+// others at once.
+// Operations are virtual so that tests can watch the calls.
 class CloudDatabase : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +74,9 @@ public:
     explicit CloudDatabase(QString folder,
                            std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
                            QObject* parent = nullptr);
+    ~CloudDatabase() override;
 
-    const QString& folder() const { return m_folder; }
+    const QString& folder() const { return m_folder.path(); }
 
     using AccountStatusCompletion = std::function<void(CloudAccountStatus, const CloudError&)>;
     using ErrorCompletion = std::function<void(const CloudError&)>;
@@ -80,7 +85,8 @@ public:
 
     // Available while the folder exists (or can be made) and can be written.
     virtual void accountStatus(AccountStatusCompletion completion);
-    // Replaces a subscription of the same identifier and starts watching the folder.
+    // Replaces a subscription of the same identifier and starts watching the folder: what it holds by the
+    // completion is known, changes from then on are pushed.
     virtual void saveSubscription(const CloudQuerySubscription& subscription, ErrorCompletion completion);
     // A record file that cannot be read is logged and left out, never deleted.
     virtual void performQuery(const CloudQuery& query, QueryCompletion completion);
@@ -91,23 +97,37 @@ signals:
     void notificationReceived(const CloudNotification& notification);
 
 private:
-    QString recordPath(const QString& recordName) const;
-    QStringList recordFileNames() const;
-    std::optional<QByteArray> readRecordFile(const QString& recordName, CloudError* error) const;
-    CloudRecord parseRecord(const QByteArray& bytes, const QString& recordName) const;
     template <typename Completion, typename... Results>
     void deliver(const Completion& completion, Results... results);
 
     void scheduleScan();
-    void scanFolder();
-    void watchFolder();
-    void pushChange(const QString& recordName, CloudNotification::Reason reason, const QByteArray& bytes);
+    void requestScan();
+    void startScan();
+    void scanFinished(CloudFolderContents contents);
+    QList<CloudRecord> recordsMatching(const CloudQuery& query) const;
+    void pushChanges(const CloudFolderContents& before, const CloudFolderContents& after);
+    void pushChange(const QString& recordName, CloudNotification::Reason reason, const CloudRecord& record);
+    void watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after);
 
-    QString m_folder;
+    CloudFolder m_folder;
     QList<CloudQuerySubscription> m_subscriptions;
     QFileSystemWatcher m_watcher;
     QTimer m_scanTimer;
-    // What each record file held when this database last read or wrote it, so that only changes made by
-    // others are pushed.
-    QHash<QString, QByteArray> m_knownContents;
+    // What the folder held at the last scan, with the records this database wrote since.
+    CloudFolderContents m_contents;
+    // The scan on a worker thread, joined when its contents arrive.
+    std::thread m_scan;
+    bool m_scanning = false;
+    // A change or a query came while a scan was under way.
+    bool m_scanAgain = false;
+    // The next scan, or the one under way, sets what is known without pushing.
+    bool m_nextScanIsBaseline = false;
+    bool m_scanIsBaseline = false;
+    // Records written while the scan under way may have read their files' earlier versions.
+    QSet<QString> m_savedDuringScan;
+    // The records whose files are watched.
+    QSet<QString> m_watchedRecords;
+    // What waits for the scan under way (queries, saved subscriptions), and what waits for the next one.
+    QList<std::function<void()>> m_scanWaiters;
+    QList<std::function<void()>> m_nextScanWaiters;
 };

@@ -17,6 +17,7 @@ public:
     const QString& recordType() const { return m_recordType; }
     const QString& recordName() const { return m_recordName; }
     const QVariantMap& fields() const { return m_fields; }
+    bool operator==(const CloudRecord&) const = default;
 
     QVariant objectForKey(const QString& key) const { return m_fields.value(key); }
     // An invalid value removes the field.

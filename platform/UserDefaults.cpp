@@ -2,6 +2,7 @@
 
 #include "platform/LenientNumbers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,19 +26,39 @@ QString UserDefaults::standardFilePath() {
 
 UserDefaults::UserDefaults(const QString& filePath) : m_filePath(filePath) {
     load();
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(0);
+    QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { startSave(); });
+    // The program quits when its last window closes: nothing pending may be left behind.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_saveTimer, [this] { flush(); });
+}
+
+UserDefaults::~UserDefaults() {
+    flush();
 }
 
 void UserDefaults::load() {
     QFile file(m_filePath);
     if (!file.exists())
         return;
+    if (file.size() > maximumFileSize) {
+        keepDamagedFile(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         keepDamagedFile(file.errorString());
         return;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    // The file may have grown since its size was asked.
+    const QByteArray bytes = file.read(maximumFileSize + 1);
     file.close();
+    if (bytes.size() > maximumFileSize) {
+        keepDamagedFile(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         keepDamagedFile(error.errorString());
         return;
@@ -65,20 +86,62 @@ void UserDefaults::keepDamagedFile(const QString& reason) {
     }
 }
 
-void UserDefaults::save() {
-    if (!m_canSave)
+void UserDefaults::changed() {
+    ++m_revision;
+    m_savePending = true;
+    m_saveTimer.start();
+}
+
+void UserDefaults::startSave() {
+    if (!m_savePending || !m_canSave || m_saving.joinable())
         return;
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fprintf(stderr, "Orvix View: cannot save the settings to %s: %s\n", qPrintable(m_filePath),
+    m_savePending = false;
+    const quint64 save = ++m_saves;
+    // The worker serialises a copy: later changes detach from it rather than race with it.
+    m_saving = std::thread([this, save, settings = m_persisted] {
+        m_saved = write(m_filePath, settings);
+        QMetaObject::invokeMethod(
+            &m_saveTimer,
+            [this, save] {
+                // A flush may have taken this save's result already.
+                if (save == m_saves)
+                    finishSave();
+                startSave();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UserDefaults::finishSave() {
+    if (!m_saving.joinable())
+        return;
+    m_saving.join();
+    // A failed save waits for the next change or for the flush, rather than trying again at every turn.
+    if (!m_saved)
+        m_savePending = true;
+}
+
+bool UserDefaults::flush() {
+    finishSave();
+    if (m_savePending && m_canSave)
+        m_savePending = !write(m_filePath, m_persisted);
+    return !m_savePending;
+}
+
+bool UserDefaults::write(const QString& filePath, const QVariantMap& settings) {
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // Unbuffered: a write that fails then fails the save, where a buffered one would fail only at the commit,
+    // which does not see it and puts the cut file in place.
+    QSaveFile file(filePath);
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject::fromVariantMap(settings)).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
+        fprintf(stderr, "Orvix View: cannot save the settings to %s: %s\n", qPrintable(filePath),
                 qPrintable(file.errorString()));
-        return;
+        return false;
     }
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(m_persisted)).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        fprintf(stderr, "Orvix View: cannot save the settings to %s: %s\n", qPrintable(m_filePath),
-                qPrintable(file.errorString()));
+    return true;
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {
@@ -138,13 +201,11 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
         return;
     }
     m_persisted.insert(key, value);
-    ++m_revision;
-    save();
+    changed();
 }
 
 void UserDefaults::removeObjectForKey(const QString& key) {
     if (m_persisted.remove(key) == 0)
         return;
-    ++m_revision;
-    save();
+    changed();
 }

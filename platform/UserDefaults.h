@@ -1,20 +1,33 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <thread>
+
 // The program's settings: registered defaults under a persisted domain of nested maps, lists, texts,
-// numbers and booleans. Every write is saved at once and atomically; a file that cannot be read is kept
-// aside and reported, never overwritten.
+// numbers and booleans. The changes of one turn of the event loop are saved together when it turns, on a
+// worker thread, atomically (a temporary file renamed over the old one); what is pending is written when
+// the application quits and when the object goes. A file that cannot be read, or that is larger than any
+// settings file, is kept aside and reported, never overwritten.
 class UserDefaults {
 public:
+    // Far above what years of use write (a few hundred KiB), and low enough that the settings it holds (about
+    // twenty times its size in memory) cannot crowd the program out; a larger file is set aside unread.
+    static constexpr qint64 maximumFileSize = 8 * 1024 * 1024;
+
     // The user's settings file in the configuration folder.
     static UserDefaults& standardUserDefaults();
     static QString standardFilePath();
 
     explicit UserDefaults(const QString& filePath);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     void registerDefaults(const QVariantMap& defaults);
 
@@ -38,15 +51,28 @@ public:
     QString filePath() const { return m_filePath; }
     // False when the file could not be set aside after a failed read: nothing is saved then.
     bool canSave() const { return m_canSave; }
+    // Waits for a save under way, then writes what is still pending; false when that write failed.
+    bool flush();
 
 private:
     void load();
     void keepDamagedFile(const QString& reason);
-    void save();
+    void changed();
+    void startSave();
+    // Waits for the save under way and takes its result.
+    void finishSave();
+    static bool write(const QString& filePath, const QVariantMap& settings);
 
     QString m_filePath;
     QVariantMap m_registered;
     QVariantMap m_persisted;
     bool m_canSave = true;
     quint64 m_revision = 0;
+    // Set by a change, cleared when a save takes the settings; set again when that save fails.
+    bool m_savePending = false;
+    QTimer m_saveTimer;
+    // The save on a worker thread, until its result is taken; how many were started; how the last went.
+    std::thread m_saving;
+    quint64 m_saves = 0;
+    std::atomic<bool> m_saved = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 #include "shell/OrvixViewController.h"
+#include "shell/ProjectPages.h"
 #include "shell/ServerManager.h"
 #include "shell/VKNavigationController.h"
 
@@ -25,6 +26,7 @@
 #include <QDesktopServices>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrl>
 #include <QWidget>
 
@@ -38,8 +40,6 @@ constexpr int buttonHeight = 28;
 // The title bar's views are placed from its bottom edge, as the design measures them.
 constexpr int buttonTop = titleBarHeight - 7 - buttonHeight;
 constexpr int backButtonX = 165;
-
-const QUrl helpPage(QStringLiteral("https://orvix-view.org/help/getting-started"));
 
 // The title bar is dark, so its title is light while the window is the one in front and dim otherwise.
 QColor titleColor(bool key) {
@@ -216,6 +216,19 @@ void AppDelegate::setUpTitleBar() {
     navigation->setTitleLabel(m_titleLabel);
     navigation->setBackButton(m_backButton);
     navigation->setBackButtonOrigin(m_backButton->x());
+    addBackKeys(navigation);
+}
+
+// The back button's action from the keyboard: the platform's Back keys (Alt+Left), and Backspace, which a
+// focused text field keeps for itself.
+void AppDelegate::addBackKeys(VKNavigationController* navigation) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Back);
+    for (const QKeySequence& key : {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)})
+        if (!keys.contains(key))
+            keys << key;
+    auto* shortcut = new QShortcut(m_interface.window);
+    shortcut->setKeys(keys);
+    QObject::connect(shortcut, &QShortcut::activated, navigation, &VKNavigationController::pop);
 }
 
 VNKButton* AppDelegate::makeToolbarButton(const QString& image, int x, bool fromRight) {
@@ -261,6 +274,8 @@ void AppDelegate::connectMenus() {
     QObject::connect(menus.minimizeItem, &QAction::triggered, window, &QWidget::showMinimized);
     QObject::connect(menus.zoomItem, &QAction::triggered, window, &ZADWindow::zoom);
     QObject::connect(menus.logItem, &QAction::triggered, this, &AppDelegate::log);
+    QObject::connect(menus.twitterItem, &QAction::triggered, this, &AppDelegate::twitter);
+    QObject::connect(menus.homepageItem, &QAction::triggered, this, &AppDelegate::homepage);
     QObject::connect(menus.helpItem, &QAction::triggered, this, &AppDelegate::help);
 }
 
@@ -317,8 +332,16 @@ void AppDelegate::log() {
     window->activateWindow();
 }
 
+void AppDelegate::twitter() {
+    QDesktopServices::openUrl(ProjectPages::social());
+}
+
+void AppDelegate::homepage() {
+    QDesktopServices::openUrl(ProjectPages::home());
+}
+
 void AppDelegate::help() {
-    QDesktopServices::openUrl(helpPage);
+    QDesktopServices::openUrl(ProjectPages::help());
 }
 
 void AppDelegate::about() {

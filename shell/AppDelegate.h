@@ -21,6 +21,7 @@ class ProcessActivity;
 class QMenu;
 class QMenuBar;
 class UserDefaults;
+class VKNavigationController;
 
 // The program itself: it registers the fonts and the default settings, translates the menus, and at launch
 // sets the computer's idle lock, the log, the main window with its title bar and toolbar, the server list
@@ -55,6 +56,8 @@ public:
 
     // Menu actions.
     void log();
+    void twitter();
+    void homepage();
     void help();
     void about();
 
@@ -74,6 +77,7 @@ public:
 
 private:
     void setUpTitleBar();
+    void addBackKeys(VKNavigationController* navigation);
     VNKButton* makeToolbarButton(const QString& image, int x, bool fromRight);
     void connectMenus();
     QList<VNKButton*> toolbarButtons() const;

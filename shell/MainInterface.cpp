@@ -9,6 +9,7 @@
 #include "kit/ZADWindowControls.h"
 
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +51,9 @@ void buildMenus(MainInterface& interface) {
 
     QMenu* help = application->addMenu(QStringLiteral("Help"));
     interface.helpItem = item(help, QStringLiteral("Orvix View Help"), QKeySequence::HelpContents);
+    help->addSeparator();
+    interface.homepageItem = item(help, QStringLiteral("Orvix View Website"));
+    interface.twitterItem = item(help, QStringLiteral("Follow Orvix View"));
 
     application->addSeparator();
     interface.settingsItem = item(application, QStringLiteral("Settings…"), QKeySequence::Preferences);
@@ -87,6 +91,9 @@ void buildAboutWindow(MainInterface& interface) {
     interface.aboutVersion->setAlignment(TextAlignment::Center);
     column->addWidget(interface.aboutVersion);
     column->addStretch(2);
+    // Closed by the keys of a dialog and of a window alike.
+    for (const QKeySequence::StandardKey key : {QKeySequence::Cancel, QKeySequence::Close})
+        new QShortcut(key, about, about, &QWidget::close);
     interface.aboutWindow = about;
 }
 

@@ -33,6 +33,8 @@ struct MainInterface {
     QAction* zoomItem = nullptr;
     QAction* logItem = nullptr;
     QAction* helpItem = nullptr;
+    QAction* homepageItem = nullptr;
+    QAction* twitterItem = nullptr;
 };
 
 // Builds the interface; the titles are the menu table's keys, translated when launch finishes.

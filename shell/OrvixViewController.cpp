@@ -128,13 +128,11 @@ void OrvixViewController::showConnectingPage(ServerCore* server, ConnectingPage 
         dish->show();
     }
     page->uuid = server->uuid();
-    static const char* const formats[] = {"Connecting to “%@”", "Reconnecting to “%@”",
-                                          "Unable to connect to “%@”"};
+    m_connectingPage = kind;
     if (page->button())
         page->button()->setTitle(
             translatedString(error ? QStringLiteral("Retry") : QStringLiteral("Cancel")));
-    if (page->line1())
-        page->line1()->setText(withObject(translatedString(formats[int(kind)]), server->name()));
+    updateConnectingSentence();
     if (page->button())
         page->button()->setTapaction(
             error ? VNKTargetItem::itemWithTarget(page, &ConnectingErrorViewController::retry)
@@ -145,6 +143,15 @@ void OrvixViewController::showConnectingPage(ServerCore* server, ConnectingPage 
         ViewAnimation::setAlpha(dish, 1.0);
         dish->startAnimating();
     }
+}
+
+void OrvixViewController::updateConnectingSentence() {
+    static const char* const formats[] = {"Connecting to “%@”", "Reconnecting to “%@”",
+                                          "Unable to connect to “%@”"};
+    ConnectingErrorViewController* page = m_connectingErrorView.get();
+    const ServerCore* server = m_serverManager->serverWithUUID(page->uuid);
+    if (page->line1() && server)
+        page->line1()->setText(withObject(translatedString(formats[int(m_connectingPage)]), server->name()));
 }
 
 void OrvixViewController::toggleSourceList() {

@@ -41,6 +41,8 @@ public:
     void showConnecting(ServerCore* server);
     void showReconnecting(ServerCore* server);
     void showConnectionError(ServerCore* server);
+    // The connecting or error page's sentence names its server as it is called now.
+    void updateConnectingSentence();
 
     void toggleSourceList();
     // The toolbar's tools: the network tools window, made on first use, in front on the page.
@@ -90,6 +92,7 @@ private:
     QPointer<StatInterfaceScrollView> m_sidebarScroll;
     QPointer<ServerList> m_serverList;
     bool m_sourceListVisible = false;
+    ConnectingPage m_connectingPage = ConnectingPage::Connecting;
     std::unique_ptr<ServerManager> m_serverManager;
     std::unique_ptr<NetworkUtilities> m_networkUtilities;
     std::unique_ptr<ServerEditor> m_serverEditor;

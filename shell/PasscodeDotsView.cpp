@@ -25,6 +25,15 @@ PasscodeDotsView::PasscodeDotsView(PasscodeController& controller, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
 }
 
+// The delete keys are the prompt's own, before any shortcut of the window.
+bool PasscodeDotsView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isDeleteKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void PasscodeDotsView::keyPressEvent(QKeyEvent* event) {
     if (isDeleteKey(*event)) {
         m_controller.backspace();

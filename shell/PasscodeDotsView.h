@@ -12,6 +12,7 @@ public:
     explicit PasscodeDotsView(PasscodeController& controller, QWidget* parent = nullptr);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

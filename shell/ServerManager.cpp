@@ -111,14 +111,22 @@ void ServerManager::serverRequestedAuthorization(ServerCore* server) {
     NSViewColored* overlay = passcode ? prompts.passcodeView() : prompts.passwordView();
     // The other kind of prompt, left from another server, gives way.
     OverlayFade::remove(passcode ? prompts.passwordView() : prompts.passcodeView());
-    NSLabel* name = passcode ? prompts.passcodeServerName() : prompts.passwordServerName();
-    name->setText(QStringLiteral("\"%1\"").arg(server->name()));
+    showPromptedServerName();
     OverlayFade::prepare(overlay);
     OverlayFade::present(overlay, viewController->view());
     if (passcode)
         prompts.dotsView()->setFocus();
     else
         prompts.passwordField()->setFocus();
+}
+
+void ServerManager::showPromptedServerName() {
+    const ServerCore* server = activeServer();
+    if (!m_passcodeController || !server)
+        return;
+    const QString name = QStringLiteral("\"%1\"").arg(server->name());
+    m_passcodeController->passcodeServerName()->setText(name);
+    m_passcodeController->passwordServerName()->setText(name);
 }
 
 void ServerManager::serverRejectedAuthorization(ServerCore* server) {
@@ -302,8 +310,12 @@ void ServerManager::serversUpdated() {
     }
     // The selected server may be the one that went.
     updateMenuItemStates();
-    if (viewController)
+    // A renamed server is named anew wherever the window names it.
+    showPromptedServerName();
+    if (viewController) {
+        viewController->updateConnectingSentence();
         viewController->updateWelcomeState();
+    }
 }
 
 void ServerManager::removeServerWithUUID(const QString& uuid) {

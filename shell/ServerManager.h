@@ -88,6 +88,8 @@ private:
     void saveActiveServers();
     // Both prompts leave at once, emptied.
     void removePasscodeOverlays();
+    // The prompts name the active server, the only one they are ever shown for.
+    void showPromptedServerName();
 
     ConnectionTimings m_timings;
     const OVSVersionChecker* m_versionChecker;

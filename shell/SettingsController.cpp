@@ -5,6 +5,9 @@
 #include "shell/InterfaceFiles.h"
 #include "shell/OverlayFade.h"
 #include "shell/OverlayKeys.h"
+#include "shell/ProjectPages.h"
+
+#include <QDesktopServices>
 
 const QString SettingsController::temperatureTypeKey = QStringLiteral("Temperature Type");
 const QString SettingsController::temperatureChangedNotification =
@@ -25,6 +28,8 @@ SettingsController::SettingsController(UserDefaults& defaults, NotificationCente
     m_temperatureSwitch->updateState();
     m_view->setBlockClicks(true);
     m_doneButton->setTapaction(VNKTargetItem::itemWithTarget(this, &SettingsController::close));
+    m_twitterButton->setTapaction(VNKTargetItem::itemWithTarget(this, &SettingsController::twitter));
+    m_helpButton->setTapaction(VNKTargetItem::itemWithTarget(this, &SettingsController::help));
     OverlayKeys::bind(m_view, m_doneButton, m_doneButton);
 }
 
@@ -32,14 +37,22 @@ SettingsController::~SettingsController() {
     delete m_view;
 }
 
-void SettingsController::setOutlets(NSViewColored* view, QWidget* content,
-                                    SegmentedControl* temperatureSwitch, Switch* icloudSwitch,
-                                    VNKButton* doneButton) {
-    m_view = view;
-    m_content = content;
-    m_temperatureSwitch = temperatureSwitch;
-    m_icloudSwitch = icloudSwitch;
-    m_doneButton = doneButton;
+void SettingsController::setOutlets(const Outlets& outlets) {
+    m_view = outlets.view;
+    m_content = outlets.content;
+    m_temperatureSwitch = outlets.temperatureSwitch;
+    m_icloudSwitch = outlets.icloudSwitch;
+    m_doneButton = outlets.doneButton;
+    m_twitterButton = outlets.twitterButton;
+    m_helpButton = outlets.helpButton;
+}
+
+void SettingsController::twitter() {
+    QDesktopServices::openUrl(ProjectPages::social());
+}
+
+void SettingsController::help() {
+    QDesktopServices::openUrl(ProjectPages::help());
 }
 
 void SettingsController::close() {

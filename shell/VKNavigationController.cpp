@@ -267,8 +267,14 @@ void VKNavigationController::animateLeftConstraint(ViewAnimation& animation, VKV
 }
 
 void VKNavigationController::setTitle(VKViewController* page) {
-    if (m_titleLabel && page)
-        m_titleLabel->setText(page->title());
+    if (!m_titleLabel || !page)
+        return;
+    m_titleLabel->setText(page->title());
+    // The label keeps to the title of the page it names, which a renamed server changes.
+    QObject::disconnect(m_titleFollowing);
+    m_titleFollowing =
+        QObject::connect(page, &VKViewController::titleChanged, m_titleLabel,
+                         [label = m_titleLabel.data(), page] { label->setText(page->title()); });
 }
 
 void VKNavigationController::forgetDestroyedPages() {

@@ -89,6 +89,7 @@ private:
     bool m_tapInitiated = false;
     QPointer<VNKButton> m_backButton;
     QPointer<NSLabel> m_titleLabel;
+    QMetaObject::Connection m_titleFollowing;
     qint64 m_backButtonOrigin = 0;
     // Transitions made before the last removal of every page do nothing when their turn comes.
     quint64 m_generation = 0;

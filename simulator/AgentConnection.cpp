@@ -1,5 +1,6 @@
 #include "simulator/AgentConnection.h"
 
+#include <QSslConfiguration>
 #include <QTimer>
 
 AgentConnection::AgentConnection(AgentCore& agent, qintptr descriptor, QObject* parent)
@@ -21,6 +22,18 @@ AgentConnection::AgentConnection(AgentCore& agent, qintptr descriptor, QObject* 
 
 void AgentConnection::startTls() {
     const AgentOptions& options = m_agent.options();
+    if (!options.tlsVersion.isEmpty()) {
+        // As an old agent: that version only, signed as it signs, which the library's default security
+        // level forbids for TLS 1.0 and 1.1.
+        const QByteArray version =
+            "TLSv" + (options.tlsVersion == u"1.0" ? QByteArray("1") : options.tlsVersion.toLatin1());
+        QSslConfiguration configuration = m_socket->sslConfiguration();
+        configuration.setProtocol(QSsl::AnyProtocol);
+        configuration.setBackendConfigurationOption("MinProtocol", version);
+        configuration.setBackendConfigurationOption("MaxProtocol", version);
+        configuration.setBackendConfigurationOption("CipherString", "DEFAULT:@SECLEVEL=0");
+        m_socket->setSslConfiguration(configuration);
+    }
     m_socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     m_socket->setLocalCertificate(options.certificate);
     m_socket->setPrivateKey(options.key);

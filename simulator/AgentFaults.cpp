@@ -22,6 +22,7 @@ constexpr std::array<std::pair<const char*, bool AgentFaults::*>, 25> switches =
     {"key-churn", &AgentFaults::keyChurn},
     {"churn-all", &AgentFaults::churnAll},
     {"churn-values", &AgentFaults::churnValues},
+    {"history-flood", &AgentFaults::historyFlood},
     {"full-reply", &AgentFaults::fullReply},
     {"huge-attribute", &AgentFaults::hugeAttribute},
     {"huge-comment", &AgentFaults::hugeComment},

@@ -34,6 +34,8 @@ struct AgentFaults {
                                      // copies of them under keys new with each reply
     bool churnValues = false;        // the same copies under keys that stay, their names and samples new
                                      // with each reply
+    bool historyFlood = false;       // every reply brings 10,000 items of a statistic 600 samples each in a
+                                     // history scale not flooded before (see ReplyFraming::withHistoryFlood)
     bool fullReply = false;          // the body is 64 MiB long, the statistics padded with interfaces of a
                                      // sample each; compressed, it is 64 MiB of stored blocks
     bool hugeAttribute = false;      // the body is 64 MiB long, nearly all of it one attribute's value
@@ -44,6 +46,8 @@ struct AgentFaults {
     static constexpr int kFloodItems = 12000;
     static constexpr int kChurnItems = 4000;
     static constexpr int kChurnAllItems = 10000;
+    static constexpr int kHistoryFloodItems = 10000;
+    static constexpr int kHistoryFloodSamples = 600;
     static constexpr qint64 kFullReplyBytes = qint64(64) << 20;
     std::chrono::milliseconds replyDelay{0}; // every reply, and the TLS handshake, waits this long
     // The hello, the client details or a fetch is answered by a bare header of this type instead (empty: a

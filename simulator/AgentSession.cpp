@@ -113,6 +113,8 @@ AgentReply AgentSession::fetch(const RequestDocument& request) {
                                             m_fetchesAnswered * AgentFaults::kChurnItems,
                                             AgentFaults::kChurnItems, true);
     }
+    if (faults.historyFlood)
+        body = ReplyFraming::withHistoryFlood(body, now, m_agent.session(), m_fetchesAnswered);
     ++m_fetchesAnswered;
     if (faults.malformedXml)
         body = ReplyFraming::malformed(body);

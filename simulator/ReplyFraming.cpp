@@ -1,8 +1,10 @@
 #include "simulator/ReplyFraming.h"
 
 #include "simulator/Compression.h"
+#include "simulator/StorageModes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace ReplyFraming {
@@ -89,6 +91,33 @@ QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qi
     stat += "</stat>";
     QByteArray result = body;
     return result.insert(result.lastIndexOf(rootEnd), stat);
+}
+
+QByteArray withHistoryFlood(const QByteArray& body, double now, qint64 session, qint64 round) {
+    static const QByteArray statistics[] = {"network", "disks", "diskactivity", "sensors"};
+    constexpr qint64 count = qint64(std::size(statistics));
+    constexpr qint64 historyScales = StorageModes::count - 1;
+    const qint64 target = round / historyScales % count;
+    const int mode = int(1 + round % historyScales);
+    const QByteArray sessionText = QByteArray::number(session);
+    const auto start = [&](const QByteArray& type, int scale) {
+        return "<stat type=\"" + type + "\" interval=\"" + QByteArray::number(scale) + "\" id=\"" +
+               QByteArray::number(StorageModes::newestIdentifier(scale, now)) + "\" session=\"" +
+               sessionText + '"';
+    };
+    QByteArray flood;
+    for (qint64 kept = 0; kept < (round < count * historyScales ? target + 1 : count); ++kept)
+        flood += start(statistics[kept], 0) + " partial=\"1\"/>";
+    const QByteArray samples = QByteArrayLiteral("<s/>").repeated(AgentFaults::kHistoryFloodSamples);
+    const QByteArray itemEnd =
+        "\" samples=\"" + QByteArray::number(AgentFaults::kHistoryFloodSamples) + "\">" + samples + "</item>";
+    flood.reserve(flood.size() + qint64(AgentFaults::kHistoryFloodItems) * (itemEnd.size() + 24));
+    flood += start(statistics[target], mode) + '>';
+    for (int key = 0; key < AgentFaults::kHistoryFloodItems; ++key)
+        flood.append("<item uuid=\"flood-").append(QByteArray::number(key)).append(itemEnd);
+    flood += "</stat>";
+    QByteArray result = body;
+    return result.insert(result.lastIndexOf(rootEnd), flood);
 }
 
 QByteArray filledTo(const QByteArray& body, double now, qint64 session, qint64 size) {

@@ -26,6 +26,12 @@ QByteArray withScalesOutOfRange(const QByteArray& body, double now, qint64 sessi
 // "flood-<first>" on, each with a sample of the newest identifier or without samples.
 QByteArray withInterfaces(const QByteArray& body, double now, qint64 session, qint64 first, int count,
                           bool withSamples);
+// The document with a history element put in before its end that brings AgentFaults::kHistoryFloodItems
+// items, keyed "flood-<number>", AgentFaults::kHistoryFloodSamples samples each (bare "s" elements, the most
+// that a body of the read limit holds). Round r floods scale 1 + r % 7 of the r / 7-th of network, disks,
+// disk activity and sensors, over again after the last; the live elements put in before it, "partial", keep
+// the items of every statistic flooded so far.
+QByteArray withHistoryFlood(const QByteArray& body, double now, qint64 session, qint64 round);
 // The document with a live network element put in before its end that lists as many interfaces, each with a
 // sample, as make the document `size` bytes long; spaces fill the rest.
 QByteArray filledTo(const QByteArray& body, double now, qint64 session, qint64 size);

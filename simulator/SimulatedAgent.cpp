@@ -36,14 +36,15 @@ bool SimulatedAgent::start(quint16 port) {
 
 bool SimulatedAgent::listen(quint16 port) {
     stop();
+    const bool network = m_core.options().listensOnNetwork;
     m_ipv4 = std::make_unique<AgentListener>();
-    if (!m_ipv4->listen(QHostAddress::LocalHost, port)) {
+    if (!m_ipv4->listen(network ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost, port)) {
         m_ipv4.reset();
         return false;
     }
     connect(m_ipv4.get(), &AgentListener::accepted, this, &SimulatedAgent::accept);
     m_ipv6 = std::make_unique<AgentListener>();
-    if (m_ipv6->listen(QHostAddress::LocalHostIPv6, m_ipv4->serverPort())) {
+    if (m_ipv6->listen(network ? QHostAddress::AnyIPv6 : QHostAddress::LocalHostIPv6, m_ipv4->serverPort())) {
         connect(m_ipv6.get(), &AgentListener::accepted, this, &SimulatedAgent::accept);
         return true;
     }

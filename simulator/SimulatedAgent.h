@@ -36,8 +36,8 @@ public:
     explicit SimulatedAgent(AgentOptions options = AgentOptions(), QObject* parent = nullptr);
     ~SimulatedAgent() override;
 
-    // Listens on 127.0.0.1 and, where the machine has it, ::1; port 0 takes a free one. False when the port
-    // cannot be had.
+    // Listens on 127.0.0.1 and, where the machine has it, ::1 (or on every address, as the options say);
+    // port 0 takes a free one. False when the port cannot be had.
     bool start(quint16 port = 0);
     // Stops listening and closes every connection.
     void stop();

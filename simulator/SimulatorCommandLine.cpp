@@ -15,6 +15,7 @@ struct Option {
 constexpr Option optionTable[] = {
     {"port", "port", "First TCP port to listen on, 0 for a free one (default 5109)."},
     {"no-tls", nullptr, "Speak without TLS."},
+    {"tls-version", "1.0|1.1|1.2|1.3", "Speak only this version of TLS."},
     {"cert", "file", "PEM certificate to present (default: a self-signed one)."},
     {"key", "file", "PEM private key of the certificate."},
     {"passcode", "digits", "Ask clients for this passcode."},
@@ -25,7 +26,7 @@ constexpr Option optionTable[] = {
     {"name", "name", "Name to announce (default \"Simulated Agent\")."},
     {"seed", "N", "Seed of the simulated figures (default 1)."},
     {"servers", "N", "Run N agents on consecutive ports (default 1)."},
-    {"announce", nullptr, "Announce each agent by Bonjour (Avahi)."},
+    {"announce", nullptr, "Announce each agent by Bonjour (Avahi), listening on every address."},
     {"fault", "name", "Misbehave; repeatable. Names: "},
 };
 
@@ -113,6 +114,12 @@ SimulatorCommandLine SimulatorCommandLine::parse(const QStringList& arguments) {
             return result;
         }
     }
+    const QString tlsVersion = parser.value(QStringLiteral("tls-version"));
+    if (parser.isSet(QStringLiteral("tls-version")) &&
+        !QStringList{"1.0", "1.1", "1.2", "1.3"}.contains(tlsVersion)) {
+        result.error = QStringLiteral("--tls-version takes 1.0, 1.1, 1.2 or 1.3");
+        return result;
+    }
     result.port = quint16(port);
     result.servers = int(servers);
     result.announce = parser.isSet(QStringLiteral("announce"));
@@ -122,7 +129,10 @@ SimulatorCommandLine SimulatorCommandLine::parse(const QStringList& arguments) {
     agent.platform = int(platform);
     agent.seed = quint64(seed);
     agent.tls = !parser.isSet(QStringLiteral("no-tls"));
+    agent.tlsVersion = tlsVersion;
     agent.compress = parser.isSet(QStringLiteral("compress"));
+    // The address that Bonjour announces must reach the agent.
+    agent.listensOnNetwork = result.announce;
     agent.textPassword = parser.isSet(QStringLiteral("password"));
     agent.passcode =
         parser.value(agent.textPassword ? QStringLiteral("password") : QStringLiteral("passcode"));

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto& agent : agents) {
-        out << "Agent \"" << agent->options().name << "\" listening on 127.0.0.1 and ::1 port "
+        out << "Agent \"" << agent->options().name << "\" listening on "
+            << (agent->options().listensOnNetwork ? "every address" : "127.0.0.1 and ::1") << " port "
             << agent->port() << (agent->options().tls ? " with TLS" : " without TLS") << Qt::endl;
     }
     std::unique_ptr<BonjourAnnouncer> announcer;

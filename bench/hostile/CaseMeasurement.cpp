@@ -14,6 +14,8 @@ QString CaseMeasurement::toLine() const {
                        QString::number(longestBlockMs),
                        QString::number(blocksOverGoal),
                        QString::number(requestMs, 'f', 3),
+                       QString::number(longestFetchWaitMs),
+                       QString::number(fetches),
                        QString::number(items),
                        status}
         .join('\t');
@@ -21,14 +23,16 @@ QString CaseMeasurement::toLine() const {
 
 std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     const QStringList fields = line.trimmed().split('\t');
-    if (fields.size() != 7 || fields[0] != marker)
+    if (fields.size() != 9 || fields[0] != marker)
         return std::nullopt;
     CaseMeasurement m;
     m.peakAddedKiB = fields[1].toLongLong();
     m.longestBlockMs = fields[2].toLongLong();
     m.blocksOverGoal = fields[3].toInt();
     m.requestMs = fields[4].toDouble();
-    m.items = fields[5].toLongLong();
-    m.status = fields[6];
+    m.longestFetchWaitMs = fields[5].toLongLong();
+    m.fetches = fields[6].toInt();
+    m.items = fields[7].toLongLong();
+    m.status = fields[8];
     return m;
 }

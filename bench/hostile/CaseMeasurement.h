@@ -15,6 +15,9 @@ struct CaseMeasurement {
     // The longest of a few builds of a fetch request that asks every collector; negative when the session
     // was not connected at the end.
     double requestMs = -1;
+    // The longest time without fresh data from the first on, and how much came; negative when none did.
+    qint64 longestFetchWaitMs = -1;
+    int fetches = 0;
     // Items in all collectors, and the connection status, at the end.
     qint64 items = 0;
     QString status;

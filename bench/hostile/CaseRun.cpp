@@ -1,6 +1,7 @@
 #include "CaseRun.h"
 
 #include "EventLoopProbe.h"
+#include "FetchProbe.h"
 #include "ProcessStatus.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "kit/ZADWindow.h"
@@ -110,6 +111,15 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     }
 
     QTemporaryDir folder;
+    const bool fromStart = bool(hostile.prepareProfile);
+    if (fromStart)
+        hostile.prepareProfile(folder.path());
+    EventLoopProbe probe;
+    qint64 baseline = statusKiB("VmRSS");
+    if (fromStart && !resetPeak()) {
+        error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
+        return std::nullopt;
+    }
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     defaults.setObject(QVariantList{QVariantMap{{"uuid", serverUUID},
                                                 {"name", "Hostile Agent"},
@@ -135,6 +145,8 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
     delegate.window()->show();
+    if (fromStart)
+        probe.start();
     runFor(std::chrono::seconds(2));
     auto* server =
         dynamic_cast<Server*>(delegate.viewController()->serverManager()->serverWithUUID(serverUUID));
@@ -143,13 +155,16 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
         return std::nullopt;
     }
 
-    const qint64 baseline = statusKiB("VmRSS");
-    if (!resetPeak()) {
-        error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
-        return std::nullopt;
+    if (!fromStart) {
+        baseline = statusKiB("VmRSS");
+        if (!resetPeak()) {
+            error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
+            return std::nullopt;
+        }
+        probe.start();
     }
-    EventLoopProbe probe;
-    probe.start();
+    FetchProbe fetches(*server);
+    fetches.start();
     QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
     QElapsedTimer elapsed;
     elapsed.start();
@@ -161,11 +176,14 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     }
     runFor(std::max(std::chrono::milliseconds(0), length - std::chrono::milliseconds(elapsed.elapsed())));
     probe.stop();
+    fetches.stop();
 
     CaseMeasurement measurement;
     measurement.peakAddedKiB = statusKiB("VmHWM") - baseline;
     measurement.longestBlockMs = probe.longestBlock().count();
     measurement.blocksOverGoal = probe.blocksOver(hostile.blockGoal);
+    measurement.longestFetchWaitMs = fetches.longestWait().count();
+    measurement.fetches = fetches.updates();
     if (server->connectionStatus == 10)
         measurement.requestMs = requestMilliseconds(*server);
     measurement.items = itemsHeld(*server);

@@ -1,11 +1,18 @@
 #include "HostileCases.h"
 
+#include "HostileProfiles.h"
+
 namespace {
 
 HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std::chrono::milliseconds(1000),
                   bool requestGoal = false) {
     // A real agent compresses its replies.
-    return {name, {"--compress", "--fault", name}, blockGoal, requestGoal};
+    return {name, {"--compress", "--fault", name}, blockGoal, requestGoal, {}};
+}
+
+HostileCase profile(const QString& name, std::function<void(const QString&)> prepare) {
+    // The agent behaves: the session must keep fetching beside the profile.
+    return {name, {"--compress"}, std::chrono::milliseconds(250), false, std::move(prepare), {}, true};
 }
 
 } // namespace
@@ -13,6 +20,7 @@ HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std
 const std::vector<HostileCase>& HostileCase::all() {
     static const std::vector<HostileCase> cases = [] {
         std::vector<HostileCase> list{{"none", {"--compress"}}};
+        list.back().fetchGoal = true;
         // 10,000 changing items in every collector: new keys, or the same keys with new names and samples,
         // with the panels shown and then with a list page of 10,000 rows open.
         for (const char* churn : {"churn-all", "churn-values"}) {
@@ -25,6 +33,9 @@ const std::vector<HostileCase>& HostileCase::all() {
                 list.push_back(listed);
             }
         }
+        list.push_back(fault("history-flood", std::chrono::milliseconds(250)));
+        list.back().length = std::chrono::minutes(2);
+        list.back().fetchGoal = true;
         for (const char* name : {"item-flood",
                                  "bare-item-flood",
                                  "key-churn",
@@ -56,6 +67,20 @@ const std::vector<HostileCase>& HostileCase::all() {
         list.push_back(fault("huge-comment"));
         list.push_back(fault("distinct-elements"));
         list.push_back(fault("distinct-attributes"));
+        list.push_back(profile("cloud 100000 records",
+                               [](const QString& folder) { HostileProfiles::cloudRecords(folder, 100000); }));
+        list.push_back(profile("cloud 20000 damaged",
+                               [](const QString& folder) { HostileProfiles::damagedCloud(folder, 20000); }));
+        // The largest settings file that is read, then one beyond the limit.
+        list.push_back(profile("settings 8 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 8'000'000);
+        }));
+        list.push_back(profile("settings 20 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 20'000'000);
+        }));
+        list.push_back(profile("settings 200 MB", [](const QString& folder) {
+            HostileProfiles::largeSettings(folder, 200'000'000);
+        }));
         return list;
     }();
     return cases;

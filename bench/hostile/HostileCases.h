@@ -4,10 +4,12 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 // The agents that the hostile benchmark sets against the program: a well-behaved one for reference, then one
-// for each of the simulator's faults, and replies at the read limit.
+// for each of the simulator's faults, and replies at the read limit; then a well-behaved agent beside
+// hostile profiles (settings file, cloud folder).
 struct HostileCase {
     QString name;
     QStringList simulatorArguments;
@@ -17,6 +19,14 @@ struct HostileCase {
     bool requestGoal = false;
     // The list page that the case opens once connected, of the network or the disks panel; none when empty.
     QString page{};
+    // Writes the files of the profile folder before the program starts. A case that has it is measured from
+    // the program's start: memory from before the settings are read, the event loop from the window's
+    // showing.
+    std::function<void(const QString& profile)> prepareProfile = nullptr;
+    // How long the case runs; the benchmark's length when zero.
+    std::chrono::seconds length{0};
+    // Whether the goal of fresh data throughout applies: the agent answers every fetch in full.
+    bool fetchGoal = false;
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);

@@ -1,7 +1,8 @@
 // The program against agents that misbehave: for each case, in a process of its own, the resident memory
-// that the case added at its peak and the longest time the event loop did not run, beside the goals, and,
-// where the session is connected at the end, the time to build a fetch request that asks every collector.
-// On a quiet machine, or beside a load of busy processes (stress-ng), everything on a few CPUs if asked.
+// that the case added at its peak, the longest time the event loop did not run and the longest the session
+// went without fresh data, beside the goals, and, where the session is connected at the end, the time to
+// build a fetch request that asks every collector. On a quiet machine, or beside a load of busy processes
+// (stress-ng), everything on a few CPUs if asked.
 #include "CaseRun.h"
 #include "HostileCases.h"
 
@@ -16,29 +17,38 @@ namespace {
 
 constexpr qint64 memoryGoalMiB = 256;
 constexpr double requestGoalMs = 10;
+constexpr double fetchWaitGoalS = 10;
+constexpr std::chrono::seconds defaultLength{20};
 
 struct Options {
     QString oneCase;
     QStringList cases;
-    std::chrono::seconds length{20};
+    // For every case when given; else each case's own length, or the default.
+    std::optional<std::chrono::seconds> length;
     int load = 0;
     QString cpus;
+
+    std::chrono::seconds lengthOf(const HostileCase& hostile) const {
+        return length.value_or(hostile.length.count() > 0 ? hostile.length : defaultLength);
+    }
 };
 
 Options parseOptions(const QApplication& app) {
     QCommandLineParser parser;
-    parser.addOptions({{"case", "Run this case in this process and print its result line.", "name"},
-                       {"cases", "Run only these cases (comma-separated).", "names"},
-                       {"seconds", "Seconds each case runs from the click on the server.", "s", "20"},
-                       {"load", "Runs stress-ng with this many CPU workers beside the cases.", "workers"},
-                       {"pin", "Runs everything (cases, agents, load) on these CPUs, as in 0,1.", "cpus"}});
+    parser.addOptions(
+        {{"case", "Run this case in this process and print its result line.", "name"},
+         {"cases", "Run only these cases (comma-separated).", "names"},
+         {"seconds", "Seconds each case runs from the click on the server (20, or the case's own).", "s"},
+         {"load", "Runs stress-ng with this many CPU workers beside the cases.", "workers"},
+         {"pin", "Runs everything (cases, agents, load) on these CPUs, as in 0,1.", "cpus"}});
     parser.addHelpOption();
     parser.process(app);
     Options options;
     options.oneCase = parser.value("case");
     if (parser.isSet("cases"))
         options.cases = parser.value("cases").split(',', Qt::SkipEmptyParts);
-    options.length = std::chrono::seconds(std::max(1, parser.value("seconds").toInt()));
+    if (parser.isSet("seconds"))
+        options.length = std::chrono::seconds(std::max(1, parser.value("seconds").toInt()));
     options.load = std::max(0, parser.value("load").toInt());
     options.cpus = parser.value("pin");
     return options;
@@ -79,10 +89,20 @@ void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
         if (hostile.requestGoal)
             request += QStringLiteral(" (<%1) %2").arg(requestGoalMs).arg(mark(m.requestMs < requestGoalMs));
     }
-    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-18s %7lld  %s\n", qPrintable(hostile.name),
-                peakMiB, mark(peakMiB <= memoryGoalMiB), static_cast<long long>(m.longestBlockMs),
-                static_cast<long long>(hostile.blockGoal.count()), mark(blockMet), m.blocksOverGoal,
-                qPrintable(request), static_cast<long long>(m.items), qPrintable(m.status));
+    QString wait = QStringLiteral("-");
+    if (m.longestFetchWaitMs >= 0) {
+        const double seconds = double(m.longestFetchWaitMs) / 1000.0;
+        wait = QString::number(seconds, 'f', 1) + QStringLiteral(" (%1)").arg(m.fetches);
+        if (hostile.fetchGoal)
+            wait += QStringLiteral(" %1").arg(mark(seconds <= fetchWaitGoalS));
+    } else if (hostile.fetchGoal) {
+        wait += QStringLiteral(" ") + mark(false);
+    }
+    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %7lld  %s\n",
+                qPrintable(hostile.name), peakMiB, mark(peakMiB <= memoryGoalMiB),
+                static_cast<long long>(m.longestBlockMs), static_cast<long long>(hostile.blockGoal.count()),
+                mark(blockMet), m.blocksOverGoal, qPrintable(wait), qPrintable(request),
+                static_cast<long long>(m.items), qPrintable(m.status));
     std::fflush(stdout);
 }
 
@@ -123,7 +143,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         QString error;
-        const std::optional<CaseMeasurement> m = runCase(*hostile, options.length, error);
+        const std::optional<CaseMeasurement> m = runCase(*hostile, options.lengthOf(*hostile), error);
         if (!m) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
@@ -144,18 +164,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const QString length = options.length
+                               ? QStringLiteral("%1 s").arg(options.length->count())
+                               : QStringLiteral("%1 s (or the case's own length)").arg(defaultLength.count());
     std::printf(
-        "Each case: one process, the agent's server shown with every panel large, %lld s from the click "
-        "on its row, %s.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the "
-        "goal; with 10,000 items in every collector a fetch request in under %.0f ms.\n\n",
-        static_cast<long long>(options.length.count()), qPrintable(conditions(options)),
-        static_cast<long long>(memoryGoalMiB), requestGoalMs);
-    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-18s %7s  %s\n", "case", "peak MiB", "", "longest block ms",
-                "", ">goal", "request ms", "items", "status at the end");
+        "Each case: one process, the agent's server shown with every panel large, %s from the click on its "
+        "row, %s.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the goal; where "
+        "the agent answers every fetch in full, fresh data at least every %.0f s (wait, with the fresh data "
+        "counted); with 10,000 items in every collector a fetch request in under %.0f ms.\n\n",
+        qPrintable(length), qPrintable(conditions(options)), static_cast<long long>(memoryGoalMiB),
+        fetchWaitGoalS, requestGoalMs);
+    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %7s  %s\n", "case", "peak MiB", "",
+                "longest block ms", "", ">goal", "wait s", "request ms", "items", "status at the end");
     bool allRan = true;
     for (const HostileCase& hostile : HostileCase::all()) {
         if (options.cases.isEmpty() || options.cases.contains(hostile.name))
-            allRan = runInChild(hostile, options.length) && allRan;
+            allRan = runInChild(hostile, options.lengthOf(hostile)) && allRan;
     }
     if (load.state() != QProcess::NotRunning) {
         load.terminate();

@@ -52,7 +52,7 @@ public:
     static constexpr const char* kStatType = "items";
     static constexpr int kSampleCount = 2;
     static constexpr int kStorageType = 2;
-    ItemCollector() : StatCollector(kStatType, kSampleCount, kStorageType) {
+    explicit ItemCollector(const char* type = kStatType) : StatCollector(type, kSampleCount, kStorageType) {
         mutableConfig().addSampleIDKeys = {"sample", "id"};
         mutableConfig().addSampleMap = {{"d", 0}, {"u", 1}};
         mutableConfig().itemAttributeKeys = {"uuid", "n"};

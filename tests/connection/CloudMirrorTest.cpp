@@ -242,6 +242,30 @@ TEST(CloudMirror, RecordsAndCallsThatChangeNothing) {
     EXPECT_FALSE(completed) << "a push of another kind is not a query push";
 }
 
+TEST(CloudMirror, ALongListIsMergedASliceAtEachTurnUntilTheMirrorIsSwitchedOff) {
+    Computer computer("mirror-sliced", TestSupport::freshFolder("mirror-sliced-cloud"));
+    QList<CloudRecord> records;
+    const int count = 3 * OrvixCloudManager::mergeSliceSize + 1;
+    for (int i = 0; i < count; ++i) {
+        const QString uuid = QStringLiteral("S%1").arg(i, 3, 10, QChar('0'));
+        CloudRecord& record = records.emplace_back("Server");
+        const QVariantMap settings = serverSettings(uuid, "Server " + uuid);
+        for (auto field = settings.begin(); field != settings.end(); ++field)
+            record.setObject(field.value(), field.key());
+    }
+
+    computer.cloud.processExistingRecords(records);
+    EXPECT_EQ(computer.servers.connections().size(), OrvixCloudManager::mergeSliceSize);
+    computer.defaults.setObject(false, "iCloud Sync");
+    TestSupport::spin(100);
+    EXPECT_EQ(computer.servers.connections().size(), OrvixCloudManager::mergeSliceSize);
+
+    computer.defaults.setObject(true, "iCloud Sync");
+    computer.cloud.processExistingRecords(records);
+    ASSERT_TRUE(waitUntil([&] { return computer.servers.connections().size() == count; }));
+    EXPECT_EQ(computer.defaults.arrayForKey("servers").size(), count);
+}
+
 // Counts every call that reaches the database.
 class CountingDatabase : public CloudDatabase {
 public:

@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 #include "connection/VNKDeviceLogger.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -206,7 +205,7 @@ TEST(DeviceLog, WindowRendersLightTextOnDarkGround) {
     logger.window()->show();
     TestSupport::spin(50);
     const QImage image = logger.window()->grab().toImage();
-    image.save(QDir::current().filePath("log-window.png"));
+    image.save(TestSupport::picturePath("connection/log-window.png"));
 
     EXPECT_EQ(image.size(), QSize(760, 460));
     const QColor ground = image.pixelColor(image.width() - 40, image.height() - 40);

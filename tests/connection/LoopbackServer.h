@@ -22,6 +22,8 @@ public:
     bool waitForConnection(int milliseconds = 5000);
     bool waitForReceived(qsizetype length, int milliseconds = 5000);
     void send(const QByteArray& bytes);
+    // With TLS, only once the connection is encrypted: told to close during its handshake, QSslSocket stops
+    // there and never sends what it was given.
     void closeConnection();
 
     QByteArray received;

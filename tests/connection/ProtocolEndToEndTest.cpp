@@ -91,14 +91,21 @@ TEST_F(ProtocolEndToEnd, ConnectsWithAndWithoutTlsAndCompression) {
         const char* name;
         bool tls;
         bool compress;
+        // The one TLS version that the agent speaks; any when empty.
+        QString tlsVersion;
     };
-    const Case cases[] = {{"TLS", true, false}, {"plain", false, false}, {"TLS, compressed", true, true}};
+    const Case cases[] = {{"TLS", true, false, ""},
+                          {"plain", false, false, ""},
+                          {"TLS, compressed", true, true, ""},
+                          {"an older agent of TLS 1.0", true, false, "1.0"},
+                          {"an older agent of TLS 1.1", true, false, "1.1"}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         manager.events.clear();
         manager.statuses.clear();
         AgentOptions options;
         options.tls = test.tls;
+        options.tlsVersion = test.tlsVersion;
         options.compress = test.compress;
         startAgent(options);
         ASSERT_TRUE(connectFully()) << server->detailedStatusDescription().toStdString();
@@ -132,6 +139,21 @@ TEST_F(ProtocolEndToEnd, ConnectsWithAndWithoutTlsAndCompression) {
         EXPECT_GT(server->statCollectors().at("cpu")->sampleAtIndex(0, 0).sampleID, 0);
         server->eject();
     }
+}
+
+// An entry set to connect without TLS, against an agent that speaks TLS: the agent takes the hello for a
+// broken handshake and closes without a word, and the failure says what that may mean.
+TEST_F(ProtocolEndToEnd, APlainEntryAgainstATlsAgentSaysWhyItFails) {
+    startAgent();
+    server = std::make_unique<TestServer>(manualSettings("127.0.0.1", agent->port(), true), &manager);
+    server->state = ServerCore::Connecting;
+    server->connect();
+    expectFailureReported("disconnected");
+    EXPECT_EQ(manager.events, QStringList{"disconnected error status 2"});
+    ASSERT_TRUE(manager.lastError.has_value());
+    EXPECT_EQ(manager.lastError->description,
+              "The server closed the connection at once; it may speak TLS, but its entry is set to connect "
+              "without TLS");
 }
 
 TEST_F(ProtocolEndToEnd, PasscodeRejectedThenAccepted) {

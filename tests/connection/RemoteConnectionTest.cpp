@@ -401,26 +401,60 @@ TEST_F(ProtocolClient, DisconnectionIsReportedAtTheStatusItHappened) {
     EXPECT_FALSE(connection().timersActive());
 }
 
-TEST_F(ProtocolClient, TlsAbortRetriesOnceQuietlyThenReports) {
+// One handshake offers every version from TLS 1.0 up, so a second with the same offer would fail alike: a
+// failed one is reported at once, with the TLS library's reason.
+TEST_F(ProtocolClient, FailedTlsHandshakeIsReportedAtOnce) {
     server->connect();
     stream().finishOpen();
     settle();
-    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
-    settle();
-    EXPECT_TRUE(manager.events.isEmpty());
-    EXPECT_TRUE(connection().sslFallback());
-    ASSERT_NE(network.stream, nullptr) << "a second attempt";
-    EXPECT_EQ(server->connectionStatus, 1);
-    stream().finishOpen();
-    settle();
-    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, {}});
+    const QString reason = "TLS handshake failed: unsupported protocol";
+    stream().fail(StreamError{StreamError::Domain::Ssl, SocketError::tlsClosedAbortCode, reason});
     settle();
     EXPECT_EQ(manager.events, QStringList{"disconnected error status 2"});
+    ASSERT_TRUE(manager.lastError.has_value());
+    EXPECT_EQ(manager.lastError->description, reason);
+    EXPECT_EQ(network.stream, nullptr) << "no second attempt";
+}
 
-    // A new connect may fall back again.
-    manager.events.clear();
-    server->connect();
-    EXPECT_FALSE(connection().sslFallback());
+// An entry without TLS whose agent ends the connection before its welcome: a TLS record, or nothing at all,
+// is what an agent that speaks TLS answers, and the failure says so; other bytes say nothing of TLS.
+TEST_F(ProtocolClient, AnEntryWithoutTlsSaysWhenTheAgentMaySpeakTls) {
+    const QString speaksTls = "The server speaks TLS, but its entry is set to connect without TLS";
+    const QString maySpeakTls =
+        "The server closed the connection at once; it may speak TLS, but its entry is "
+        "set to connect without TLS";
+    struct Case {
+        const char* name;
+        bool tlsBypass;
+        QByteArray before;
+        // The failure's description; none for a clean end.
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        {"a TLS alert", true, QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7), speaksTls},
+        {"a TLS handshake record", true, QByteArray("\x16\x03\x03\x00\x31\x02", 6), speaksTls},
+        {"nothing", true, {}, maySpeakTls},
+        {"half a reply", true, "<ovk type=\"10", std::nullopt},
+        {"the welcome", true, "<ovk type=\"100\" protocol=\"3\"></ovk>", std::nullopt},
+        {"nothing, over TLS", false, {}, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeServer(manualSettings("127.0.0.1", 5109, test.tlsBypass));
+        manager.lastError.reset();
+        open();
+        if (!test.before.isEmpty())
+            stream().arrive(test.before);
+        settle();
+        stream().end();
+        settle();
+        ASSERT_TRUE(manager.saw(test.reason ? "disconnected error status 2" : "disconnected nil status 2"))
+            << manager.events.join(", ").toStdString();
+        if (test.reason) {
+            EXPECT_EQ(manager.lastError->description, *test.reason);
+        }
+        manager.events.clear();
+    }
 }
 
 TEST_F(ProtocolClient, BonjourServerWithoutAddressesNeverOpensASocket) {

@@ -2,7 +2,9 @@
 #include "ProtocolFixture.h"
 #include "QtPrinting.h"
 #include "collectors/CollectorRegistry.h"
+#include "connection/VNKDeviceLogger.h"
 
+#include <QPlainTextEdit>
 #include <QPointer>
 
 #include <functional>
@@ -17,6 +19,13 @@ ConnectionTimings patientTimings() {
     timings.connectPhase = timings.securePhase = timings.welcomePhase = timings.passcodePhase =
         timings.firstDataPhase = timings.reconnectWait = std::chrono::hours(1);
     return timings;
+}
+
+// How many lines of the log window say that the test agent timed out waiting for that.
+qsizetype timeoutLines(const QString& waitedFor, const QString& seconds) {
+    const QString line =
+        QString("Server 'Test agent' timed out after %1 s waiting for %2\n").arg(seconds, waitedFor);
+    return VNKDeviceLogger::sharedLogger().textView()->toPlainText().count(line);
 }
 
 TEST_F(ServerCoreTest, SettingsAreAppliedOnlyWhenNewer) {
@@ -78,13 +87,16 @@ TEST_F(ServerCoreTest, PreferencesAreKeptPerServer) {
     server->setPreference(QVariant(), "model");
     EXPECT_FALSE(server->preferenceForKey("model").isValid());
     EXPECT_EQ(server->preferenceForKey("platform").toInt(), 2);
+    // Saved once the event loop turns; the flush writes it now.
+    ASSERT_TRUE(defaults.flush());
     UserDefaults reread(defaults.filePath());
     EXPECT_EQ(reread.dictionaryForKey("servers-cache").value(server->uuid()).toMap(),
               (QVariantMap{{"platform", 2}}));
 }
 
-// From the connect to the first data, whatever the agent answers, a phase timer ends every wait on it. Only
-// the phase under test is short, and the agent's bytes are all there before it starts.
+// From the connect to the first data, whatever the agent answers, a phase timer ends every wait on it, and
+// the log says what the server waited for. Only the phase under test is short, and the agent's bytes are all
+// there before it starts.
 TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
     using Phase = ConnectionTimings::Duration ConnectionTimings::*;
     struct Case {
@@ -92,6 +104,7 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
         Phase phase;
         bool tlsBypass;
         std::function<void()> reach;
+        const char* waitedFor;
     };
     const auto secured = [this] {
         stream().finishOpen();
@@ -105,23 +118,30 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
     };
     const QByteArray welcome = "<ovk type=\"100\" protocol=\"3\"></ovk>";
     const Phase welcomePhase = &ConnectionTimings::welcomePhase;
+    const char* const details = "the server details";
     const Case cases[] = {
-        {"connect", &ConnectionTimings::connectPhase, false, [] {}},
-        {"TLS handshake", &ConnectionTimings::securePhase, false, [this] { stream().finishOpen(); }},
-        {"welcome after TLS", welcomePhase, false, secured},
-        {"welcome without TLS", welcomePhase, true, [this] { stream().finishOpen(); }},
-        {"hello answered with 104", welcomePhase, false, answered("<ovk type=\"104\"></ovk>")},
-        {"hello answered without type", welcomePhase, false, answered("<ovk protocol=\"3\"></ovk>")},
-        {"hello answered with an unknown type", welcomePhase, false, answered("<ovk type=\"7\"></ovk>")},
-        {"server details", welcomePhase, false, answered(welcome)},
-        {"details answered with 104", welcomePhase, false, answered(welcome + "<ovk type=\"104\"></ovk>")},
-        {"details answered without type", welcomePhase, false, answered(welcome + "<ovk auth=\"0\"></ovk>")},
-        {"details answered with a second welcome", welcomePhase, false, answered(welcome + welcome)},
+        {"connect", &ConnectionTimings::connectPhase, false, [] {}, "the connection"},
+        {"TLS handshake", &ConnectionTimings::securePhase, false, [this] { stream().finishOpen(); },
+         "the TLS handshake"},
+        {"welcome after TLS", welcomePhase, false, secured, "the welcome"},
+        {"welcome without TLS", welcomePhase, true, [this] { stream().finishOpen(); }, "the welcome"},
+        {"hello answered with 104", welcomePhase, false, answered("<ovk type=\"104\"></ovk>"), "the welcome"},
+        {"hello answered without type", welcomePhase, false, answered("<ovk protocol=\"3\"></ovk>"),
+         "the welcome"},
+        {"hello answered with an unknown type", welcomePhase, false, answered("<ovk type=\"7\"></ovk>"),
+         "the welcome"},
+        {"server details", welcomePhase, false, answered(welcome), details},
+        {"details answered with 104", welcomePhase, false, answered(welcome + "<ovk type=\"104\"></ovk>"),
+         details},
+        {"details answered without type", welcomePhase, false, answered(welcome + "<ovk auth=\"0\"></ovk>"),
+         details},
+        {"details answered with a second welcome", welcomePhase, false, answered(welcome + welcome), details},
         {"passcode answer", &ConnectionTimings::passcodePhase, false,
          [&] {
              secured();
              server->sendPasscode("1");
-         }},
+         },
+         "the passcode answer"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -130,11 +150,14 @@ TEST_F(ServerCoreTest, EveryPhaseEndsInTimeout) {
         timings.*test.phase = std::chrono::milliseconds(30);
         server->setTimings(timings);
         manager.events.clear();
+        const qsizetype lines = timeoutLines(test.waitedFor, "0.03");
         server->state = ServerCore::Connecting;
         server->connect();
         test.reach();
         ASSERT_TRUE(server->phaseTimerActive());
         ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
+        EXPECT_TRUE(
+            TestSupport::waitUntil([&] { return timeoutLines(test.waitedFor, "0.03") == lines + 1; }));
         EXPECT_EQ(manager.events, QStringList{"failedToConnect"}) << "no disconnection callback";
         EXPECT_EQ(server->hooks.filter("failedToConnect").size(), 1);
         EXPECT_EQ(server->connectionStatus, 0);
@@ -150,9 +173,11 @@ TEST_F(ServerCoreTest, FirstDataPhaseTimesOutWhenTheAgentGoesQuiet) {
     ConnectionTimings timings = patientTimings();
     timings.firstDataPhase = std::chrono::milliseconds(1000);
     server->setTimings(timings);
+    const qsizetype lines = timeoutLines("the first data", "1");
     authorise();
     EXPECT_EQ(server->connectionStatus, 7);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.saw("failedToConnect"); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return timeoutLines("the first data", "1") == lines + 1; }));
     EXPECT_EQ(server->connectionStatus, 0);
     EXPECT_FALSE(connection().timersActive());
 }
@@ -233,6 +258,9 @@ TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
             mapped.push_back(collector.get());
         return mapped;
     };
+    // Every collector the server has met, mapped or let go: only the mapped ones count their samples against
+    // its budget, and one let go outlives it safely.
+    std::vector<std::shared_ptr<StatCollector>> met;
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -252,6 +280,16 @@ TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
         step.change();
         EXPECT_EQ(server->statCollectors().size(), step.count);
         EXPECT_EQ(server->statCollectorList(), listed());
+        for (const auto& [type, collector] : server->statCollectors()) {
+            if (std::find(met.begin(), met.end(), collector) == met.end())
+                met.push_back(collector);
+        }
+        for (const auto& collector : met) {
+            const std::vector<StatCollector*> mapped = listed();
+            const bool isMapped = std::find(mapped.begin(), mapped.end(), collector.get()) != mapped.end();
+            EXPECT_EQ(collector->sampleBudget(), isMapped ? &server->sampleBudget() : nullptr)
+                << collector->statType().toStdString();
+        }
         for (const char* type : {"cpu", "disks", "load", "memory", "mem", "memoryx"}) {
             const auto found = server->statCollectors().find(QString(type));
             EXPECT_EQ(server->statCollectorOfType(type),
@@ -259,6 +297,11 @@ TEST_F(ServerCoreTest, CollectorListAndLookUpFollowTheMapThroughEveryChange) {
                 << type;
         }
     }
+    // A server that goes while a graph still holds one of its collectors leaves it counted nowhere.
+    server->setStatCollector("cpu", made("cpu"));
+    const std::shared_ptr<StatCollector> outliving = server->statCollectors().begin()->second;
+    server.reset();
+    EXPECT_EQ(outliving->sampleBudget(), nullptr);
 }
 
 TEST_F(ServerCoreTest, EjectStopsEverythingAndTellsTheManager) {

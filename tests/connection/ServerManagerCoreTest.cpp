@@ -204,6 +204,8 @@ TEST_F(ServerManagerCoreTest, TheListIsKeptInStepWithTheSettingsAcrossARestart) 
         EXPECT_EQ(manager.names(), (QStringList{"Kept, renamed", "Typed port"}));
     }
 
+    // The list's changes are saved together once the event loop turns; the flush writes them now.
+    ASSERT_TRUE(defaults.flush());
     UserDefaults reread(defaultsPath);
     EXPECT_EQ(uuidsOf(reread.arrayForKey("servers")), (QStringList{"kept", "typed"}));
     EXPECT_EQ(reread.arrayForKey("deletedServers"), (QVariantList{"gone", "twice", "never-stored"}));

@@ -1,15 +1,20 @@
 // The keys a user reaches for: Escape and Return on each overlay of the main window, as its buttons would
-// do, and the close-window key in the log and tools windows.
+// do, the close-window key in the log, tools and About windows, and the back keys of the pages.
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "connection/VNKDeviceLogger.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
+#include "panels/StatInterfaceCPU.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerEditor.h"
 #include "shell/ServerManager.h"
 #include "shell/SettingsController.h"
+#include "shell/VKNavigationController.h"
+#include "simulator/SimulatedAgent.h"
 #include "tools/NetworkUtilities.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +108,62 @@ TEST_F(Keyboard, TheCloseKeyClosesTheLogAndToolsWindows) {
     RunningProgram::press(tools, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(tools->isVisible());
     EXPECT_TRUE(window()->isVisible());
+}
+
+TEST_F(Keyboard, EscapeAndTheCloseKeyCloseTheAboutWindow) {
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                          {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key);
+        program.delegate().about();
+        QWidget* about = program.delegate().aboutWindow();
+        ASSERT_TRUE(about->isVisible());
+        RunningProgram::press(about, key, modifiers);
+        EXPECT_FALSE(about->isVisible());
+        EXPECT_TRUE(window()->isVisible());
+    }
+}
+
+// The toolbar's back button from the keyboard: the platform's Back key and Backspace leave a details page,
+// but a text field keeps Backspace for itself.
+TEST(KeyboardNavigation, TheBackKeysLeaveADetailsPageAndATextFieldKeepsBackspace) {
+    SimulatedAgent agent;
+    ASSERT_TRUE(agent.start());
+    RunningProgram program("keyboard-back", {RunningProgram::serverRecord("sim", "Sim", agent.port())});
+    QWidget* window = program.delegate().window();
+    window->show();
+    Server* server = program.server("sim");
+    server->setHistoryTapGuard(std::chrono::milliseconds(0));
+    RunningProgram::click(server->sourceListItem());
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return program.shownPage() == server->viewController() && server->interfaceWithKey("cpu"); }));
+    VKNavigationController* navigation = program.delegate().viewController()->statNavigation();
+    const auto showDetails = [&] {
+        static_cast<StatInterfaceCPU*>(server->interfaceWithKey("cpu"))->selectDetails();
+        return TestSupport::waitUntil(
+            [&] { return navigation->viewControllers().size() == 2 && !navigation->active(); });
+    };
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Left, Qt::AltModifier},
+                                                          {Qt::Key_Backspace, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(showDetails());
+        program.picture(key == Qt::Key_Backspace ? "details-before-backspace.png"
+                                                 : "details-before-alt-left.png");
+        RunningProgram::press(window, key, modifiers);
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return program.shownPage() == server->viewController() && !navigation->active(); }));
+    }
+
+    ASSERT_TRUE(showDetails());
+    OrvixViewController* controller = program.delegate().viewController();
+    controller->addServer();
+    QLineEdit* name = controller->sharedServerEditor().nameField();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return name->hasFocus(); }));
+    name->setText("Beta");
+    RunningProgram::press(window, Qt::Key_Backspace);
+    EXPECT_EQ(name->text(), "Bet");
+    EXPECT_EQ(navigation->viewControllers().size(), 2);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "graphs/HistoryGraphContainer.h"
 #include "kit/NSLabel.h"
 #include "kit/VNKButton.h"
+#include "kit/ViewAnimation.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceCPU.h"
@@ -15,6 +16,7 @@
 #include "shell/MainInterface.h"
 #include "shell/OrvixViewController.h"
 #include "shell/ServerEditor.h"
+#include "shell/SettingsController.h"
 #include "shell/VKNavigationController.h"
 #include "simulator/SimulatedAgent.h"
 
@@ -131,6 +133,20 @@ TEST_P(MinimumSize, ThePageAndTheOverlaysLayOutWhole) {
     QWidget* popover = editor.serverSettingsPopover();
     ASSERT_EQ(popover->height(), 126 + 42 * 8);
     EXPECT_TRUE(editor.serverSettingsView()->rect().contains(popover->geometry()));
+    editor.closeServerSettings();
+
+    // The settings sheet, its captions and links whole.
+    app.viewController()->settings();
+    SettingsController& sheet = app.viewController()->sharedSettingsController();
+    EXPECT_TRUE(sheet.view()->rect().contains(sheet.content()->geometry()));
+    EXPECT_EQ(cutLabels(sheet.content(), texts), "");
+    for (VNKButton* link : {sheet.helpButton(), sheet.twitterButton()}) {
+        link->grab();
+        EXPECT_LE(QFontMetricsF(link->font()).horizontalAdvance(link->title()), link->textRect().width())
+            << link->title().toStdString();
+    }
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ViewAnimation::alpha(sheet.view()) == 1.0; }));
+    program.picture(QStringLiteral("minimum-size-settings-%1.png").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MinimumSize, testing::Values("en", "de"));

@@ -123,7 +123,10 @@ TEST_F(PasscodeEntry, GivingUpLeavesNothingTypedAndTheWelcomePage) {
         if (byKey)
             RunningProgram::click(server()->sourceListItem());
         ASSERT_TRUE(waitForPrompt(prompts().passcodeView()));
-        type("13");
+        type("135");
+        // The prompt's own key, before the window's back keys.
+        RunningProgram::press(program->delegate().window(), Qt::Key_Backspace);
+        EXPECT_EQ(prompts().passcode(), "13");
         if (byKey)
             RunningProgram::press(program->delegate().window(), Qt::Key_Escape);
         else

@@ -1,6 +1,7 @@
 // What launch builds: the settings it registers, the title bar and its toolbar, the About line, the first
 // page.
 #include "GermanEntriesCheck.h"
+#include "OpenedAddresses.h"
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "kit/NSLabel.h"
@@ -44,6 +45,32 @@ TEST(ProgramStart, AMenuTitleWithoutTranslationKeepsItsText) {
     EXPECT_EQ(menu.title(), "No Such Title");
     EXPECT_EQ(submenu->title(), "Nor This");
     EXPECT_EQ(submenu->actions().value(0)->text(), "Quit Orvix View");
+}
+
+// The Help menu's items ask the desktop to open the project's pages; the handler stands in for the browser.
+TEST(ProgramStart, TheHelpMenuOpensTheProjectsPages) {
+    RunningProgram program("help-menu", {});
+    const MainInterface& menus = program.delegate().interface();
+    QMenu* helpMenu = nullptr;
+    for (QMenu* menu : menus.menuBar->findChildren<QMenu*>())
+        if (menu->actions().contains(menus.helpItem))
+            helpMenu = menu;
+    ASSERT_NE(helpMenu, nullptr);
+    const struct {
+        QAction* item;
+        const char* address;
+    } cases[] = {
+        {menus.helpItem, "https://orvix-view.org/help/getting-started"},
+        {menus.homepageItem, "https://orvix-view.org/"},
+        {menus.twitterItem, "https://orvix-view.org/social"},
+    };
+    for (const auto& [item, address] : cases) {
+        ASSERT_NE(item, nullptr) << address;
+        EXPECT_TRUE(helpMenu->actions().contains(item)) << address;
+        OpenedAddresses opened;
+        item->trigger();
+        EXPECT_EQ(opened.addresses, QList<QUrl>{QUrl(address)}) << address;
+    }
 }
 
 TEST(ProgramStart, LaunchBuildsTheTitleBarAndShowsTheWelcomePage) {

@@ -9,7 +9,6 @@
 #include "shell/VKNavigationController.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -103,7 +102,6 @@ void RunningProgram::press(QWidget* window, int key, Qt::KeyboardModifiers modif
 }
 
 void RunningProgram::picture(const QString& name) {
-    QDir::current().mkpath("overlay-pictures");
-    const QString path = QDir::current().filePath("overlay-pictures/" + name);
+    const QString path = TestSupport::picturePath("end-to-end/" + name);
     EXPECT_TRUE(m_delegate->window()->grab().save(path)) << path.toStdString();
 }

@@ -44,7 +44,7 @@ public:
     static void clickAt(QWidget* view, const QPointF& point);
     // A key typed in the window, made the active one first, as the keyboard sends it: shortcuts come first.
     static void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    // The window as it looks, into overlay-pictures/ of the working folder.
+    // The window as it looks, into pictures/end-to-end of the build tree.
     void picture(const QString& name);
 
 private:

@@ -1,8 +1,9 @@
 // Filled graphs and gauges over the simulated agent's history: their series, tool-tips and tabs where they
-// belong, each saved under the build folder's "graphs-pictures" for looking at.
+// belong, each saved under the build tree's "pictures/graphs" for looking at.
 #include "GraphProbe.h"
 #include "PinnedLocale.h"
 #include "SimulatorHistory.h"
+#include "TestSupport.h"
 #include "collectors/CPUStatCollector.h"
 #include "graphs/BarGraph.h"
 #include "graphs/CPUGraph.h"
@@ -15,7 +16,6 @@
 #include "kit/VNKButton.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -23,10 +23,8 @@
 namespace {
 
 QImage save(QWidget& widget, const QString& name) {
-    const QString folder = QDir::current().absoluteFilePath("graphs-pictures");
-    QDir().mkpath(folder);
     const QImage image = widget.grab().toImage();
-    EXPECT_TRUE(image.save(folder + "/" + name + ".png")) << name.toStdString();
+    EXPECT_TRUE(image.save(TestSupport::picturePath("graphs/" + name + ".png"))) << name.toStdString();
     return image;
 }
 

@@ -1,6 +1,6 @@
 // The network, disk activity and sensor graphs over the simulated agent's history: each side of a rate
 // graph in its colour, the hover panel's rows, and a sensor's value in the chosen unit; each saved under the
-// build folder's "graphs-pictures" for looking at.
+// build tree's "pictures/graphs" for looking at.
 #include "GraphProbe.h"
 #include "PinnedLocale.h"
 #include "SimulatorHistory.h"
@@ -19,16 +19,13 @@
 #include "kit/VNKButton.h"
 #include "platform/UserDefaults.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 void save(QWidget& widget, const QString& name) {
-    const QString folder = QDir::current().absoluteFilePath("graphs-pictures");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget.grab().save(folder + "/" + name + ".png")) << name.toStdString();
+    EXPECT_TRUE(widget.grab().save(TestSupport::picturePath("graphs/" + name + ".png")))
+        << name.toStdString();
 }
 
 // Each side of a two-sided rate graph shows its own series next to the centre line.

@@ -1,5 +1,5 @@
 // Every control of the kit in one window, each drawn in its state where it stands; saved at twice its size
-// for looking at: kit-pictures/gallery.png.
+// for looking at: pictures/kit/gallery.png in the build tree.
 #include "KitTestSupport.h"
 #include "kit/AnimatedImageView.h"
 #include "kit/InputFieldBackground.h"

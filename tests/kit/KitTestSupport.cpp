@@ -1,7 +1,8 @@
 #include "KitTestSupport.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -29,9 +30,7 @@ QImage render(QWidget* widget) {
 }
 
 void savePicture(const QImage& image, const QString& name) {
-    const QString folder = QDir::current().absoluteFilePath("kit-pictures");
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
+    image.save(TestSupport::picturePath("kit/" + name + ".png"));
 }
 
 } // namespace KitTestSupport

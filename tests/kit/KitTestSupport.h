@@ -16,7 +16,7 @@ void click(QWidget* widget, QPointF press, QPointF release);
 
 // The widget rendered at a device pixel ratio of 1, on a transparent canvas.
 QImage render(QWidget* widget);
-// Saves the picture under the build folder's "kit-pictures", for looking at.
+// Saves the picture under the build tree's "pictures/kit", for looking at.
 void savePicture(const QImage& image, const QString& name);
 // Saves the widget drawn at twice its size on the page colour, for looking at.
 void savePicture(QWidget* widget, const QString& name);

@@ -94,6 +94,7 @@ TEST(Switch, WritesItsDefaultBeforeItPosts) {
     EXPECT_TRUE(bound.isOn());
     KitTestSupport::click(&bound, {10, 10}, {10, 10});
     EXPECT_EQ(seen, std::vector<bool>{false});
+    ASSERT_TRUE(defaults.flush());
     EXPECT_FALSE(UserDefaults(defaults.filePath()).boolForKey("iCloud Sync"));
 }
 

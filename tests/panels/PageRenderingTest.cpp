@@ -6,7 +6,6 @@
 #include "kit/NSLabel.h"
 #include "panels/StatInterfaceCPU.h"
 
-#include <QDir>
 #include <QImage>
 
 #include <cmath>
@@ -15,7 +14,7 @@ namespace {
 
 class PageRendering : public ServerFixture {
 protected:
-    static QString picturePath(const QString& name) { return QDir::current().filePath(name); }
+    static QString picturePath(const QString& name) { return TestSupport::picturePath("panels/" + name); }
 };
 
 TEST_F(PageRendering, ConnectedServerAndCPUDetails) {

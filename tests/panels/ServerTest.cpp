@@ -126,6 +126,19 @@ TEST_F(ServerPanels, APanelMadeOrDroppedChangesWhatIsFetched) {
     EXPECT_FALSE(server->isCollectorDisabled(server->collectorForKey("load")));
 }
 
+TEST_F(ServerPanels, TheWindowShowsTheSamplesOfTheCollectorsThatTheSelectedServerFetches) {
+    connectAs(2, cpuSample(100, 10, 5, 1) + "<stat type=\"serverinfo\" interval=\"0\"/>");
+    const StatCollector* cpu = server->collectorForKey("cpu");
+    const StatCollector* info = server->collectorForKey("serverinfo");
+    ASSERT_TRUE(cpu && info);
+    EXPECT_FALSE(server->sampleBudgetShows(*cpu)) << "not selected";
+    server->didSelect();
+    EXPECT_TRUE(server->sampleBudgetShows(*cpu));
+    EXPECT_FALSE(server->sampleBudgetShows(*info)) << "no panel observes it";
+    server->didUnselect();
+    EXPECT_FALSE(server->sampleBudgetShows(*cpu));
+}
+
 QString tileValue(Server& server, const QString& key) {
     auto* panel = server.interfaceWithKey("cpu");
     auto* row = panel ? panel->object<StatInterfaceLegendTextItem>(key) : nullptr;

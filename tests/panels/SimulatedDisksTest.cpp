@@ -2,6 +2,7 @@
 // one, a software RAID set and a network share): the volumes it shows and the pages they open, drawn into
 // PNG files of the build tree to be looked at.
 #include "SimulatedServerFixture.h"
+#include "TestSupport.h"
 #include "collectors/DisksStatCollector.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
@@ -15,7 +16,6 @@
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
 
-#include <QDir>
 #include <QImage>
 
 namespace {
@@ -35,7 +35,7 @@ protected:
         QImage image(document->size(), QImage::Format_RGB32);
         image.fill(StatInterfaceScrollView::pageColor());
         document->render(&image);
-        EXPECT_TRUE(image.save(QDir::current().filePath(name)));
+        EXPECT_TRUE(image.save(TestSupport::picturePath("panels/" + name)));
     }
 };
 
@@ -52,7 +52,7 @@ TEST_F(SimulatedDisks, ShowsTheAgentsVolumesAndTheirPages) {
     EXPECT_EQ(rows, (QStringList{"Macintosh HD", "Archive", "Photos & Music", "Shared"}));
     TestSupport::spin(200);
     EXPECT_TRUE(server->viewController()->view()->grab().save(
-        QDir::current().filePath("panels-simulated-disks.png")));
+        TestSupport::picturePath("panels/panels-simulated-disks.png")));
 
     // The boot volume's details: space, file kinds, the activity of its disk and the busiest processes.
     const QString boot = panel()->sortedPartitions().front()->key;
@@ -97,7 +97,7 @@ TEST_F(SimulatedDisks, ShowsTheAgentsDiskActivity) {
     server->rebuildInterfaceNow();
     TestSupport::spin(200);
     EXPECT_TRUE(server->viewController()->view()->grab().save(
-        QDir::current().filePath("panels-simulated-disk-activity.png")));
+        TestSupport::picturePath("panels/panels-simulated-disk-activity.png")));
 
     // Four disks: the intermediate page, each tile named with the volumes on it.
     panel->view()->tapaction().performAction();

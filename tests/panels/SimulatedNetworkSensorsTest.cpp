@@ -16,7 +16,6 @@
 #include "panels/StatInterfaceTextItem.h"
 #include "simulator/SimulatedAgent.h"
 
-#include <QDir>
 #include <QImage>
 
 namespace {
@@ -35,7 +34,7 @@ protected:
         QImage whole(document->size(), QImage::Format_RGB32);
         whole.fill(page->view()->palette().color(QPalette::Window));
         document->render(&whole);
-        EXPECT_TRUE(whole.save(QDir::current().filePath(name)));
+        EXPECT_TRUE(whole.save(TestSupport::picturePath("panels/" + name)));
     }
     void tap(const VNKTargetItem& action) {
         server->unblockHistoryTaps();
@@ -62,7 +61,7 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     EXPECT_EQ(network->items().size(), 3u);
     TestSupport::spin(300);
     EXPECT_TRUE(server->viewController()->view()->grab().save(
-        QDir::current().filePath("panels-simulated-network-sensors.png")));
+        TestSupport::picturePath("panels/panels-simulated-network-sensors.png")));
 
     // Network: the page of all interfaces, then the history of the Ethernet interface.
     tap(network->view()->tapaction());

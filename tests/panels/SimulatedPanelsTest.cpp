@@ -21,7 +21,6 @@
 #include "simulator/SimulatedAgent.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -89,7 +88,7 @@ protected:
         return container->grab().toImage();
     }
     static void save(const QImage& image, const QString& name) {
-        EXPECT_TRUE(image.save(QDir::current().filePath(name))) << name.toStdString();
+        EXPECT_TRUE(image.save(TestSupport::picturePath("panels/" + name))) << name.toStdString();
     }
 };
 

@@ -14,7 +14,6 @@
 #include "panels/StatInterfaceTextItem.h"
 #include "platform/CFormat.h"
 
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -55,7 +54,7 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
     }));
     TestSupport::spin(200);
     const QImage page = server->viewController()->view()->grab().toImage();
-    EXPECT_TRUE(page.save(QDir::current().filePath("panels-simulated-server.png")));
+    EXPECT_TRUE(page.save(TestSupport::picturePath("panels/panels-simulated-server.png")));
     // The history section is as tall as the visible area and stands below the others: the picture is of
     // the whole scrolled document, so that the graph is in it.
     QWidget* details = interface.pushed.first()->view();
@@ -66,7 +65,7 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
     QImage whole(document->size(), QImage::Format_RGB32);
     whole.fill(StatInterfaceScrollView::pageColor());
     document->render(&whole);
-    EXPECT_TRUE(whole.save(QDir::current().filePath("panels-simulated-cpu-details.png")));
+    EXPECT_TRUE(whole.save(TestSupport::picturePath("panels/panels-simulated-cpu-details.png")));
 
     // Every range tab draws the agent's history of its storage mode, newest point up to oldest.
     HistoryGraphContainer* container = panel()->histroyGraphItem();
@@ -85,7 +84,7 @@ TEST_F(SimulatedServer, ShowsTheAgentsFiguresAndOpensOnePageForTwoQuickTaps) {
         EXPECT_FALSE(model.point(HistoryGraphModel::kDrawnSamples - 1).empty);
     }
     painter.end();
-    EXPECT_TRUE(tabs.save(QDir::current().filePath("panels-simulated-cpu-history-tabs.png")));
+    EXPECT_TRUE(tabs.save(TestSupport::picturePath("panels/panels-simulated-cpu-history-tabs.png")));
     server->cleanupFinal();
 }
 

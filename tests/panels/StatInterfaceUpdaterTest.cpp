@@ -2,6 +2,7 @@
 // published builds come from a version document served over TLS on loopback.
 #include "panels/StatInterfaceUpdater.h"
 
+#include "OpenedAddresses.h"
 #include "PublishedVersions.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
@@ -9,28 +10,9 @@
 #include "kit/VNKButton.h"
 #include "panels/ServerColumnView.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace {
-
-// Every address the program asks the desktop to open.
-class OpenedAddresses : public QObject {
-    Q_OBJECT
-public:
-    OpenedAddresses() {
-        for (const char* scheme : {"https", "http", "file", "javascript"})
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~OpenedAddresses() override {
-        for (const char* scheme : {"https", "http", "file", "javascript"})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> addresses;
-
-public slots:
-    void open(const QUrl& address) { addresses.append(address); }
-};
 
 class UpdaterPanel : public ServerFixture {
 protected:
@@ -187,5 +169,3 @@ TEST_F(UpdaterPanel, TheButtonsStandFortyPointsAfterTheMessage) {
 }
 
 } // namespace
-
-#include "StatInterfaceUpdaterTest.moc"

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using TestSupport::waitUntil;
@@ -134,6 +136,82 @@ TEST(CloudDatabase, RecordNamesThatAreNoPlainFileNameAreRefused) {
         EXPECT_EQ(error->code, CloudError::InvalidArguments);
     }
     EXPECT_TRUE(QDir(base + "/db").isEmpty());
+}
+
+QByteArray recordFile(const QString& uuid, const QString& name) {
+    return serverRecord(uuid, name).toJson();
+}
+
+QStringList uuidsOf(const QList<CloudRecord>& records) {
+    QStringList uuids;
+    for (const CloudRecord& record : records)
+        uuids.append(record.objectForKey("uuid").toString());
+    return uuids;
+}
+
+TEST(CloudDatabase, RecordFilesLargerThanTheLimitAreSkippedUnread) {
+    const QString folder = TestSupport::freshFolder("cloud-oversized");
+    QByteArray padded = recordFile("U1", "padded");
+    padded.append(QByteArray(CloudFolder::maximumRecordFileSize + 1 - padded.size(), ' '));
+    TestSupport::writeFiles(folder, {{"PADDED.json", padded}, {"GROWING.json", recordFile("U3", "growing")}});
+    // Never read: reading it would take gigabytes.
+    QFile sparse(folder + "/SPARSE.json");
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(2) << 30));
+    sparse.close();
+    CloudDatabase database(folder);
+
+    EXPECT_EQ(uuidsOf(queried(database, CloudQuery::all("Server"))), QStringList{"U3"});
+    for (const QString name : {"PADDED", "SPARSE"})
+        EXPECT_EQ(fetched(database, name).second.code, CloudError::StorageFailure) << name.toStdString();
+
+    // A record file that grows past the limit after it was read is skipped from then on.
+    QFile growing(folder + "/GROWING.json");
+    ASSERT_TRUE(growing.open(QIODevice::Append));
+    growing.write(QByteArray(CloudFolder::maximumRecordFileSize, ' '));
+    growing.close();
+    EXPECT_TRUE(queried(database, CloudQuery::all("Server")).isEmpty());
+    EXPECT_EQ(fetched(database, "GROWING").second.code, CloudError::StorageFailure);
+}
+
+TEST(CloudDatabase, AScanReadsOnlyTheFilesThatChanged) {
+    const QString folder = TestSupport::freshFolder("cloud-unchanged");
+    TestSupport::writeFiles(folder, {{"SAME.json", recordFile("U1", "alpha")}});
+    CloudDatabase database(folder);
+    ASSERT_EQ(queried(database, CloudQuery::all("Server")).value(0).objectForKey("name"), "alpha");
+
+    // Other bytes of the same size, written in place with the modification time put back: the file system
+    // tells no change, so the record is not read again.
+    const QByteArray path = QFile::encodeName(folder + "/SAME.json");
+    struct stat before {};
+    ASSERT_EQ(stat(path.constData(), &before), 0);
+    TestSupport::writeFiles(folder, {{"SAME.json", recordFile("U1", "omega")}});
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    EXPECT_EQ(queried(database, CloudQuery::all("Server")).value(0).objectForKey("name"), "alpha");
+
+    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), later, 0), 0);
+    EXPECT_EQ(queried(database, CloudQuery::all("Server")).value(0).objectForKey("name"), "omega");
+}
+
+TEST(CloudDatabase, RecordsBeyondTheCapAreIgnoredAndDamagedFilesDoNotCount) {
+    const QString folder = TestSupport::freshFolder("cloud-capped");
+    std::vector<std::pair<QString, QByteArray>> files;
+    const int count = CloudFolder::maximumRecordCount + 5;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("R%1").arg(i, 5, 10, QChar('0'));
+        files.emplace_back(name + ".json", recordFile(name, name));
+        if (i % 100 == 0)
+            files.emplace_back(name + "-damaged.json", "{\"recordType\": \"Ser");
+    }
+    TestSupport::writeFiles(folder, files);
+    CloudDatabase database(folder);
+
+    const QStringList uuids = uuidsOf(queried(database, CloudQuery::all("Server")));
+    ASSERT_EQ(uuids.size(), CloudFolder::maximumRecordCount);
+    EXPECT_EQ(uuids.first(), "R00000");
+    EXPECT_EQ(uuids.last(),
+              QStringLiteral("R%1").arg(CloudFolder::maximumRecordCount - 1, 5, 10, QChar('0')));
 }
 
 struct PushRecorder {

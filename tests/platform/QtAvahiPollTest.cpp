@@ -121,6 +121,9 @@ TEST(QtAvahiPoll, TimeoutsFireOnceAtTheirAbsoluteTimes) {
     TimeoutRecord past(api, &fired, "past");
     TimeoutRecord disabled(api, &fired, "disabled");
     TimeoutRecord rearmed(api, &fired, "rearmed", 100);
+    // Started before the due times are taken, so that a stall in between cannot make the late one look early.
+    QElapsedTimer clock;
+    clock.start();
     // Due times well apart, even for a loaded machine: early 20, rearmed 50 and again about 150, late 400.
     const timeval lateTime = fromNow(400), earlyTime = fromNow(20), pastTime = fromNow(-5000);
     const timeval rearmedTime = fromNow(50);
@@ -130,8 +133,6 @@ TEST(QtAvahiPoll, TimeoutsFireOnceAtTheirAbsoluteTimes) {
     disabled.timeout = api->timeout_new(api, nullptr, recordTimeout, &disabled);
     rearmed.timeout = api->timeout_new(api, &rearmedTime, recordTimeout, &rearmed);
 
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return fired.size() >= 5; }));
     TestSupport::spin(100);
     // A stall of the machine can bring the rearmed one's second time past the late one's.

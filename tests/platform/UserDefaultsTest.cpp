@@ -2,16 +2,52 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using TestSupport::waitUntil;
 
 namespace {
 
 QString settingsPath(const QString& test) {
     return TestSupport::freshFolder(test) + "/defaults.json";
 }
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesBeside(const QString& path) {
+    return QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// Writes to files of this process stop at the given size while it lives: the write that would pass it fails
+// (with the signal that would end the process ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
 
 TEST(UserDefaults, PersistsNestedValuesAndKeepsTextApartFromNumbers) {
     const QString path = settingsPath("defaults-roundtrip");
@@ -69,6 +105,7 @@ TEST(UserDefaults, KeepsADamagedFileAsideAndStartsFromDefaults) {
     EXPECT_EQ(kept.readAll(), "{\"servers\": [ oops");
 
     defaults.setObject("B", "uuid");
+    ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "B");
 }
 
@@ -82,6 +119,71 @@ TEST(UserDefaults, ATopLevelListIsNotASettingsFile) {
     UserDefaults defaults(path);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(defaults.canSave());
+}
+
+TEST(UserDefaults, AFileLargerThanTheLimitIsSetAsideUnreadAndTheDefaultsUsed) {
+    const QString path = settingsPath("defaults-oversized");
+    // Valid settings, padded past the limit.
+    QByteArray bytes = "{\"uuid\": \"A\"}";
+    bytes.append(QByteArray(UserDefaults::maximumFileSize + 1 - bytes.size(), ' '));
+    TestSupport::writeFiles(QFileInfo(path).absolutePath(), {{"defaults.json", bytes}});
+
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.objectForKey("uuid").isValid());
+    EXPECT_TRUE(defaults.canSave());
+    const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({"defaults.json.damaged-*"});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath() + "/" + aside.first()).size(), bytes.size());
+}
+
+TEST(UserDefaults, ChangesAreSavedTogetherOnceTheEventLoopTurns) {
+    const QString path = settingsPath("defaults-coalesced");
+    UserDefaults defaults(path);
+    defaults.setObject("A", "uuid");
+    defaults.setObject(2, "sort order");
+    defaults.removeObjectForKey("sort order");
+    defaults.setObject(true, "iCloud Sync");
+    EXPECT_FALSE(QFile::exists(path)) << "nothing is written inside the calls";
+    EXPECT_EQ(defaults.stringForKey("uuid"), "A");
+
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    ASSERT_TRUE(defaults.flush());
+    const UserDefaults reread(path);
+    EXPECT_EQ(reread.stringForKey("uuid"), "A");
+    EXPECT_FALSE(reread.objectForKey("sort order").isValid());
+    EXPECT_TRUE(reread.boolForKey("iCloud Sync"));
+}
+
+TEST(UserDefaults, WhatIsPendingWhenTheApplicationQuitsIsWritten) {
+    const QString path = settingsPath("defaults-quit");
+    UserDefaults defaults(path);
+    defaults.setObject("before quitting", "uuid");
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "before quitting");
+}
+
+TEST(UserDefaults, ASaveThatFailsLeavesThePreviousFileWholeAndTheSettingsInMemory) {
+    const QString path = settingsPath("defaults-failed-save");
+    UserDefaults defaults(path);
+    defaults.setObject(QVariantList(20, QVariantMap{{"uuid", "A1"}, {"name", "Server"}}), "servers");
+    ASSERT_TRUE(defaults.flush());
+    const QByteArray previous = contentsOf(path);
+    ASSERT_GT(previous.size(), 1024);
+
+    defaults.setObject("B", "uuid");
+    {
+        const FileSizeLimit limit(1024);
+        EXPECT_FALSE(defaults.flush());
+    }
+    EXPECT_EQ(contentsOf(path), previous);
+    EXPECT_EQ(filesBeside(path), QStringList{"defaults.json"}) << "no partial file is left";
+    EXPECT_EQ(defaults.stringForKey("uuid"), "B");
+    EXPECT_EQ(defaults.arrayForKey("servers").size(), 20);
+
+    // What failed is still pending: the next flush writes it.
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "B");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The settings sheet over the main window: its controls show the stored settings, write them the moment
 // they change and tell the program; only Done closes it.
+#include "OpenedAddresses.h"
 #include "TestSupport.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -76,6 +77,31 @@ TEST_F(SettingsSheet, TheControlsWriteTheirSettingsAndPostTheirNotifications) {
     click(sheet.doneButton(), QRectF(sheet.doneButton()->rect()).center());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return !shown(sheet.view()); }));
     EXPECT_EQ(defaults.integerForKey("Temperature Type"), 1);
+}
+
+// The links ask the desktop to open the project's pages (the handler stands in for the browser), and the
+// sheet stays.
+TEST_F(SettingsSheet, TheLinksOpenTheProjectsHelpAndSocialPages) {
+    controller().settings();
+    SettingsController& sheet = controller().sharedSettingsController();
+    const struct {
+        VNKButton* link;
+        const char* address;
+    } cases[] = {
+        {sheet.helpButton(), "https://orvix-view.org/help/getting-started"},
+        {sheet.twitterButton(), "https://orvix-view.org/social"},
+    };
+    for (const auto& [link, address] : cases) {
+        ASSERT_NE(link, nullptr) << address;
+        // Inside the panel, clear of the other link and of Done.
+        EXPECT_TRUE(sheet.content()->rect().contains(link->geometry())) << address;
+        for (QWidget* other : QList<QWidget*>{sheet.helpButton(), sheet.twitterButton(), sheet.doneButton()})
+            EXPECT_TRUE(other == link || !other->geometry().intersects(link->geometry())) << address;
+        OpenedAddresses opened;
+        click(link, QRectF(link->rect()).center());
+        EXPECT_EQ(opened.addresses, QList<QUrl>{QUrl(address)}) << address;
+        EXPECT_TRUE(shown(sheet.view()));
+    }
 }
 
 TEST_F(SettingsSheet, TheUnitIsReadWhenTheSheetIsMadeNotAtEveryShowing) {

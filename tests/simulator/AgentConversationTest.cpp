@@ -4,6 +4,9 @@
 #include "XmlTree.h"
 #include "simulator/SimulatedAgent.h"
 
+#include <QSslConfiguration>
+#include <QSslSocket>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,4 +114,37 @@ TEST(AgentConversation, ClosesOnBytesThatAreNoRequest) {
     client.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_TRUE(
         TestSupport::waitUntil([&] { return client.socket().state() == QAbstractSocket::UnconnectedState; }));
+}
+
+// As an older agent: the one TLS version it is given, and no other, whatever the client offers.
+TEST(AgentConversation, SpeaksOnlyTheTlsVersionItIsGiven) {
+    struct Case {
+        const char* agent;
+        // The one version the client offers.
+        const char* client;
+        bool secured;
+    };
+    const Case cases[] = {
+        {"1.0", "TLSv1", true},    {"1.0", "TLSv1.1", false}, {"1.1", "TLSv1.1", true},
+        {"1.1", "TLSv1.2", false}, {"1.2", "TLSv1.2", true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.agent) + " against " + test.client);
+        AgentOptions options;
+        options.tlsVersion = QString::fromLatin1(test.agent);
+        SimulatedAgent agent(options);
+        ASSERT_TRUE(agent.start());
+        QSslSocket client;
+        QSslConfiguration configuration = client.sslConfiguration();
+        configuration.setProtocol(QSsl::AnyProtocol);
+        configuration.setBackendConfigurationOption("MinProtocol", test.client);
+        configuration.setBackendConfigurationOption("MaxProtocol", test.client);
+        configuration.setBackendConfigurationOption("CipherString", "DEFAULT:@SECLEVEL=0");
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        client.setSslConfiguration(configuration);
+        client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), agent.port());
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return client.isEncrypted() || client.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(client.isEncrypted(), test.secured);
+    }
 }

@@ -23,10 +23,14 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_TRUE(defaults.options.tls);
     EXPECT_EQ(defaults.options.protocol, 3);
     EXPECT_TRUE(defaults.options.passcode.isEmpty());
+    EXPECT_TRUE(defaults.options.tlsVersion.isEmpty());
+    EXPECT_FALSE(defaults.options.listensOnNetwork);
 
     const SimulatorCommandLine line = parse({"--port",
                                              "6000",
                                              "--no-tls",
+                                             "--tls-version",
+                                             "1.1",
                                              "--password",
                                              "secret word",
                                              "--protocol",
@@ -52,6 +56,8 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(line.servers, 3);
     EXPECT_TRUE(line.announce);
     EXPECT_FALSE(line.options.tls);
+    EXPECT_EQ(line.options.tlsVersion, "1.1");
+    EXPECT_TRUE(line.options.listensOnNetwork) << "announced, the agent must be reachable where it is";
     EXPECT_EQ(line.options.passcode, "secret word");
     EXPECT_TRUE(line.options.textPassword);
     EXPECT_EQ(line.options.protocol, 1);
@@ -71,6 +77,7 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
     const QStringList wrong[] = {
         {"--port", "70000"},
         {"--protocol", "4"},
+        {"--tls-version", "1.4"},
         {"--servers", "0"},
         {"--passcode", "1", "--password", "x"},
         {"--fault", "gremlins"},

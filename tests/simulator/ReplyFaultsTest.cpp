@@ -1,8 +1,10 @@
 #include "AgentFixtures.h"
 #include "AgentTestClient.h"
 #include "TestSupport.h"
+#include "simulator/ReplyFraming.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -399,5 +401,47 @@ TEST(ReplyFaults, ChurnListsTenThousandItemsOfEveryStatisticNewOrRenamedWithEach
         };
         EXPECT_EQ(lastItemBefore(first->body.indexOf("<stat type=\"sensors\"")).count("<s "), 1);
         EXPECT_EQ(lastItemBefore(-1).count("<s "), 0) << "processes have no samples";
+    }
+}
+
+TEST(ReplyFaults, HistoryFloodFillsAScaleNotFloodedBeforeWithEachReplyAndKeepsTheFloodedItems) {
+    const QByteArray document = "<ovk type=\"104\"><stat type=\"cpu\" interval=\"0\"/></ovk>";
+    const QRegularExpression floodStart(
+        QStringLiteral("<stat type=\"(\\w+)\" interval=\"([1-7])\" id=\"\\d+\" session=\"7\">$"));
+    const auto flood = [&](qint64 round) {
+        const QByteArray body = ReplyFraming::withHistoryFlood(document, OfflineAgent::start, 7, round);
+        const QByteArray head = body.left(body.indexOf("<item uuid=\"flood-"));
+        EXPECT_TRUE(body.startsWith(document.left(document.indexOf("</ovk>"))))
+            << "the fetch is answered too";
+        EXPECT_EQ(body.count("<item uuid=\"flood-"), AgentFaults::kHistoryFloodItems);
+        EXPECT_EQ(body.count("<s/>"),
+                  qsizetype(AgentFaults::kHistoryFloodItems) * AgentFaults::kHistoryFloodSamples);
+        EXPECT_TRUE(XmlTree::parse(head + "</stat></ovk>"));
+        const QRegularExpressionMatch match = floodStart.match(QString::fromLatin1(head));
+        EXPECT_TRUE(match.hasMatch());
+        // Partial live elements of every statistic flooded so far keep its items.
+        return std::pair{match.captured(1) + match.captured(2), head.count("partial=\"1\"/>")};
+    };
+    // Seven scales of each of the four statistics, then over again with all four kept.
+    struct Round {
+        qint64 round;
+        const char* scale;
+        qsizetype kept;
+    };
+    const Round rounds[] = {
+        {0, "network1", 1}, {6, "network7", 1}, {7, "disks1", 2}, {27, "sensors7", 4}, {28, "network1", 4}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.round);
+        EXPECT_EQ(flood(round.round), std::pair(QString(round.scale), round.kept));
+    }
+
+    // A connection's replies are the rounds in turn.
+    Connected connected;
+    connected.setFault("history-flood");
+    for (const char* scale : {"network1", "network2"}) {
+        const std::optional<AgentTestReply> reply = connected.client.request(cpuFetch);
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->body.contains("<stat type=\"network\" interval=\"" + QByteArray(scale).right(1)))
+            << scale;
     }
 }

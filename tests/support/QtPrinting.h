@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <ostream>
 
@@ -11,4 +12,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << '"' << (bytes.size() > 200 ? bytes.left(200) + "..." : bytes).toStdString() << '"';
+}
+inline void PrintTo(const QUrl& address, std::ostream* out) {
+    *out << '<' << address.toString().toStdString() << '>';
 }

@@ -9,6 +9,12 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libcrypto.so\n";
 }
 
+// Under a real X server: the X keyboard library copies names with strndup from buffers that have no
+// terminator where the strict string checks look for one.
+extern "C" const char* __asan_default_suppressions() {
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
+}
+
 extern "C" const char* __asan_default_options() {
     return "detect_leaks=1:abort_on_error=0:strict_string_checks=1";
 }

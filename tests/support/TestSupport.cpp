@@ -37,6 +37,12 @@ QString freshFolder(const QString& name) {
     return dir.absolutePath();
 }
 
+QString picturePath(const QString& path) {
+    const QString full = QDir(QStringLiteral(ORVIX_TEST_PICTURES)).filePath(path);
+    QDir().mkpath(QFileInfo(full).path());
+    return full;
+}
+
 void writeFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files) {
     for (const auto& [path, content] : files) {
         const QString full = QDir(folder).filePath(path);

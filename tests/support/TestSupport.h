@@ -22,6 +22,10 @@ void spin(int milliseconds);
 // A folder under the build tree's temporary area, emptied for the calling test.
 QString freshFolder(const QString& name);
 
+// Where a test saves a picture for looking at: the path below the build tree's "pictures" folder, whatever
+// the working folder, with the folders on the way made.
+QString picturePath(const QString& path);
+
 // Writes each file, by its path below the folder, making the folders on the way.
 void writeFiles(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files);
 

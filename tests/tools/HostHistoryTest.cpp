@@ -43,6 +43,8 @@ TEST(HostHistory, IsSavedAtOnceUnderItsOwnKey) {
     auto defaults = freshDefaults(QStringLiteral("history"));
     HostHistory(*defaults, QStringLiteral("pinghistory")).add(QStringLiteral("example.net"));
     HostHistory(*defaults, QStringLiteral("tracehistory")).add(QStringLiteral("example.org"));
+    // Saved once the event loop turns; the flush writes it now.
+    ASSERT_TRUE(defaults->flush());
     UserDefaults reread(defaults->filePath());
     EXPECT_EQ(reread.arrayForKey(QStringLiteral("pinghistory")), QVariantList{"example.net"});
     EXPECT_EQ(HostHistory(reread, QStringLiteral("tracehistory")).hosts(), QStringList{"example.org"});

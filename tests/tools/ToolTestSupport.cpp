@@ -7,7 +7,6 @@
 #include "tools/NoodleLineNumberView.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -56,9 +55,7 @@ void savePicture(QWidget* window, const QString& name) {
     image.setDevicePixelRatio(2);
     image.fill(Qt::black);
     window->render(&image, {}, {}, QWidget::DrawChildren);
-    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("tools-pictures"));
-    QDir().mkpath(folder);
-    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    image.save(TestSupport::picturePath(QStringLiteral("tools/") + name + QStringLiteral(".png")));
 }
 
 QString cannotPing() {

@@ -24,7 +24,7 @@ QStringList gutter(const NetworkToolPage& page);
 
 // A click of the left button at the view's centre.
 void click(QWidget* view);
-// The window drawn at twice its size, saved under the build folder's "tools-pictures" for looking at.
+// The window drawn at twice its size, saved under the build tree's "pictures/tools" for looking at.
 void savePicture(QWidget* window, const QString& name);
 
 // Why this process cannot send an echo request to the loopback address; empty when it can.

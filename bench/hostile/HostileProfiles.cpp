@@ -1,0 +1,78 @@
+#include "HostileProfiles.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString recordName(int index) {
+    return QStringLiteral("%1-0000-4000-8000-000000000000").arg(index, 8, 16, QChar('0')).toUpper();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QString cloudFolder(const QString& profile) {
+    const QString folder = profile + QStringLiteral("/cloud");
+    QDir().mkpath(folder);
+    writeFile(profile + QStringLiteral("/defaults.json"), "{\"iCloud Sync\": true}\n");
+    return folder;
+}
+
+} // namespace
+
+void HostileProfiles::cloudRecords(const QString& profile, int count) {
+    const QString folder = cloudFolder(profile);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray record = QStringLiteral(R"({
+    "fields": {
+        "address": "127.0.0.1",
+        "lastupdate": 1700000000.5,
+        "name": "Synced server %1",
+        "port": 9,
+        "ssl_bypass": false,
+        "uuid": "%2-5E4B-4000-8000-000000000000"
+    },
+    "recordType": "Server"
+}
+)")
+                                      .arg(i)
+                                      .arg(i, 8, 16, QChar('0'))
+                                      .toUtf8();
+        writeFile(folder + '/' + recordName(i) + QStringLiteral(".json"), record);
+    }
+}
+
+void HostileProfiles::damagedCloud(const QString& profile, int count) {
+    const QString folder = cloudFolder(profile);
+    for (int i = 0; i < count; ++i) {
+        // Cut short, as a sync that stopped halfway leaves them.
+        const QByteArray damaged = QByteArray("{\"recordType\": \"Server\", \"fields\": {\"name\": \"") +
+                                   QByteArray(i % 4000, 'x');
+        writeFile(folder + '/' + recordName(i) + QStringLiteral(".json"), damaged);
+    }
+    QFile sparse(folder + QStringLiteral("/SPARSE.json"));
+    if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(qint64(2) << 30))
+        qFatal("cannot make the sparse record file");
+}
+
+void HostileProfiles::largeSettings(const QString& profile, qint64 bytes) {
+    QFile file(profile + QStringLiteral("/defaults.json"));
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write the settings file");
+    file.write("{\n    \"servers-cache\": {\n");
+    for (int i = 0; file.size() < bytes; ++i) {
+        file.write(QStringLiteral(R"(        "%1-0000-4000-8000-000000000000": {
+            "Display-Modes": {"cpu": 1, "memory": 2, "network": 2},
+            "model": "MacPro7,1",
+            "platform": 7
+        },
+)")
+                       .arg(i, 8, 16, QChar('0'))
+                       .toUtf8());
+    }
+    file.write("        \"end\": {}\n    }\n}\n");
+}

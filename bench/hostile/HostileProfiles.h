@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Profiles that a file-sync tool, an older version or a long life may leave behind, written into a case's
+// profile folder before the program starts: its settings file "defaults.json" and its cloud folder "cloud".
+namespace HostileProfiles {
+
+// Mirroring on, and that many valid "Server" records in the cloud folder, each of a server of its own.
+void cloudRecords(const QString& profile, int count);
+// Mirroring on, and that many damaged record files plus one sparse record file of 2 GiB.
+void damagedCloud(const QString& profile, int count);
+// A valid settings file of about that many bytes: a server cache that kept every server it ever saw.
+void largeSettings(const QString& profile, qint64 bytes);
+
+} // namespace HostileProfiles
