@@ -12,7 +12,7 @@ HostileCase fault(const QString& name, std::chrono::milliseconds blockGoal = std
 
 HostileCase profile(const QString& name, std::function<void(const QString&)> prepare) {
     // The agent behaves: the session must keep fetching beside the profile.
-    return {name, {"--compress"}, std::chrono::milliseconds(250), false, std::move(prepare), {}, true};
+    return {name, {"--compress"}, std::chrono::milliseconds(250), false, {}, std::move(prepare), {}, true};
 }
 
 } // namespace

@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
                                : QStringLiteral("%1 s (or the case's own length)").arg(defaultLength.count());
     std::printf(
         "Each case: one process, the agent's server shown with every panel large, %s from the click on its "
-        "row, %s.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the goal; where "
+        "row, %s.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the goal; "
+        "where "
         "the agent answers every fetch in full, fresh data at least every %.0f s (wait, with the fresh data "
         "counted); with 10,000 items in every collector a fetch request in under %.0f ms.\n\n",
         qPrintable(length), qPrintable(conditions(options)), static_cast<long long>(memoryGoalMiB),
