@@ -8,6 +8,25 @@
 #include <QFileInfo>
 #include <QThread>
 
+namespace {
+
+// The folders of one test process, removed when the process ends: a run of the suite leaves nothing behind.
+class ProcessFolder {
+public:
+    ProcessFolder()
+        : m_path(QDir::tempPath() + "/orvix-tests-" + QString::number(QCoreApplication::applicationPid())) {}
+    ~ProcessFolder() { QDir(m_path).removeRecursively(); }
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
 namespace TestSupport {
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
@@ -30,8 +49,8 @@ void spin(int milliseconds) {
 }
 
 QString freshFolder(const QString& name) {
-    QDir dir(QDir::tempPath() + "/orvix-tests-" + QString::number(QCoreApplication::applicationPid()) + "/" +
-             name);
+    static const ProcessFolder process;
+    QDir dir(process.path() + "/" + name);
     dir.removeRecursively();
     dir.mkpath(".");
     return dir.absolutePath();

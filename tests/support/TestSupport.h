@@ -19,7 +19,7 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = patienceM
 // Runs the event loop for the given time, at least once however late it is.
 void spin(int milliseconds);
 
-// A folder under the build tree's temporary area, emptied for the calling test.
+// A folder in the temporary area, emptied for the calling test and removed when the test process ends.
 QString freshFolder(const QString& name);
 
 // Where a test saves a picture for looking at: the path below the build tree's "pictures" folder, whatever
