@@ -4,6 +4,7 @@
 #include "graphs/GraphSampleSource.h"
 #include "kit/ValueFormat.h"
 #include "panels/CapitalizedWords.h"
+#include "panels/DiskStructureBuilder.h"
 #include "panels/LayoutGrid.h"
 #include "panels/PanelConstraints.h"
 #include "panels/PanelKit.h"
@@ -13,14 +14,17 @@
 #include "panels/StatInterfaceHeaderView.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
-#include "panels/StructuredDisks.h"
 #include "panels/VKViewController.h"
+#include "panels/VolumesByDisk.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
+
+#include <QScrollBar>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -48,9 +52,7 @@ bool StatInterfaceDiskActivity::offersHistory() const {
 }
 
 StatInterfaceDiskActivityItem* StatInterfaceDiskActivity::itemWithKey(const QString& key) const {
-    const auto found =
-        std::find_if(m_items.begin(), m_items.end(), [&](const auto& tile) { return tile->key == key; });
-    return found == m_items.end() ? nullptr : found->get();
+    return m_tilesByKey.value(key);
 }
 
 // Tile
@@ -143,7 +145,10 @@ void StatInterfaceDiskActivity::updateActivity(const DiskActivityStatCollector& 
     setValueText(object<StatInterfaceTextItem>("write"), formatRate(totals[1]));
     setValueText(object<StatInterfaceTextItem>("readiops"), cFormat("%.0f", totals[2]));
     setValueText(object<StatInterfaceTextItem>("writeiops"), cFormat("%.0f", totals[3]));
+    // Only tiles with views show anything: most have none on a page of thousands of disks.
     for (const auto& tile : m_items) {
+        if (!tile->view())
+            continue;
         const std::shared_ptr<StatCollectorItem> item = collector.findItem(tile->key);
         tile->updateWithCollector(dynamic_cast<const DiskActivityStatCollectorItem*>(item.get()));
     }
@@ -161,18 +166,41 @@ void StatInterfaceDiskActivity::collectorUpdatedSession(StatCollector* collector
 }
 
 void StatInterfaceDiskActivity::collectorChildrenChanged(StatCollector* collector) {
-    if (auto* disks = dynamic_cast<DiskActivityStatCollector*>(collector)) {
+    if (auto* disks = dynamic_cast<DiskActivityStatCollector*>(collector))
         setSummaryCollectors(*disks);
-        rebuildInterface(disks);
-    } else {
-        rebuildInterface(activity());
+    if (DiskActivityStatCollector* disks = activity())
+        showDisks(*disks);
+    // The page follows once the reply is in every collector: the volumes name the tiles.
+    if (interfaceObjects().contains("int-vc")) {
+        m_structureChanged = true;
+        m_structure.reset();
     }
+}
+
+bool StatInterfaceDiskActivity::collectorsFinishedReply(const QDeadlineTimer& turn) {
+    if (std::exchange(m_structureChanged, false))
+        m_structure = std::make_unique<DiskStructureBuilder>(server()->diskCollectors(), server()->platform);
+    if (!m_structure)
+        return true;
+    if (!m_structure->advance(turn))
+        return false;
+    VolumesByDisk volumes(m_structure->take());
+    m_structure.reset();
+    if (DiskActivityStatCollector* collector = activity())
+        rebuildTiles(*collector, std::move(volumes));
+    return true;
 }
 
 void StatInterfaceDiskActivity::rebuildInterface(DiskActivityStatCollector* collector) {
     if (!collector)
         return;
-    const auto& disks = collector->items();
+    showDisks(*collector);
+    if (interfaceObjects().contains("int-vc"))
+        rebuildTiles(*collector, VolumesByDisk(server()->structuredDisks()));
+}
+
+void StatInterfaceDiskActivity::showDisks(const DiskActivityStatCollector& collector) {
+    const auto& disks = collector.items();
     if (view()) {
         view()->setTapaction(
             disks.size() == 1
@@ -181,25 +209,34 @@ void StatInterfaceDiskActivity::rebuildInterface(DiskActivityStatCollector* coll
                 : VNKTargetItem::itemWithTarget(this, &StatInterfaceDiskActivity::selectDetails));
     }
     hasItems = !disks.empty();
-    if (!interfaceObjects().contains("int-vc"))
-        return;
-    const std::vector<DiskGroupEntry> structure = server()->structuredDisks();
+}
+
+void StatInterfaceDiskActivity::rebuildTiles(const DiskActivityStatCollector& collector,
+                                             VolumesByDisk volumes) {
+    m_volumes = std::make_unique<VolumesByDisk>(std::move(volumes));
+    const auto& disks = collector.items();
     for (const auto& tile : m_items)
         tile->exists = false;
     for (const auto& item : disks) {
-        const auto disk = std::dynamic_pointer_cast<DiskActivityStatCollectorItem>(item);
+        const auto* disk = dynamic_cast<const DiskActivityStatCollectorItem*>(item.get());
         if (!disk)
             continue;
         StatInterfaceDiskActivityItem* tile = itemWithKey(disk->key);
         if (!tile) {
-            tile = m_items.emplace_back(std::make_unique<StatInterfaceDiskActivityItem>(disk)).get();
-            tile->key = disk->key;
-            tile->updateWithCollector(disk.get());
+            tile = m_items.emplace_back(std::make_unique<StatInterfaceDiskActivityItem>(disk->key)).get();
+            m_tilesByKey.insert(tile->key, tile);
         }
-        tile->updateName(structure, *disk);
+        // A tile without a view is named when it gets one.
+        if (tile->view())
+            tile->updateName(*m_volumes, *disk);
         tile->exists = true;
     }
-    std::erase_if(m_items, [](const auto& tile) { return !tile->exists; });
+    std::erase_if(m_items, [this](const auto& tile) {
+        if (tile->exists)
+            return false;
+        m_tilesByKey.remove(tile->key);
+        return true;
+    });
     layoutTiles();
 }
 
@@ -207,22 +244,57 @@ void StatInterfaceDiskActivity::layoutTiles() {
     QWidget* container = object<QWidget>("int-svc");
     if (!container)
         return;
-    QList<QWidget*> views;
-    for (const auto& tile : m_items) {
-        StatsSectionsBackground* view = tile->view();
-        view->setParent(nullptr);
-        view->setTapaction(VNKTargetItem::itemWithTarget(this, &StatInterfaceDiskActivity::selectHistory,
-                                                         QVariant(tile->key)));
-        views.append(view);
-    }
-    // What stays is the blank that completed the last row before.
-    qDeleteAll(container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    const int height = layoutGrid(
-        views, container,
-        GridOptions{.columns = 2, .vStart = 0, .vSpacing = 5, .hStart = 5, .hEnd = 5, .hSpacing = 0});
-    container->resize(container->width(), height);
+    // Two tiles to a row.
+    const int rows = int(m_items.size() + 1) / 2;
+    container->resize(container->width(), rows * StatInterfaceDiskActivityItem::height());
     if (auto* scroll = object<StatInterfaceScrollView>("int-sv"))
         scroll->fitDocument();
+    showTilesInSight();
+}
+
+void StatInterfaceDiskActivity::showTilesInSight() {
+    auto* scroll = object<StatInterfaceScrollView>("int-sv");
+    QWidget* container = object<QWidget>("int-svc");
+    DiskActivityStatCollector* collector = activity();
+    if (!scroll || !container || !collector)
+        return;
+    // A screen above and below the rows in sight have views too, so that a scroll finds them made.
+    const int screen = std::max(scroll->height(), scroll->viewport()->height());
+    const int top = scroll->verticalScrollBar()->value() - screen;
+    const int bottom = scroll->verticalScrollBar()->value() + 2 * screen;
+    const int pitch = StatInterfaceDiskActivityItem::height();
+    // The blank that completes an odd last row is made with the row.
+    delete m_rowFiller;
+    for (size_t first = 0; first < m_items.size(); first += 2) {
+        const int y = int(first / 2) * pitch;
+        const bool inSight = y + pitch > top && y < bottom;
+        QList<QWidget*> views;
+        for (size_t index = first; index < std::min(first + 2, m_items.size()); ++index) {
+            StatInterfaceDiskActivityItem& tile = *m_items[index];
+            if (!inSight) {
+                tile.unloadInterface();
+                continue;
+            }
+            if (!tile.view()) {
+                const auto disk =
+                    std::dynamic_pointer_cast<DiskActivityStatCollectorItem>(collector->findItem(tile.key));
+                if (disk && m_volumes)
+                    tile.updateName(*m_volumes, *disk);
+                tile.loadInterface(disk);
+                tile.view()->setTapaction(VNKTargetItem::itemWithTarget(
+                    this, &StatInterfaceDiskActivity::selectHistory, QVariant(tile.key)));
+            }
+            views.append(tile.view());
+        }
+        if (views.isEmpty())
+            continue;
+        const qsizetype tiles = views.size();
+        layoutGrid(
+            views, container,
+            GridOptions{.columns = 2, .vStart = y, .vSpacing = 5, .hStart = 5, .hEnd = 5, .hSpacing = 0});
+        if (views.size() > tiles)
+            m_rowFiller = views.last();
+    }
 }
 
 // Pages
@@ -235,6 +307,10 @@ void StatInterfaceDiskActivity::loadIntermediatePage() {
     page->setView(scroll);
     interfaceObjects().insert("int-vc", page);
     setupScrollView("int-sv", "int-svc");
+    // Scrolled or resized, the page shows other rows.
+    const QScrollBar* scroller = scroll->verticalScrollBar();
+    connect(scroller, &QScrollBar::valueChanged, this, &StatInterfaceDiskActivity::showTilesInSight);
+    connect(scroller, &QScrollBar::rangeChanged, this, &StatInterfaceDiskActivity::showTilesInSight);
     rebuildInterface(activity());
 }
 
@@ -261,7 +337,7 @@ void StatInterfaceDiskActivity::selectHistory(const QString& key) {
         loadHistoryPage();
     auto* page = object<VKViewController>("h-vc");
     const StatInterfaceDiskActivityItem* tile = itemWithKey(key);
-    const QString header = tile && tile->header() ? tile->header()->label() : QString();
+    const QString header = tile ? tile->name() : QString();
     page->setTitle(header.isEmpty() ? title() : header);
     server()->showPage(page);
     DiskActivityStatCollector* collector = activity();
@@ -285,8 +361,12 @@ void StatInterfaceDiskActivity::cleanup() {
     if (auto* graph = object<StatInterfaceGraphItem>("graph"); graph && graph->graph())
         graph->graph()->setCollectors({});
     m_histroyGraphItem = nullptr;
+    m_structureChanged = false;
+    m_structure.reset();
+    m_volumes.reset();
     for (const auto& tile : m_items)
         tile->cleanup();
+    m_tilesByKey.clear();
     m_items.clear();
     StatInterface::cleanup();
 }

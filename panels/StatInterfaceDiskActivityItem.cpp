@@ -11,7 +11,7 @@
 #include "panels/StatInterfaceHeaderView.h"
 #include "panels/StatInterfaceTextItem.h"
 #include "panels/StatsSectionsBackground.h"
-#include "panels/StructuredDisks.h"
+#include "panels/VolumesByDisk.h"
 #include "platform/CFormat.h"
 #include "platform/Translations.h"
 
@@ -32,15 +32,21 @@ double shown(double value) {
 
 } // namespace
 
-StatInterfaceDiskActivityItem::StatInterfaceDiskActivityItem(
+StatInterfaceDiskActivityItem::StatInterfaceDiskActivityItem(const QString& key) : key(key) {}
+
+StatInterfaceDiskActivityItem::~StatInterfaceDiskActivityItem() {
+    delete m_view;
+}
+
+void StatInterfaceDiskActivityItem::loadInterface(
     const std::shared_ptr<DiskActivityStatCollectorItem>& disk) {
     auto* tile = new StatsSectionsBackground;
-    tile->resize(320, 201);
+    tile->resize(320, height());
     tile->setModule(true);
     m_view = tile;
     m_header = new StatInterfaceHeaderView;
     m_header->resize(320, 29);
-    m_header->setLabel(disk ? nameOf(*disk) : QString());
+    m_header->setLabel(m_name);
 
     StatInterfaceTextItem* read = makeTextItem(kRateKind, translatedString("Read"));
     StatInterfaceTextItem* write = makeTextItem(kRateKind, translatedString("Write"));
@@ -64,34 +70,27 @@ StatInterfaceDiskActivityItem::StatInterfaceDiskActivityItem(
     layoutGrid(QList<QWidget*>{read, write}, tile, GridOptions{.hStart = 10, .hSpacing = 10, .bottom = 23});
     layoutGrid(QList<QWidget*>{readOperations, writeOperations}, tile,
                GridOptions{.hStart = 10, .hSpacing = 10, .bottom = 8});
+    updateWithCollector(disk.get());
 }
 
-StatInterfaceDiskActivityItem::~StatInterfaceDiskActivityItem() {
+void StatInterfaceDiskActivityItem::unloadInterface() {
+    if (auto* graph = object<StatInterfaceGraphItem>("graph"); graph && graph->graph())
+        graph->graph()->setCollectors({});
+    StatInterfaceItem::cleanup();
     delete m_view;
 }
 
-void StatInterfaceDiskActivityItem::updateName(const std::vector<DiskGroupEntry>& structure,
+void StatInterfaceDiskActivityItem::updateName(const VolumesByDisk& volumes,
                                                const DiskActivityStatCollectorItem& disk) {
-    QString text = nameOf(disk);
-    bool first = true;
-    for (const DiskGroupEntry& group : structure) {
-        for (const DiskPartitionEntry& partition : group.partitions) {
-            const QStringList& disks = partition.activityCollectors;
-            const bool onDisk = (!disk.bsd.isNull() && disks.contains(disk.bsd)) ||
-                                (!disk.name.isNull() && disks.contains(disk.name)) ||
-                                disks.contains(disk.key);
-            if (!onDisk)
-                continue;
-            text += (first ? " - " : ", ") + partition.name;
-            first = false;
-        }
-    }
+    m_name = nameOf(disk);
+    if (const QStringList names = volumes.namesOn(disk); !names.isEmpty())
+        m_name += " - " + names.join(", ");
     if (m_header)
-        m_header->setLabel(text);
+        m_header->setLabel(m_name);
 }
 
 void StatInterfaceDiskActivityItem::updateWithCollector(const DiskActivityStatCollectorItem* disk) {
-    if (!disk)
+    if (!disk || !m_view)
         return;
     const StatSample newest = disk->sampleAtIndex(0, 0);
     setValueText(object<StatInterfaceTextItem>("read"), formatRate(newest.value(0)));
@@ -103,9 +102,6 @@ void StatInterfaceDiskActivityItem::updateWithCollector(const DiskActivityStatCo
 }
 
 void StatInterfaceDiskActivityItem::cleanup() {
-    if (auto* graph = object<StatInterfaceGraphItem>("graph"); graph && graph->graph())
-        graph->graph()->setCollectors({});
-    delete m_view;
+    unloadInterface();
     key.clear();
-    StatInterfaceItem::cleanup();
 }

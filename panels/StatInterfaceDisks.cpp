@@ -23,6 +23,8 @@
 #include "panels/VKViewController.h"
 #include "platform/Translations.h"
 
+#include <QScrollBar>
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -163,6 +165,7 @@ bool StatInterfaceDisks::rebuildPiece(const QDeadlineTimer& turn) {
     layoutRows();
     for (const auto& group : m_items)
         group->update();
+    placeDiskList();
     hasItems = !m_items.empty();
     view()->update();
     server()->rebuildInterface();
@@ -255,23 +258,30 @@ std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::sortedPartitions() cons
 }
 
 std::vector<StatInterfaceDriveItem*> StatInterfaceDisks::firstPartitions(size_t count) const {
-    std::vector<StatInterfaceDriveItem*> tiles;
+    std::vector<StatInterfaceDriveItem*> first;
+    for (const auto& tile : firstTiles(count))
+        first.push_back(tile.get());
+    return first;
+}
+
+std::vector<std::shared_ptr<StatInterfaceDriveItem>> StatInterfaceDisks::firstTiles(size_t count) const {
+    std::vector<const std::shared_ptr<StatInterfaceDriveItem>*> tiles;
     for (const auto& group : m_items) {
         for (const auto& tile : group->partitions)
-            tiles.push_back(tile.get());
+            tiles.push_back(&tile);
     }
     // Volumes that sort alike keep the order of their groups.
     std::vector<size_t> order(tiles.size());
     std::iota(order.begin(), order.end(), size_t(0));
     const auto shown = order.begin() + qsizetype(std::min(count, order.size()));
     std::partial_sort(order.begin(), shown, order.end(), [&tiles](size_t left, size_t right) {
-        const int compared = tiles[left]->sort(*tiles[right]);
+        const int compared = (*tiles[left])->sort(**tiles[right]);
         return compared != 0 ? compared < 0 : left < right;
     });
-    std::vector<StatInterfaceDriveItem*> first;
+    std::vector<std::shared_ptr<StatInterfaceDriveItem>> first;
     first.reserve(size_t(shown - order.begin()));
     for (auto at = order.begin(); at != shown; ++at)
-        first.push_back(tiles[*at]);
+        first.push_back(*tiles[*at]);
     return first;
 }
 
@@ -433,31 +443,59 @@ void StatInterfaceDisks::loadIntermediatePage() {
     setupScrollViewWithGrid("int-sv", "int-svc");
     if (auto* grid = object<StatInterfaceGridView>("int-svc"))
         grid->setColumns(0);
+    // Scrolled or resized, the page shows other cards.
+    const QScrollBar* scroller = scroll->verticalScrollBar();
+    connect(scroller, &QScrollBar::valueChanged, this, &StatInterfaceDisks::showCardsInSight);
+    connect(scroller, &QScrollBar::rangeChanged, this, &StatInterfaceDisks::showCardsInSight);
+    connect(object<StatInterfaceGridView>("int-svc"), &StatInterfaceGridView::placesMoved, this,
+            &StatInterfaceDisks::showCardsInSight);
 }
 
 void StatInterfaceDisks::selectDiskList() {
     if (!interfaceObjects().contains("int-vc"))
         loadIntermediatePage();
+    placeDiskList();
+    server()->showPage(object<VKViewController>("int-vc"));
+}
+
+void StatInterfaceDisks::placeDiskList() {
     auto* grid = object<StatInterfaceGridView>("int-svc");
-    emptyContainer(grid);
-    QList<QWidget*> cards;
-    for (StatInterfaceDriveItem* tile : sortedPartitions()) {
+    if (!grid)
+        return;
+    m_listed.clear();
+    for (const auto& tile : firstTiles(std::numeric_limits<size_t>::max()))
+        m_listed.push_back(tile);
+    grid->setPlaces(int(m_listed.size()), StatInterfaceDriveItem::cardSize());
+    grid->layoutItems();
+    object<StatInterfaceScrollView>("int-sv")->fitDocument();
+    showCardsInSight();
+}
+
+void StatInterfaceDisks::showCardsInSight() {
+    auto* scroll = object<StatInterfaceScrollView>("int-sv");
+    auto* grid = object<StatInterfaceGridView>("int-svc");
+    if (!scroll || !grid)
+        return;
+    const auto [first, end] = grid->placesNear(scroll->verticalScrollBar()->value(),
+                                               std::max(scroll->height(), scroll->viewport()->height()));
+    for (int place = 0; place < int(m_listed.size()); ++place) {
+        const std::shared_ptr<StatInterfaceDriveItem> tile = m_listed[size_t(place)].lock();
+        if (!tile)
+            continue;
+        if (place < first || place >= end) {
+            tile->unloadIntermediateView();
+            continue;
+        }
         if (!tile->isBuilt("int-view")) {
             tile->loadIntermediateView();
             tile->update();
         }
         auto* card = tile->object<StatsSectionsBackground>("int-view");
-        card->setParent(nullptr);
         card->setTapaction(
             VNKTargetItem::itemWithTarget(this, &StatInterfaceDisks::selectDetails, QVariant(tile->key)));
-        cards.append(card);
+        if (grid->placeView(place) != card)
+            grid->setPlaceView(place, card);
     }
-    grid->removeAllItems();
-    grid->addGroup();
-    grid->addItems(cards);
-    grid->layoutItems();
-    object<StatInterfaceScrollView>("int-sv")->fitDocument();
-    server()->showPage(object<VKViewController>("int-vc"));
 }
 
 void StatInterfaceDisks::selectDetails(const QString& key) {
@@ -571,6 +609,7 @@ void StatInterfaceDisks::cleanup() {
     m_histroyGraphItemSpace = nullptr;
     m_histroyGraphItemActivity = nullptr;
     m_detailsTile.reset();
+    m_listed.clear();
     m_structureChanged = false;
     m_rebuild.reset();
     for (const auto& group : m_items)

@@ -60,6 +60,10 @@ public:
     void updateProcesses(ProcessStatCollector* collector);
     void updateHistoryWithStatCollector(StatCollector* collector, int mode);
 
+    // The disk list makes the cards of the volumes in sight, and of those a screen above and below, and
+    // drops the others' cards: a server may have thousands of volumes.
+    void showCardsInSight();
+
     // Tap and back actions.
     void selectDiskList();
     void selectDetails(const QString& key);
@@ -91,6 +95,9 @@ private:
     void layoutRows();
     // The first tiles of sortedPartitions(), without sorting them all.
     std::vector<StatInterfaceDriveItem*> firstPartitions(size_t count) const;
+    std::vector<std::shared_ptr<StatInterfaceDriveItem>> firstTiles(size_t count) const;
+    // The disk list follows the volumes: every volume in sorted order has its place.
+    void placeDiskList();
     QList<StatInterfaceTextItem*> makeProcessRows(QWidget* column);
     HistoryGraphContainer* makeHistoryPage(const QString& prefix, const QString& title,
                                            const QString& graphClass, void (StatInterfaceDisks::*closed)());
@@ -108,6 +115,9 @@ private:
     QList<QPointer<QWidget>> m_rowFillers;
     // The volume of the details page stays with its page when it leaves its group.
     std::shared_ptr<StatInterfaceDriveItem> m_detailsTile;
+    // The volumes of the disk list's places; one that goes leaves its place empty until the list is placed
+    // again.
+    std::vector<std::weak_ptr<StatInterfaceDriveItem>> m_listed;
     std::chrono::milliseconds m_cacheClearDelay{1000};
     // A reply changed the items of a collector the volumes are made from: the volumes are rebuilt once,
     // when the reply has been filed into every collector, a piece at a time: the structure, then its volumes.

@@ -141,7 +141,7 @@ void StatInterfaceDriveItem::loadInterface() {
 
 void StatInterfaceDriveItem::loadIntermediateView() {
     auto* card = new StatsSectionsBackground;
-    card->resize(200, 220);
+    card->resize(cardSize());
     card->setModule(true);
     interfaceObjects().insert("int-view", card);
 
@@ -174,6 +174,10 @@ void StatInterfaceDriveItem::loadIntermediateView() {
     options.hStart = 0;
     layoutGrid(QList<QWidget*>{header}, card, options);
     header->setLabel(displayName());
+}
+
+void StatInterfaceDriveItem::unloadIntermediateView() {
+    delete object<QWidget>("int-view");
 }
 
 void StatInterfaceDriveItem::loadDetailsView() {

@@ -4,6 +4,7 @@
 #include "panels/StatsSectionsBackground.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
     // The row, made when the panel first shows it: a server may have thousands of volumes.
     void loadInterface();
     void loadIntermediateView();
+    // Drops the card; the page of thousands of volumes keeps only those near sight.
+    void unloadIntermediateView();
+    static QSize cardSize() { return {200, 220}; }
     void loadDetailsView();
 
     // The volume's name, with its label.

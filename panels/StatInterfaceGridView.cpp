@@ -1,6 +1,8 @@
 #include "panels/StatInterfaceGridView.h"
 
-#include "panels/GridGeometry.h"
+#include <QSet>
+
+#include <algorithm>
 
 StatInterfaceGridView::StatInterfaceGridView(QWidget* parent) : NSViewFlipped(parent) {}
 
@@ -28,9 +30,49 @@ void StatInterfaceGridView::removeItem(QWidget* item) {
 
 void StatInterfaceGridView::removeAllItems() {
     m_groups.clear();
+    m_placeSize = QSize();
+}
+
+void StatInterfaceGridView::setPlaces(int count, QSize size) {
+    m_groups = {QList<QPointer<QWidget>>(count)};
+    m_placeSize = size;
+}
+
+void StatInterfaceGridView::setPlaceView(int place, QWidget* view) {
+    m_groups.first()[place] = view;
+    if (view->parentWidget() != this) {
+        view->setParent(this);
+        view->show();
+    }
+    if (place < m_frames.groups.value(0).size())
+        view->setGeometry(m_frames.groups.first()[place]);
+}
+
+QWidget* StatInterfaceGridView::placeView(int place) const {
+    return m_groups.first()[place];
+}
+
+std::pair<int, int> StatInterfaceGridView::placesNear(int top, int height) const {
+    // A page of a few keeps every view, as pages always did.
+    constexpr qsizetype kAllViewsUpTo = 100;
+    if (m_frames.groups.isEmpty())
+        return {0, 0};
+    const QList<QRect>& frames = m_frames.groups.first();
+    if (frames.size() <= kAllViewsUpTo)
+        return {0, int(frames.size())};
+    const int bottom = top + 2 * height;
+    top -= height;
+    // The frames go down row by row.
+    const auto first = std::partition_point(frames.begin(), frames.end(),
+                                            [top](const QRect& frame) { return frame.bottom() < top; });
+    const auto end = std::partition_point(first, frames.end(),
+                                          [bottom](const QRect& frame) { return frame.top() < bottom; });
+    return {int(first - frames.begin()), int(end - frames.begin())};
 }
 
 QList<QList<QSize>> StatInterfaceGridView::itemSizes() const {
+    if (m_placeSize.isValid())
+        return {QList<QSize>(m_groups.first().size(), m_placeSize)};
     QList<QList<QSize>> sizes;
     for (const QList<QPointer<QWidget>>& group : m_groups) {
         QList<QSize>& groupSizes = sizes.emplace_back();
@@ -55,11 +97,15 @@ int StatInterfaceGridView::heightForWidth(int width) const {
 }
 
 void StatInterfaceGridView::layoutItems() {
+    QSet<QWidget*> items;
+    for (const QList<QPointer<QWidget>>& group : std::as_const(m_groups)) {
+        for (const QPointer<QWidget>& item : group) {
+            if (item)
+                items.insert(item);
+        }
+    }
     for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const bool isItem =
-            std::any_of(m_groups.begin(), m_groups.end(),
-                        [child](const QList<QPointer<QWidget>>& group) { return group.contains(child); });
-        if (!isItem)
+        if (!items.contains(child))
             child->setParent(nullptr);
     }
     const QList<QList<QSize>> sizes = itemSizes();
@@ -74,13 +120,16 @@ void StatInterfaceGridView::layoutItems() {
 }
 
 void StatInterfaceGridView::placeItems() {
-    const QList<QList<QSize>> sizes = itemSizes();
-    const GridGeometry::Frames frames = GridGeometry::frames(width(), m_groupColumns, sizes);
+    m_frames = GridGeometry::frames(width(), m_groupColumns, itemSizes());
+    const GridGeometry::Frames& frames = m_frames;
     for (qsizetype group = 0; group < m_groups.size(); ++group) {
         qsizetype placed = 0;
         for (const QPointer<QWidget>& item : std::as_const(m_groups[group])) {
-            if (!item)
+            // An empty place keeps its frame.
+            if (!item) {
+                placed += m_placeSize.isValid() ? 1 : 0;
                 continue;
+            }
             if (item->parentWidget() != this) {
                 item->setParent(this);
                 item->show();
@@ -89,6 +138,8 @@ void StatInterfaceGridView::placeItems() {
         }
     }
     m_contentHeight = frames.contentHeight;
+    if (m_placeSize.isValid())
+        emit placesMoved();
 }
 
 void StatInterfaceGridView::resizeEvent(QResizeEvent* event) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "kit/NSViewFlipped.h"
+#include "panels/GridGeometry.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSizeF>
+
+#include <utility>
 
 // The document of pages that list many like items: groups of equally sized items in rows of a fixed or
 // automatic number of columns (GridGeometry). Its height is that of its content. An automatic grid lays
@@ -25,6 +28,16 @@ public:
     // Takes out every view that is not an item any more and places the items.
     void layoutItems();
 
+    // One group of `count` places of one size, for pages of thousands of like items: a place shows a view
+    // only once setPlaceView gives it one; the others stay empty. removeAllItems ends it.
+    void setPlaces(int count, QSize size);
+    void setPlaceView(int place, QWidget* view);
+    QWidget* placeView(int place) const;
+    // The places that want views for a sight `height` points high from `top`, first and past the last:
+    // every place of a grid of a few, else those in sight and a screen above and below, so that a scroll
+    // finds them made.
+    std::pair<int, int> placesNear(int top, int height) const;
+
     int columns() const { return m_columns; }
     // 0: as many as fit.
     void setColumns(int columns) { m_columns = columns; }
@@ -34,6 +47,10 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+
+signals:
+    // The places have new frames: another set of them may be in sight.
+    void placesMoved();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -48,4 +65,7 @@ private:
     int m_lastColumns = 0;
     QList<int> m_groupColumns;
     int m_contentHeight = 0;
+    // Valid while the grid holds places.
+    QSize m_placeSize;
+    GridGeometry::Frames m_frames;
 };

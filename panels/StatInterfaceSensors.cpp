@@ -22,6 +22,7 @@
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
 
+#include <QScrollBar>
 #include <QSet>
 
 #include <algorithm>
@@ -39,11 +40,6 @@ StatInterfaceSensorsItem* tileWithKey(const Tiles& tiles, const QString& key) {
     const auto found =
         std::find_if(tiles.begin(), tiles.end(), [&](const auto& tile) { return tile->key == key; });
     return found == tiles.end() ? nullptr : found->get();
-}
-
-// Tiles whose sensor the agent no longer reports go.
-void dropVanished(Tiles& tiles, const StatCollector& collector) {
-    std::erase_if(tiles, [&](const auto& tile) { return !collector.findItem(tile->key); });
 }
 
 std::shared_ptr<SensorStatCollectorItem> sensorWithKey(const StatCollector& collector, const QString& key) {
@@ -99,7 +95,7 @@ StatInterfaceSensorsItem* StatInterfaceSensors::itemWithKey(const QString& key) 
 }
 
 StatInterfaceSensorsItem* StatInterfaceSensors::detailsItemWithKey(const QString& key) const {
-    return tileWithKey(m_detailsItems, key);
+    return m_detailsByKey.value(key);
 }
 
 void StatInterfaceSensors::loadInterface() {
@@ -131,8 +127,10 @@ void StatInterfaceSensors::updateWithStatCollector(StatCollector* collector) {
         return;
     const qint64 unit = temperatureType();
     for (const Tiles* tiles : {&m_items, &m_detailsItems}) {
-        for (const auto& tile : *tiles)
-            tile->updateWithItem(sensorWithKey(*collector, tile->key).get(), unit);
+        for (const auto& tile : *tiles) {
+            if (tile->view())
+                tile->updateWithItem(sensorWithKey(*collector, tile->key).get(), unit);
+        }
     }
 }
 
@@ -221,32 +219,66 @@ void StatInterfaceSensors::loadIntermediatePage() {
     colours.setColor(QPalette::Window, kPageColor);
     scroll->setPalette(colours);
     scroll->viewport()->setPalette(colours);
+    // Scrolled or resized, the page shows other tiles.
+    const QScrollBar* scroller = scroll->verticalScrollBar();
+    connect(scroller, &QScrollBar::valueChanged, this, &StatInterfaceSensors::showTilesInSight);
+    connect(scroller, &QScrollBar::rangeChanged, this, &StatInterfaceSensors::showTilesInSight);
+    connect(object<StatInterfaceGridView>("int-svc"), &StatInterfaceGridView::placesMoved, this,
+            &StatInterfaceSensors::showTilesInSight);
 }
 
 void StatInterfaceSensors::rebuildIntermediateInterface(const SensorsStatCollector& collector) {
     auto* grid = object<StatInterfaceGridView>("int-svc");
     if (!interfaceObjects().contains("int-vc") || !grid)
         return;
-    const qint64 unit = temperatureType();
     for (const auto& item : collector.items()) {
         const std::shared_ptr<SensorStatCollectorItem> sensor = sensorWithKey(collector, item->key);
-        if (!sensor)
+        if (!sensor || m_detailsByKey.contains(sensor->key))
             continue;
-        StatInterfaceSensorsItem* tile = detailsItemWithKey(sensor->key);
-        if (!tile)
-            tile = m_detailsItems.emplace_back(std::make_unique<StatInterfaceSensorsItem>(sensor, true, unit))
-                       .get();
-        tile->view()->setTapaction(
-            VNKTargetItem::itemWithTarget(this, &StatInterfaceSensors::selectHistory, sensor->key));
+        StatInterfaceSensorsItem* tile =
+            m_detailsItems.emplace_back(std::make_unique<StatInterfaceSensorsItem>(sensor, true, 0)).get();
+        m_detailsByKey.insert(tile->key, tile);
     }
-    dropVanished(m_detailsItems, collector);
-    grid->removeAllItems();
-    grid->addGroup();
-    for (const auto& tile : m_detailsItems)
-        grid->addItem(tile->view());
+    // Tiles whose sensor the agent no longer reports go.
+    std::erase_if(m_detailsItems, [&](const auto& tile) {
+        if (collector.findItem(tile->key))
+            return false;
+        m_detailsByKey.remove(tile->key);
+        return true;
+    });
+    grid->setPlaces(int(m_detailsItems.size()), StatInterfaceSensorsItem::pageTileSize());
     grid->layoutItems();
     if (auto* scroll = object<StatInterfaceScrollView>("int-sv"))
         scroll->fitDocument();
+    showTilesInSight();
+}
+
+void StatInterfaceSensors::showTilesInSight() {
+    auto* scroll = object<StatInterfaceScrollView>("int-sv");
+    auto* grid = object<StatInterfaceGridView>("int-svc");
+    const SensorsStatCollector* collector = sensors();
+    if (!scroll || !grid || !collector)
+        return;
+    const auto [first, end] = grid->placesNear(scroll->verticalScrollBar()->value(),
+                                               std::max(scroll->height(), scroll->viewport()->height()));
+    const qint64 unit = temperatureType();
+    for (int place = 0; place < int(m_detailsItems.size()); ++place) {
+        StatInterfaceSensorsItem& tile = *m_detailsItems[size_t(place)];
+        if (place < first || place >= end) {
+            tile.unloadPageTile();
+            continue;
+        }
+        if (!tile.view()) {
+            const std::shared_ptr<SensorStatCollectorItem> sensor = sensorWithKey(*collector, tile.key);
+            if (!sensor)
+                continue;
+            tile.loadPageTile(*sensor, unit);
+            tile.view()->setTapaction(
+                VNKTargetItem::itemWithTarget(this, &StatInterfaceSensors::selectHistory, tile.key));
+        }
+        if (grid->placeView(place) != tile.view())
+            grid->setPlaceView(place, tile.view());
+    }
 }
 
 void StatInterfaceSensors::selectDetails() {
@@ -320,6 +352,7 @@ void StatInterfaceSensors::closedHistory() {
 void StatInterfaceSensors::cleanup() {
     NotificationCenter::defaultCenter().removeObserver(this, kTemperatureChanged);
     m_items.clear();
+    m_detailsByKey.clear();
     m_detailsItems.clear();
     m_histroyGraphItem = nullptr;
     StatInterface::cleanup();

@@ -3,6 +3,7 @@
 #include "graphs/HistoryGraphContainer.h"
 #include "panels/StatInterface.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     void closedHistory();
     void rebuildInterface(SensorsStatCollector& collector);
     void rebuildIntermediateInterface(const SensorsStatCollector& collector);
+    // The sensors page makes the views of the tiles in sight, and of those a screen above and below, and
+    // drops the others' views: an agent may report thousands of sensors.
+    void showTilesInSight();
     // Only the tile's sensors are fetched, or every sensor while the sensors page is open.
     void updateVisibleSensors(const SensorsStatCollector& collector);
     StatInterfaceSensorsItem* itemWithKey(const QString& key) const;
@@ -71,6 +75,8 @@ private:
 
     std::vector<std::unique_ptr<StatInterfaceSensorsItem>> m_items;
     std::vector<std::unique_ptr<StatInterfaceSensorsItem>> m_detailsItems;
+    // The page's tiles by sensor key: a reply may bring thousands.
+    QHash<QString, StatInterfaceSensorsItem*> m_detailsByKey;
     bool m_detailsSelected = false;
     QPointer<HistoryGraphContainer> m_histroyGraphItem;
     // Fills the last row of the tile when the sensors are odd in number.

@@ -45,9 +45,8 @@ StatInterfaceSensorsItem::StatInterfaceSensorsItem(const std::shared_ptr<SensorS
         return;
     key = sensor->key;
     if (detailedPage)
-        loadPageTile(*sensor);
-    else
-        loadRow(*sensor);
+        return;
+    loadRow(*sensor);
     updateWithItem(sensor.get(), temperatureType);
 }
 
@@ -121,9 +120,9 @@ void StatInterfaceSensorsItem::loadRow(const SensorStatCollectorItem& sensor) {
     layoutGrid(QList<QWidget*>{text}, tile, GridOptions{.hStart = 0, .top = 0});
 }
 
-void StatInterfaceSensorsItem::loadPageTile(const SensorStatCollectorItem& sensor) {
+void StatInterfaceSensorsItem::loadPageTile(const SensorStatCollectorItem& sensor, qint64 temperatureType) {
     auto* tile = new StatsSectionsBackground;
-    tile->resize(192, 83);
+    tile->resize(pageTileSize());
     tile->setModule(true);
     tile->setDrawBackground(false);
     m_view = tile;
@@ -146,10 +145,16 @@ void StatInterfaceSensorsItem::loadPageTile(const SensorStatCollectorItem& senso
     pinHorizontally(bar, tile, 15);
     addHeightConstraint(bar, tile);
     pinBottom(bar, tile, 10);
+    updateWithItem(&sensor, temperatureType);
+}
+
+void StatInterfaceSensorsItem::unloadPageTile() {
+    StatInterfaceItem::cleanup();
+    delete m_view;
 }
 
 void StatInterfaceSensorsItem::updateWithItem(const SensorStatCollectorItem* sensor, qint64 temperatureType) {
-    if (!sensor)
+    if (!sensor || !m_view)
         return;
     const QString name = OrvixUtilities::sharedUtilities().unescapedString(sensor->name);
     auto* row = object<StatInterfaceTextItem>("text");

@@ -3,6 +3,7 @@
 #include "panels/StatInterfaceItem.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -15,8 +16,8 @@ class StatsSectionsBackground;
 // and highest readings recorded.
 class StatInterfaceSensorsItem : public StatInterfaceItem {
 public:
-    // A row of the panel's tile, or with `detailedPage` a tile of the sensors page, showing the sensor's
-    // newest value with the temperature unit given.
+    // A row of the panel's tile, showing the sensor's newest value with the temperature unit given; or with
+    // `detailedPage` a tile of the sensors page, whose view comes with loadPageTile.
     StatInterfaceSensorsItem(const std::shared_ptr<SensorStatCollectorItem>& sensor, bool detailedPage,
                              qint64 temperatureType);
     ~StatInterfaceSensorsItem() override;
@@ -25,7 +26,13 @@ public:
     QString key;
     const bool detailedPage;
 
+    // Null for a page tile until loadPageTile.
     StatsSectionsBackground* view() const { return m_view; }
+    // The page tile's view, filled: the sensors page makes only those near sight, as an agent may report
+    // thousands of sensors.
+    void loadPageTile(const SensorStatCollectorItem& sensor, qint64 temperatureType);
+    void unloadPageTile();
+    static QSize pageTileSize() { return {192, 83}; }
     // The sensor's name and newest value; without a sensor the texts stay as they are.
     void updateWithItem(const SensorStatCollectorItem* sensor, qint64 temperatureType);
     // Drops the views, the tile's own included.
@@ -42,7 +49,6 @@ public:
 
 private:
     void loadRow(const SensorStatCollectorItem& sensor);
-    void loadPageTile(const SensorStatCollectorItem& sensor);
 
     QPointer<StatsSectionsBackground> m_view;
 };

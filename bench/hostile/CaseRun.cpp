@@ -6,8 +6,10 @@
 #include "connection/RemoteConnectionOVS.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
+#include "panels/StatInterfaceDiskActivity.h"
 #include "panels/StatInterfaceDisks.h"
 #include "panels/StatInterfaceNetwork.h"
+#include "panels/StatInterfaceSensors.h"
 #include "platform/CloudDatabase.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -84,12 +86,17 @@ double requestMilliseconds(Server& server) {
     return longest;
 }
 
-// The list page of the panel as a tap on its tile opens it: every interface, or every volume.
+// The list page of the panel as a tap on its tile opens it: every interface, volume, disk or sensor.
 void openListPage(Server& server, const QString& panel) {
-    if (auto* network = dynamic_cast<StatInterfaceNetwork*>(server.interfaceWithKey(panel)))
+    StatInterface* shown = server.interfaceWithKey(panel);
+    if (auto* network = dynamic_cast<StatInterfaceNetwork*>(shown))
         network->selectIntermediatePage();
-    else if (auto* disks = dynamic_cast<StatInterfaceDisks*>(server.interfaceWithKey(panel)))
+    else if (auto* disks = dynamic_cast<StatInterfaceDisks*>(shown))
         disks->selectDiskList();
+    else if (auto* activity = dynamic_cast<StatInterfaceDiskActivity*>(shown))
+        activity->selectDetails();
+    else if (auto* sensors = dynamic_cast<StatInterfaceSensors*>(shown))
+        sensors->selectDetails();
 }
 
 qint64 itemsHeld(Server& server) {

@@ -26,7 +26,7 @@ const std::vector<HostileCase>& HostileCase::all() {
         for (const char* churn : {"churn-all", "churn-values"}) {
             const HostileCase churned = fault(churn, std::chrono::milliseconds(250), true);
             list.push_back(churned);
-            for (const char* page : {"network", "disks"}) {
+            for (const char* page : {"network", "disks", "activity", "sensors"}) {
                 HostileCase listed = churned;
                 listed.name += QStringLiteral(" %1 list").arg(page);
                 listed.page = page;

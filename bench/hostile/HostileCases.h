@@ -17,7 +17,8 @@ struct HostileCase {
     std::chrono::milliseconds blockGoal{1000};
     // Whether the goal for building a fetch request applies: many items in every collector.
     bool requestGoal = false;
-    // The list page that the case opens once connected, of the network or the disks panel; none when empty.
+    // The list page that the case opens once connected, of the network, disks, disk activity or sensors
+    // panel; none when empty.
     QString page{};
     // Writes the files of the profile folder before the program starts. A case that has it is measured from
     // the program's start: memory from before the settings are read, the event loop from the window's

@@ -2,12 +2,15 @@
 // the tiles of the intermediate page with the volumes in their headers, and the display modes.
 #include "panels/StatInterfaceDiskActivity.h"
 
+#include "MadeViews.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "kit/ValueFormat.h"
 #include "panels/StatInterfaceDiskActivityItem.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -168,6 +171,49 @@ TEST_F(DiskActivityPanel, TileHeadersNameTheVolumesAndFollowThem) {
     EXPECT_FALSE(collector->findItem("disk1")->selected);
     history->setLatestSampleID(42);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }));
+}
+
+TEST_F(DiskActivityPanel, ThePageOfThousandsOfDisksMakesTheTilesInSight) {
+    std::vector<Disk> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back({"d" + std::to_string(i), "bsd=\"disk" + std::to_string(i) + "\"", 5, double(i)});
+    connectWith(7, macVolumes + activity(many), true);
+    panel()->selectDetails();
+    ASSERT_EQ(interface.pushed.size(), 1);
+    auto* scroll = qobject_cast<StatInterfaceScrollView*>(interface.pushed[0]->view());
+    ASSERT_NE(scroll, nullptr);
+    scroll->resize(320, 480);
+    scroll->show();
+    const auto& tiles = panel()->items();
+    ASSERT_EQ(tiles.size(), 2000u);
+    EXPECT_EQ(scroll->widget()->height(), 1000 * 201);
+    const auto tilesMade = [&] {
+        return placesWithViews(tiles.size(), [&](size_t index) { return tiles[index]->view() != nullptr; });
+    };
+    // Rows of two in sight and a screen below: down to 960 points.
+    EXPECT_EQ(tilesMade(), placesFromTo(0, 9));
+    EXPECT_EQ(tiles[9]->view()->geometry(), QRect(160, 4 * 201, 155, 201));
+    EXPECT_EQ(tiles[0]->header()->label(), "disk0 - Macintosh HD, Data");
+
+    // Scrolled to the five hundredth row: from a screen above it to two below.
+    scroll->verticalScrollBar()->setValue(500 * 201);
+    EXPECT_EQ(tilesMade(), placesFromTo(994, 1009));
+    EXPECT_EQ(tiles[1001]->view()->geometry(), QRect(160, 500 * 201, 155, 201));
+    EXPECT_EQ(tiles[1001]->object<StatInterfaceTextItem>("read")->value()->text(), formatRate(1001));
+    EXPECT_EQ(tiles[1001]->header()->label(), "disk1001");
+    tap(tiles[1001]->view());
+    ASSERT_EQ(interface.pushed.size(), 2);
+    EXPECT_EQ(interface.pushed[1]->title(), "disk1001");
+    EXPECT_EQ(server->collectorForKey("diskactivity")->selectionKey(), "d1001");
+
+    // The first half goes: the rows in sight are those of the second half, five hundred rows up.
+    reply(activity(std::vector<Disk>(many.begin() + 1000, many.end()), 6));
+    ASSERT_EQ(tiles.size(), 1000u);
+    EXPECT_EQ(scroll->widget()->height(), 500 * 201);
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(tilesMade(), placesFromTo(0, 9));
+    EXPECT_EQ(tiles[1]->key, "d1001");
+    EXPECT_EQ(tiles[1]->view()->geometry(), QRect(160, 0, 155, 201));
 }
 
 TEST_F(DiskActivityPanel, TheLargeModeShowsTheLiveGraph) {

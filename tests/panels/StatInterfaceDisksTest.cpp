@@ -3,6 +3,7 @@
 // happens as volumes come and go.
 #include "panels/StatInterfaceDisks.h"
 
+#include "MadeViews.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "collectors/DiskActivityStatCollector.h"
@@ -21,6 +22,8 @@
 #include "panels/StatInterfaceLegendTextItem.h"
 #include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceTextItem.h"
+
+#include <QScrollBar>
 
 namespace {
 
@@ -223,6 +226,56 @@ TEST_F(DisksPanel, RowsAreMadeOnlyForTheVolumesShown) {
     EXPECT_FALSE(tile("v39")->object<ImageView>("status")->isVisibleTo(tile("v39")->view()));
     tap(tile("v40")->view());
     EXPECT_EQ(interface.pushed.last()->title(), "Volume 40");
+}
+
+TEST_F(DisksPanel, TheDiskListOfThousandsOfVolumesMakesTheCardsInSight) {
+    std::vector<Volume> many;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string n = QString::asprintf("%04d", i).toStdString();
+        many.push_back({"v" + n, "Volume " + n, "bsd=\"disk" + n + "s1\"", double(i % 100 * 10)});
+    }
+    connectWith(7, volumes(many));
+    tap(tile("v0000")->view());
+    ASSERT_EQ(interface.pushed.size(), 1);
+    auto* scroll = qobject_cast<StatInterfaceScrollView*>(interface.pushed[0]->view());
+    ASSERT_NE(scroll, nullptr);
+    scroll->resize(430, 480);
+    scroll->show();
+    auto* grid = qobject_cast<StatInterfaceGridView*>(scroll->widget());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->lastColumns(), 2);
+    // Rows of two cards 220 high between margins of 5.
+    EXPECT_EQ(grid->height(), 5 + 1000 * 220 + 5);
+    const auto cardsMade = [&] {
+        const std::vector<StatInterfaceDriveItem*> tiles = panel()->sortedPartitions();
+        return placesWithViews(tiles.size(), [&](size_t place) { return tiles[place]->isBuilt("int-view"); });
+    };
+    const auto card = [&](const QString& key) {
+        return tile(key)->object<StatsSectionsBackground>("int-view");
+    };
+    // In sight and a screen below: down to 960 points.
+    EXPECT_EQ(cardsMade(), placesFromTo(0, 9));
+    EXPECT_EQ(card("v0009")->geometry(), QRect(grid->width() - 205, 5 + 4 * 220, 200, 220));
+    EXPECT_EQ(card("v0009")->parentWidget(), grid);
+    EXPECT_EQ(tile("v0009")->object<NSLabel>("int-pct")->text(), "9%");
+
+    // Scrolled to the five hundredth row: from a screen above it to two below.
+    scroll->verticalScrollBar()->setValue(5 + 500 * 220);
+    EXPECT_EQ(cardsMade(), placesFromTo(994, 1009));
+    EXPECT_EQ(card("v1001")->geometry(), QRect(grid->width() - 205, 5 + 500 * 220, 200, 220));
+    EXPECT_EQ(tile("v1001")->object<StatInterfaceHeaderView>("int-header")->label(), "Volume 1001");
+    EXPECT_EQ(tile("v1001")->object<NSLabel>("int-pct")->text(), "1%");
+    tap(card("v1001"));
+    ASSERT_EQ(interface.pushed.size(), 2);
+    EXPECT_EQ(interface.pushed[1]->title(), "Volume 1001");
+
+    // The first half goes: the cards in sight are those of the second half, five hundred rows up.
+    reply(volumes(std::vector<Volume>(many.begin() + 1000, many.end()), 6));
+    EXPECT_EQ(grid->height(), 5 + 500 * 220 + 5);
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(cardsMade(), placesFromTo(0, 9));
+    EXPECT_EQ(card("v1001")->geometry(), QRect(grid->width() - 205, 5, 200, 220));
+    EXPECT_EQ(grid->findChildren<StatsSectionsBackground*>(QString(), Qt::FindDirectChildrenOnly).size(), 10);
 }
 
 TEST_F(DisksPanel, AVolumeWithoutSamplesOrSizeShowsZeroes) {

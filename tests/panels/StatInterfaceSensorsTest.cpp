@@ -2,6 +2,7 @@
 // sensors page, the history page of one sensor, and which sensors are fetched.
 #include "panels/StatInterfaceSensors.h"
 
+#include "MadeViews.h"
 #include "ServerFixture.h"
 #include "TestSupport.h"
 #include "collectors/SensorsStatCollector.h"
@@ -9,9 +10,12 @@
 #include "graphs/HistoryGraph.h"
 #include "panels/StatInterfaceBarGraphItem.h"
 #include "panels/StatInterfaceGridView.h"
+#include "panels/StatInterfaceScrollView.h"
 #include "panels/StatInterfaceSensorsItem.h"
 #include "panels/StatInterfaceTextItem.h"
 #include "platform/NotificationCenter.h"
+
+#include <QScrollBar>
 
 #include <chrono>
 #include <limits>
@@ -268,6 +272,54 @@ TEST_F(SensorsPanel, SensorsPageTiles) {
     EXPECT_EQ(tiles.size(), 2u);
     EXPECT_EQ(panel()->items().size(), 2u);
     EXPECT_EQ(panel()->view()->height(), 34 + 15 + 15);
+}
+
+TEST_F(SensorsPanel, ThePageOfThousandsOfSensorsMakesTheTilesInSight) {
+    std::vector<Sensor> many;
+    for (int i = 0; i < 2000; ++i) {
+        const QString number = QString::asprintf("%04d", i);
+        many.push_back({"s" + number.toStdString(), 0, double(i % 100), "T " + number.toStdString()});
+    }
+    defaults.setObject(1, "Temperature Type");
+    connectWith(2, many, true);
+    server->unblockHistoryTaps();
+    panel()->items().front()->view()->tapaction().performAction();
+    ASSERT_EQ(interface.pushed.size(), 1);
+    auto* scroll = qobject_cast<StatInterfaceScrollView*>(interface.pushed[0]->view());
+    ASSERT_NE(scroll, nullptr);
+    scroll->resize(320, 480);
+    scroll->show();
+    const auto& tiles = panel()->detailsItems();
+    ASSERT_EQ(tiles.size(), 2000u);
+    // One column of tiles 83 high between margins of 5.
+    EXPECT_EQ(scroll->widget()->height(), 5 + 2000 * 83 + 5);
+    const auto tilesMade = [&] {
+        return placesWithViews(tiles.size(), [&](size_t index) { return tiles[index]->view() != nullptr; });
+    };
+    // In sight and a screen below: down to 960 points.
+    EXPECT_EQ(tilesMade(), placesFromTo(0, 11));
+    EXPECT_EQ(tiles[11]->view()->geometry(), QRect(5, 5 + 11 * 83, 192, 83));
+    EXPECT_EQ(tiles[11]->object<NSLabel>("name")->text(), "T 0011");
+
+    // Scrolled to the thousandth tile: from a screen above it to two below.
+    scroll->verticalScrollBar()->setValue(5 + 1000 * 83);
+    EXPECT_EQ(tilesMade(), placesFromTo(994, 1011));
+    EXPECT_EQ(tiles[1000]->view()->geometry(), QRect(5, 5 + 1000 * 83, 192, 83));
+    EXPECT_EQ(tiles[1000]->object<NSLabel>("text2")->text(), "0º");
+    EXPECT_EQ(tiles[1001]->object<NSLabel>("text2")->text(), "1º");
+    server->unblockHistoryTaps();
+    tiles[1001]->view()->tapaction().performAction();
+    ASSERT_EQ(interface.pushed.size(), 2);
+    EXPECT_EQ(interface.pushed[1]->title(), "T 1001");
+
+    // The first half goes: the tiles in sight are those of the second half, a thousand tiles up.
+    reply(sensorsReply(101, std::vector<Sensor>(many.begin() + 1000, many.end())));
+    ASSERT_EQ(tiles.size(), 1000u);
+    EXPECT_EQ(scroll->widget()->height(), 5 + 1000 * 83 + 5);
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(tilesMade(), placesFromTo(0, 11));
+    EXPECT_EQ(tiles[1]->key, "s1001");
+    EXPECT_EQ(tiles[1]->view()->geometry(), QRect(5, 5 + 83, 192, 83));
 }
 
 TEST_F(SensorsPanel, HistoryPageSelectsItsSensorUntilItCloses) {
