@@ -173,6 +173,24 @@ TEST_F(DiskActivityPanel, TileHeadersNameTheVolumesAndFollowThem) {
     EXPECT_TRUE(TestSupport::waitUntil([&] { return history->latestSampleID() == 0; }));
 }
 
+TEST_F(DiskActivityPanel, AHeaderNamesAtMostSixtyFourVolumesOfItsDisk) {
+    std::string volumes = "<stat type=\"disks\" interval=\"0\">";
+    std::string partitions;
+    for (int i = 1; i <= 100; ++i) {
+        const std::string n = std::to_string(i);
+        volumes += "<item uuid=\"v" + n + "\" n=\"V" + n + "\" bsd=\"disk0s" + n + "\"/>";
+        partitions += (i > 1 ? "," : "") + std::string("disk0s") + n;
+    }
+    volumes +=
+        "</stat><stat type=\"diskinfo\" interval=\"0\" session=\"4\"><item key=\"disk0\" partitions=\"" +
+        partitions + "\"/></stat>";
+    connectWith(7, volumes + activity({{"disk0", "bsd=\"disk0\""}, {"disk1", "bsd=\"disk1\""}}));
+    panel()->selectDetails();
+    const QString header = headers().first();
+    ASSERT_TRUE(header.startsWith("disk0 - ")) << header.toStdString();
+    EXPECT_EQ(header.mid(8).split(", ").size(), 64);
+}
+
 TEST_F(DiskActivityPanel, ThePageOfThousandsOfDisksMakesTheTilesInSight) {
     std::vector<Disk> many;
     for (int i = 0; i < 2000; ++i)
