@@ -50,8 +50,8 @@ void HostileProfiles::damagedCloud(const QString& profile, int count) {
     const QString folder = cloudFolder(profile);
     for (int i = 0; i < count; ++i) {
         // Cut short, as a sync that stopped halfway leaves them.
-        const QByteArray damaged = QByteArray("{\"recordType\": \"Server\", \"fields\": {\"name\": \"") +
-                                   QByteArray(i % 4000, 'x');
+        const QByteArray damaged =
+            QByteArray("{\"recordType\": \"Server\", \"fields\": {\"name\": \"") + QByteArray(i % 4000, 'x');
         writeFile(folder + '/' + recordName(i) + QStringLiteral(".json"), damaged);
     }
     QFile sparse(folder + QStringLiteral("/SPARSE.json"));
