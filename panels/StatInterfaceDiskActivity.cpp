@@ -258,10 +258,7 @@ void StatInterfaceDiskActivity::showTilesInSight() {
     DiskActivityStatCollector* collector = activity();
     if (!scroll || !container || !collector)
         return;
-    // A screen above and below the rows in sight have views too, so that a scroll finds them made.
-    const int screen = std::max(scroll->height(), scroll->viewport()->height());
-    const int top = scroll->verticalScrollBar()->value() - screen;
-    const int bottom = scroll->verticalScrollBar()->value() + 2 * screen;
+    const auto [top, bottom] = scroll->spanNearSight();
     const int pitch = StatInterfaceDiskActivityItem::height();
     // The blank that completes an odd last row is made with the row.
     delete m_rowFiller;

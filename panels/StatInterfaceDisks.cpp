@@ -476,8 +476,7 @@ void StatInterfaceDisks::showCardsInSight() {
     auto* grid = object<StatInterfaceGridView>("int-svc");
     if (!scroll || !grid)
         return;
-    const auto [first, end] = grid->placesNear(scroll->verticalScrollBar()->value(),
-                                               std::max(scroll->height(), scroll->viewport()->height()));
+    const auto [first, end] = grid->placesNear(scroll->spanNearSight());
     for (int place = 0; place < int(m_listed.size()); ++place) {
         const std::shared_ptr<StatInterfaceDriveItem> tile = m_listed[size_t(place)].lock();
         if (!tile)

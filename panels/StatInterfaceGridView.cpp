@@ -52,7 +52,7 @@ QWidget* StatInterfaceGridView::placeView(int place) const {
     return m_groups.first()[place];
 }
 
-std::pair<int, int> StatInterfaceGridView::placesNear(int top, int height) const {
+std::pair<int, int> StatInterfaceGridView::placesNear(std::pair<int, int> span) const {
     // A page of a few keeps every view, as pages always did.
     constexpr qsizetype kAllViewsUpTo = 100;
     if (m_frames.groups.isEmpty())
@@ -60,8 +60,7 @@ std::pair<int, int> StatInterfaceGridView::placesNear(int top, int height) const
     const QList<QRect>& frames = m_frames.groups.first();
     if (frames.size() <= kAllViewsUpTo)
         return {0, int(frames.size())};
-    const int bottom = top + 2 * height;
-    top -= height;
+    const auto [top, bottom] = span;
     // The frames go down row by row.
     const auto first = std::partition_point(frames.begin(), frames.end(),
                                             [top](const QRect& frame) { return frame.bottom() < top; });

@@ -33,10 +33,9 @@ public:
     void setPlaces(int count, QSize size);
     void setPlaceView(int place, QWidget* view);
     QWidget* placeView(int place) const;
-    // The places that want views for a sight `height` points high from `top`, first and past the last:
-    // every place of a grid of a few, else those in sight and a screen above and below, so that a scroll
-    // finds them made.
-    std::pair<int, int> placesNear(int top, int height) const;
+    // The places that want views, first and past the last: every place of a grid of a few, else those that
+    // meet the span from top to bottom.
+    std::pair<int, int> placesNear(std::pair<int, int> span) const;
 
     int columns() const { return m_columns; }
     // 0: as many as fit.

@@ -267,10 +267,7 @@ void StatInterfaceNetwork::placeRows(const NetworkStatCollector& collector) {
     auto* container = object<QWidget>("int-svc");
     if (!scroll || !container)
         return;
-    // A screen above and below the rows in sight have views too, so that a scroll finds them made.
-    const int screen = std::max(scroll->height(), scroll->viewport()->height());
-    const int top = scroll->verticalScrollBar()->value() - screen;
-    const int bottom = scroll->verticalScrollBar()->value() + 2 * screen;
+    const auto [top, bottom] = scroll->spanNearSight();
     for (size_t row = 0; row < m_items.size(); ++row) {
         StatInterfaceNetworkItem& tile = *m_items[row];
         const int y = int(row) * rowPitch();

@@ -35,6 +35,12 @@ QSize StatInterfaceScrollView::visibleSize() const {
     return isVisible() ? viewport()->size() : maximumViewportSize();
 }
 
+std::pair<int, int> StatInterfaceScrollView::spanNearSight() const {
+    const int screen = std::max(height(), viewport()->height());
+    const int top = verticalScrollBar()->value();
+    return {top - screen, top + 2 * screen};
+}
+
 void StatInterfaceScrollView::fitDocument() {
     QWidget* document = widget();
     if (!document)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <utility>
+
 // The scroll view of every details page (and of the sidebar): dark, frameless, scrolling vertically only.
 // Its document is as wide as the visible area. A page's sections stand in the document one under another
 // (StackGeometry), the document ending with the last; otherwise the document is as tall as it says for
@@ -21,6 +23,9 @@ public:
     // Sizes the document (and places the sections) for the visible area; runs on every resize.
     void fitDocument();
     QSize visibleSize() const;
+    // The stretch of the document, top and bottom, that pages of thousands of items make views for: what is
+    // in sight and a screen above and below, so that a scroll finds them made.
+    std::pair<int, int> spanNearSight() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

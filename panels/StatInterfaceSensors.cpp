@@ -259,8 +259,7 @@ void StatInterfaceSensors::showTilesInSight() {
     const SensorsStatCollector* collector = sensors();
     if (!scroll || !grid || !collector)
         return;
-    const auto [first, end] = grid->placesNear(scroll->verticalScrollBar()->value(),
-                                               std::max(scroll->height(), scroll->viewport()->height()));
+    const auto [first, end] = grid->placesNear(scroll->spanNearSight());
     const qint64 unit = temperatureType();
     for (int place = 0; place < int(m_detailsItems.size()); ++place) {
         StatInterfaceSensorsItem& tile = *m_detailsItems[size_t(place)];
