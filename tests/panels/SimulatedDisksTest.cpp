@@ -4,6 +4,7 @@
 #include "SimulatedServerFixture.h"
 #include "TestSupport.h"
 #include "collectors/DisksStatCollector.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "graphs/HistoryGraph.h"
 #include "graphs/HistoryGraphContainer.h"
 #include "kit/NSLabel.h"
@@ -117,8 +118,10 @@ TEST_F(SimulatedDisks, ShowsTheAgentsDiskActivity) {
     ASSERT_EQ(interface.pushed.size(), 2);
     auto* disk = server->collectorForKey("diskactivity")->findItem("disk0").get();
     HistoryGraph* history = panel->histroyGraphItem()->graph()->graph();
+    // The graph has the history once the step of the reply that brought it is over.
     ASSERT_TRUE(TestSupport::waitUntil([&] {
-        return disk->sampleIndex(1).valuesLoaded && history->latestSampleID() == disk->idForInterval(1);
+        return disk->sampleIndex(1).valuesLoaded && history->latestSampleID() == disk->idForInterval(1) &&
+               !server->connection()->handlingReply();
     }));
     savePage(interface.pushed[1], "panels-simulated-disk-activity-history.png", {660, 480});
     EXPECT_FALSE(history->model().point(0).empty);

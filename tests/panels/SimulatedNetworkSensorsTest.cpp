@@ -72,9 +72,11 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     EXPECT_EQ(interfaces->selectionKey(), "en0");
     HistoryGraph* history = network->historyGraph();
     const std::shared_ptr<StatCollectorItem> ethernet = interfaces->findItem("en0");
+    // A graph has the history once the step of the reply that brought it is over.
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         return ethernet->sampleIndex(1).valuesLoaded &&
-               history->latestSampleID() == interfaces->idForInterval(1);
+               history->latestSampleID() == interfaces->idForInterval(1) &&
+               !server->connection()->handlingReply();
     }));
     savePage(interface.pushed.last(), "panels-simulated-network-history.png");
     EXPECT_FALSE(history->model().point(0).empty);
@@ -97,7 +99,8 @@ TEST_F(SimulatedNetworkSensors, NetworkAndSensorsShowTheAgentsFiguresAndHistorie
     const std::shared_ptr<StatCollectorItem> proximity = readings->findItem("TC0P");
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         return proximity->sampleIndex(1).valuesLoaded &&
-               sensorHistory->latestSampleID() == readings->idForInterval(1);
+               sensorHistory->latestSampleID() == readings->idForInterval(1) &&
+               !server->connection()->handlingReply();
     }));
     savePage(interface.pushed.last(), "panels-simulated-sensor-history.png");
     EXPECT_FALSE(sensorHistory->model().point(0).empty);
