@@ -26,17 +26,6 @@ void writeSettings(CloudRecord& record, const QVariantMap& settings) {
     record.setObject(SettingsValue::toBool(settings.value("ssl_bypass")), "ssl_bypass");
 }
 
-// The settings that a record hands to the server list: the fields it has, as stored.
-QVariantMap mergedSettings(const CloudRecord& record, const QString& uuid) {
-    QVariantMap settings{{"uuid", uuid}, {"synced", 1}};
-    for (const char* key : {"name", "address", "port", "lastupdate", "ssl_bypass"}) {
-        const QVariant value = record.objectForKey(key);
-        if (value.isValid())
-            settings.insert(key, value);
-    }
-    return settings;
-}
-
 qint64 deletedMark(const CloudRecord& record) {
     return SettingsValue::toInteger(record.objectForKey("deleted"));
 }
@@ -136,6 +125,14 @@ void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList
     // remove it, nor make a hand-entered server that takes its identity.
     if (record.isNull() || uuid.isEmpty() || uuid.startsWith(bonjourPrefix))
         return;
+    // Cut short, an identifier or an address would be another server's.
+    for (const char* key : {"uuid", "address"}) {
+        const qsizetype length = record.objectForKey(key).toString().size();
+        if (length > SettingsValue::maximumTextLength) {
+            reportLongText(record, key, length, "the record is not merged");
+            return;
+        }
+    }
     if (deletedHere.contains(uuid)) {
         if (deletedMark(record) == 0 && !m_toMark.contains(uuid))
             m_toMark.append(uuid);
@@ -151,6 +148,35 @@ void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList
     } else {
         m_servers.addServerWithSettings(mergedSettings(record, uuid));
     }
+}
+
+QVariantMap OrvixCloudManager::mergedSettings(const CloudRecord& record, const QString& uuid) {
+    QVariantMap settings{{"uuid", uuid}, {"synced", 1}};
+    for (const char* key : {"name", "address", "port", "lastupdate", "ssl_bypass"}) {
+        QVariant value = record.objectForKey(key);
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString();
+            value = SettingsValue::keptText(text);
+            if (value.toString().size() < text.size())
+                reportLongText(record, key, text.size(),
+                               QString("the first %1 are kept").arg(SettingsValue::maximumTextLength));
+        }
+        if (value.isValid())
+            settings.insert(key, value);
+    }
+    return settings;
+}
+
+void OrvixCloudManager::reportLongText(const CloudRecord& record, const QString& key, qsizetype length,
+                                       const QString& outcome) {
+    if (std::exchange(m_longTextReported, true))
+        return;
+    VNKConsoleLog(
+        QString("The cloud record %1 holds a '%2' of %3 characters, more than the settings keep: %4; "
+                "other long texts of records go unlogged")
+            .arg(record.recordName(), key)
+            .arg(length)
+            .arg(outcome));
 }
 
 void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {

@@ -58,6 +58,12 @@ private:
     bool syncEnabled() const;
     void mergeSlice();
     void mergeRecord(const CloudRecord& record, const QStringList& deletedHere);
+    // The settings that a record hands to the server list: the fields it has, their texts cut to what the
+    // settings keep.
+    QVariantMap mergedSettings(const CloudRecord& record, const QString& uuid);
+    // Says what became of the first text too long for the settings.
+    void reportLongText(const CloudRecord& record, const QString& key, qsizetype length,
+                        const QString& outcome);
     void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
 
     ServerManagerCore& m_servers;
@@ -68,4 +74,5 @@ private:
     // Servers deleted here whose records are not yet marked: marked once the merge has gone through.
     QStringList m_toMark;
     QTimer m_mergeTimer;
+    bool m_longTextReported = false;
 };

@@ -4,6 +4,7 @@
 #include "connection/DeviceLog.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
+#include "connection/SettingsValue.h"
 #include "platform/FreedMemory.h"
 #include "platform/UserDefaults.h"
 #include "platform/XmlElement.h"
@@ -626,8 +627,8 @@ void RemoteConnection::processServerDetails(const XmlAttributes& attributes) {
     server.serverUUID = attributes.string("uuid");
     server.serverSoftwareVersion = toFloat(attributes.number("version"));
     server.serverSoftwareBuild = attributes.integer("build");
-    server.model = attributes.string("model");
-    server.serverOSVersion = attributes.string("os");
+    server.model = keptDetail(attributes, "model");
+    server.serverOSVersion = keptDetail(attributes, "os");
     server.platform = attributes.int32("platform");
     server.setHistorySupport(attributes.boolean("history"));
     // A session that is not a number always differs.
@@ -643,6 +644,19 @@ void RemoteConnection::processServerDetails(const XmlAttributes& attributes) {
     } else {
         server.connectionStatus = 6;
     }
+}
+
+QString RemoteConnection::keptDetail(const XmlAttributes& attributes, std::string_view name) {
+    const QString text = attributes.string(name);
+    const QString kept = SettingsValue::keptText(text);
+    if (kept.size() < text.size() && !std::exchange(m_cutDetailLogged, true))
+        VNKDeviceLog(
+            QString("Server '%1' sent a '%2' of %3 characters; the first %4 are kept, and other long "
+                    "texts of this server are cut unlogged")
+                .arg(m_server->name(), QString::fromLatin1(name.data(), qsizetype(name.size())))
+                .arg(text.size())
+                .arg(kept.size()));
+    return kept;
 }
 
 void RemoteConnection::processBodyAnnouncement(const XmlAttributes& attributes) {

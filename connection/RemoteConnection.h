@@ -154,6 +154,8 @@ private:
     bool expectsHeader(qint64 type) const;
     void ignoreHeader(const XmlAttributes& attributes);
     void processServerDetails(const XmlAttributes& attributes);
+    // A text of the details, cut to what the settings keep; the first cut of the server is logged.
+    QString keptDetail(const XmlAttributes& attributes, std::string_view name);
     void processBodyAnnouncement(const XmlAttributes& attributes);
     void serverSessionChanged();
     // The collector of a statistic type for the reply being filed, noted among the reply's collectors.
@@ -170,6 +172,8 @@ private:
     // Per attempt: the welcome came; a header out of place was logged.
     bool m_welcomed = false;
     bool m_ignoredHeaderLogged = false;
+    // A text of the details was cut, in any attempt.
+    bool m_cutDetailLogged = false;
     // Where the parse is: the depth of the element in hand (the root is 1), and whether the read is a body.
     int m_depth = 0;
     bool m_parsingBody = false;

@@ -25,6 +25,13 @@ qint64 toInteger(const QVariant& value) {
     return LenientNumbers::wholeNumber(value.toDouble());
 }
 
+QString keptText(const QString& text) {
+    if (text.size() <= maximumTextLength)
+        return text;
+    const bool splitsPair = text.at(maximumTextLength - 1).isHighSurrogate();
+    return text.left(maximumTextLength - (splitsPair ? 1 : 0));
+}
+
 double toDouble(const QVariant& value) {
     return isText(value) ? LenientNumbers::toDouble(value.toString()) : value.toDouble();
 }

@@ -60,7 +60,8 @@ std::pair<int, int> StatInterfaceGridView::placesNear(std::pair<int, int> span) 
     const QList<QRect>& frames = m_frames.groups.first();
     if (frames.size() <= kAllViewsUpTo)
         return {0, int(frames.size())};
-    const auto [top, bottom] = span;
+    const int top = span.first;
+    const int bottom = span.second;
     // The frames go down row by row.
     const auto first = std::partition_point(frames.begin(), frames.end(),
                                             [top](const QRect& frame) { return frame.bottom() < top; });

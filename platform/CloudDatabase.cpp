@@ -27,9 +27,9 @@ QString CloudDatabase::standardFolderPath() {
 
 CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay, QObject* parent)
     : QObject(parent)
-    , m_folder(std::move(folder)) {
+    , m_folder(std::move(folder))
+    , m_pushDelay(pushDelay) {
     m_scanTimer.setSingleShot(true);
-    m_scanTimer.setInterval(pushDelay);
     connect(&m_scanTimer, &QTimer::timeout, this, &CloudDatabase::requestScan);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CloudDatabase::scheduleScan);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CloudDatabase::scheduleScan);
@@ -90,7 +90,7 @@ void CloudDatabase::saveRecord(const CloudRecord& record, RecordCompletion compl
         return;
     }
     QString error;
-    const std::optional<CloudFileStamp> stamp = m_folder.write(record, &error);
+    const std::optional<FileStamp> stamp = m_folder.write(record, &error);
     if (!stamp) {
         deliver(completion, CloudRecord(), CloudError{CloudError::StorageFailure, error});
         return;
@@ -117,8 +117,15 @@ void CloudDatabase::fetchRecord(const QString& recordName, RecordCompletion comp
 }
 
 void CloudDatabase::scheduleScan() {
-    if (!m_subscriptions.isEmpty())
-        m_scanTimer.start();
+    if (m_subscriptions.isEmpty())
+        return;
+    if (!m_scanTimer.isActive()) {
+        m_firstUnscannedChange.start();
+        m_scanTimer.start(m_pushDelay);
+        return;
+    }
+    const std::chrono::milliseconds waited(m_firstUnscannedChange.elapsed());
+    m_scanTimer.start(std::clamp(4 * m_pushDelay - waited, std::chrono::milliseconds(0), m_pushDelay));
 }
 
 void CloudDatabase::requestScan() {

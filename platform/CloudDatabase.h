@@ -3,6 +3,7 @@
 #include "platform/CloudFolder.h"
 #include "platform/CloudRecord.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
@@ -70,7 +71,9 @@ public:
     static CloudDatabase& privateCloudDatabase();
     static QString standardFolderPath();
 
-    // Changes seen in the folder are pushed once it has been quiet for the push delay.
+    // Changes seen in the folder are pushed once it has been quiet for the push delay, or at the latest four
+    // push delays after the first of them, however many follow: a folder that a sync tool keeps busy is
+    // still merged while it changes.
     explicit CloudDatabase(QString folder,
                            std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
                            QObject* parent = nullptr);
@@ -112,7 +115,10 @@ private:
     CloudFolder m_folder;
     QList<CloudQuerySubscription> m_subscriptions;
     QFileSystemWatcher m_watcher;
+    const std::chrono::milliseconds m_pushDelay;
     QTimer m_scanTimer;
+    // When the first change that no scan has seen yet came.
+    QElapsedTimer m_firstUnscannedChange;
     // What the folder held at the last scan, with the records this database wrote since.
     CloudFolderContents m_contents;
     // The scan on a worker thread, joined when its contents arrive.

@@ -2,13 +2,9 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcCloud, "orvix.cloud")
 
@@ -16,25 +12,8 @@ namespace {
 
 const QString recordSuffix = QStringLiteral(".json");
 
-CloudFileStamp stampOf(const struct stat& status) {
-    return {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
-            quint64(status.st_ino)};
-}
-
-// The stat of a regular file, following links; nothing for anything else.
-std::optional<CloudFileStamp> stampOfFile(const QString& path) {
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return stampOf(status);
-}
-
 void logSkipped(const QString& path, const QString& reason) {
     qCWarning(lcCloud) << "Skipping the record file" << path << "that cannot be read:" << reason;
-}
-
-QString tooLarge() {
-    return QStringLiteral("larger than %1 bytes").arg(CloudFolder::maximumRecordFileSize);
 }
 
 } // namespace
@@ -51,42 +30,30 @@ QString CloudFolder::recordPath(const QString& recordName) const {
 }
 
 std::optional<CloudFolderEntry> CloudFolder::read(const QString& recordName) const {
-    const QString path = recordPath(recordName);
-    const std::optional<CloudFileStamp> stamp = stampOfFile(path);
-    if (!stamp) {
-        if (!QFileInfo::exists(path))
-            return std::nullopt;
-        logSkipped(path, QStringLiteral("not a plain file"));
-        return CloudFolderEntry();
-    }
-    return readFile(recordName, *stamp);
+    const ProfileFile::Reading reading = ProfileFile::read(recordPath(recordName), maximumRecordFileSize);
+    if (reading.outcome == ProfileFile::Reading::Missing)
+        return std::nullopt;
+    return entryOf(recordName, reading, {});
 }
 
-CloudFolderEntry CloudFolder::readFile(const QString& recordName, const CloudFileStamp& listed) const {
-    const QString path = recordPath(recordName);
-    QFile file(path);
-    if (listed.size > maximumRecordFileSize || !file.open(QIODevice::ReadOnly)) {
-        logSkipped(path, listed.size > maximumRecordFileSize ? tooLarge() : file.errorString());
-        return {listed, {}};
-    }
-    // The file may have changed since it was listed: what was read is what the stamp tells.
-    struct stat status;
-    const CloudFileStamp stamp = ::fstat(file.handle(), &status) == 0 ? stampOf(status) : listed;
-    const QByteArray bytes = stamp.size > maximumRecordFileSize ? QByteArray() : file.read(stamp.size + 1);
-    if (stamp.size > maximumRecordFileSize || bytes.size() > stamp.size) {
-        logSkipped(path, tooLarge());
+CloudFolderEntry CloudFolder::entryOf(const QString& recordName, const ProfileFile::Reading& reading,
+                                      const FileStamp& listed) const {
+    const FileStamp stamp = reading.stamp.value_or(listed);
+    if (reading.outcome != ProfileFile::Reading::Read) {
+        logSkipped(recordPath(recordName), reading.error);
         return {stamp, {}};
     }
     QString error;
-    CloudRecord record = CloudRecord::fromJson(bytes, recordName, &error);
+    CloudRecord record = CloudRecord::fromJson(reading.bytes, recordName, &error);
     if (record.isNull())
-        logSkipped(path, error);
+        logSkipped(recordPath(recordName), error);
     return {stamp, std::move(record)};
 }
 
 CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) const {
     QStringList names;
-    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files);
+    // FIFOs and the like too, to be skipped with a word.
+    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
     while (files.hasNext()) {
         const QString name = files.next().section('/', -1).chopped(recordSuffix.size());
         if (isValidRecordName(name))
@@ -99,12 +66,20 @@ CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) const
     qsizetype next = 0;
     for (; next < names.size() && records < maximumRecordCount; ++next) {
         const QString& name = names[next];
-        const std::optional<CloudFileStamp> stamp = stampOfFile(recordPath(name));
+        const QString path = recordPath(name);
+        const std::optional<FileStamp> stamp = ProfileFile::stampAt(path);
         if (!stamp)
             continue;
         const auto known = previous.constFind(name);
-        CloudFolderEntry entry =
-            known != previous.cend() && known->stamp == *stamp ? *known : readFile(name, *stamp);
+        CloudFolderEntry entry;
+        if (known != previous.cend() && known->stamp == *stamp) {
+            entry = *known;
+        } else {
+            const ProfileFile::Reading reading = ProfileFile::read(path, maximumRecordFileSize);
+            if (reading.outcome == ProfileFile::Reading::Missing)
+                continue;
+            entry = entryOf(name, reading, *stamp);
+        }
         if (!entry.record.isNull())
             ++records;
         contents.insert(contents.cend(), name, std::move(entry));
@@ -115,18 +90,15 @@ CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) const
     return contents;
 }
 
-std::optional<CloudFileStamp> CloudFolder::write(const CloudRecord& record, QString* error) const {
+std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* error) const {
     const QByteArray bytes = record.toJson();
-    QDir().mkpath(m_path);
-    // Unbuffered, so that a failed write fails the save rather than putting a cut file in place.
-    QSaveFile file(recordPath(record.recordName()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        *error = file.errorString();
+    if (bytes.size() > maximumRecordFileSize) {
+        *error = QStringLiteral("the record takes %1 bytes, more than the %2 of a record file")
+                     .arg(bytes.size())
+                     .arg(maximumRecordFileSize);
         return std::nullopt;
     }
-    const std::optional<CloudFileStamp> stamp = stampOfFile(file.fileName());
-    if (!stamp)
-        *error = QStringLiteral("the record file went as soon as it was written");
-    return stamp;
+    // Not synced: the file is a mirror of the settings, which bring it back should it be lost, and the
+    // window's thread does not wait for the disk.
+    return ProfileFile::write(recordPath(record.recordName()), bytes, false, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CloudRecord.h"
+#include "platform/ProfileFile.h"
 
 #include <QLoggingCategory>
 #include <QMap>
@@ -10,18 +11,9 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
-// What tells one version of a record file from another without reading it.
-struct CloudFileStamp {
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    quint64 inode = 0;
-
-    bool operator==(const CloudFileStamp&) const = default;
-};
-
 // A record file as it was read: a null record when the file holds none (damaged, too large, another kind).
 struct CloudFolderEntry {
-    CloudFileStamp stamp;
+    FileStamp stamp;
     CloudRecord record;
 };
 
@@ -29,7 +21,8 @@ struct CloudFolderEntry {
 using CloudFolderContents = QMap<QString, CloudFolderEntry>;
 
 // The folder of record files, one JSON file per record named after it, as a file-sync tool that the user
-// chose keeps it: any file may be damaged, huge or replaced at any time. Reading it is safe on any thread.
+// chose keeps it: any file may be damaged, huge, no plain file or replaced at any time. Reading it is safe on
+// any thread, and never waits on a file.
 class CloudFolder {
 public:
     // A record file is a few hundred bytes; a larger one is no record of ours and is skipped unread.
@@ -48,11 +41,14 @@ public:
     // Every record file: those whose stamp the previous contents hold are taken from them unread, the others
     // are read. Skipped files are logged once for each version.
     CloudFolderContents scan(const CloudFolderContents& previous) const;
-    // Writes the record's file atomically; its stamp, or nothing with the error.
-    std::optional<CloudFileStamp> write(const CloudRecord& record, QString* error) const;
+    // Writes the record's file atomically; its stamp, or nothing with the error. A record whose file would be
+    // larger than the limit is not written: every reader would skip it.
+    std::optional<FileStamp> write(const CloudRecord& record, QString* error) const;
 
 private:
-    CloudFolderEntry readFile(const QString& recordName, const CloudFileStamp& listed) const;
+    // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.
+    CloudFolderEntry entryOf(const QString& recordName, const ProfileFile::Reading& reading,
+                             const FileStamp& listed) const;
 
     QString m_path;
 };

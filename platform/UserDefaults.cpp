@@ -1,18 +1,19 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/LenientNumbers.h"
+#include "platform/ProfileFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcSettings, "orvix.settings")
 
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults(standardFilePath());
@@ -24,10 +25,12 @@ QString UserDefaults::standardFilePath() {
            "/orvix-view/defaults.json";
 }
 
-UserDefaults::UserDefaults(const QString& filePath) : m_filePath(filePath) {
+UserDefaults::UserDefaults(const QString& filePath, std::chrono::milliseconds firstRetryDelay)
+    : m_filePath(filePath)
+    , m_firstRetryDelay(firstRetryDelay)
+    , m_retryDelay(firstRetryDelay) {
     load();
     m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(0);
     QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { startSave(); });
     // The program quits when its last window closes: nothing pending may be left behind.
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -39,26 +42,28 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::load() {
-    QFile file(m_filePath);
-    if (!file.exists())
+    const ProfileFile::Reading reading = ProfileFile::read(m_filePath, maximumFileSize);
+    switch (reading.outcome) {
+    case ProfileFile::Reading::Missing:
         return;
-    if (file.size() > maximumFileSize) {
-        keepDamagedFile(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
+    case ProfileFile::Reading::Unreadable:
+    case ProfileFile::Reading::NotPlain:
+        // The user's servers may well be in it: it stays as it is, for the next start or for the user.
+        m_canSave = false;
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 cannot be read (%2): the default settings "
+                              "are used, and nothing is saved over the file while the program "
+                              "runs.")
+                   .arg(m_filePath, reading.error);
         return;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        keepDamagedFile(file.errorString());
+    case ProfileFile::Reading::TooLarge:
+        keepDamagedFile(reading.error);
         return;
-    }
-    // The file may have grown since its size was asked.
-    const QByteArray bytes = file.read(maximumFileSize + 1);
-    file.close();
-    if (bytes.size() > maximumFileSize) {
-        keepDamagedFile(QStringLiteral("larger than %1 bytes").arg(maximumFileSize));
-        return;
+    case ProfileFile::Reading::Read:
+        break;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(reading.bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         keepDamagedFile(error.errorString());
         return;
@@ -72,24 +77,28 @@ void UserDefaults::load() {
 
 void UserDefaults::keepDamagedFile(const QString& reason) {
     const QString aside = m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    if (QFile::rename(m_filePath, aside)) {
-        fprintf(stderr,
-                "Orvix View: the settings file %s could not be read (%s); it was kept as %s and the "
-                "default settings are used.\n",
-                qPrintable(m_filePath), qPrintable(reason), qPrintable(aside));
+    if (::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(aside).constData()) == 0) {
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral(
+                   "The settings file %1 could not be read (%2); it was kept as %3 and the default "
+                   "settings are used.")
+                   .arg(m_filePath, reason, aside);
     } else {
         m_canSave = false;
-        fprintf(stderr,
-                "Orvix View: the settings file %s could not be read (%s) nor set aside; the default "
-                "settings are used and no change will be saved.\n",
-                qPrintable(m_filePath), qPrintable(reason));
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings file %1 could not be read (%2) nor set aside (%3); the default "
+                              "settings are used and no change will be saved.")
+                   .arg(m_filePath, reason, qt_error_string(errno));
     }
 }
 
 void UserDefaults::changed() {
     ++m_revision;
     m_savePending = true;
-    m_saveTimer.start();
+    // Not restarted: changes at every turn would put the save off for ever. While saves fail, the next
+    // attempt waits for its pause.
+    if (m_failure.isEmpty() && !m_saveTimer.isActive())
+        m_saveTimer.start(0);
 }
 
 void UserDefaults::startSave() {
@@ -99,14 +108,13 @@ void UserDefaults::startSave() {
     const quint64 save = ++m_saves;
     // The worker serialises a copy: later changes detach from it rather than race with it.
     m_saving = std::thread([this, save, settings = m_persisted] {
-        m_saved = write(m_filePath, settings);
+        m_savingError = write(settings);
         QMetaObject::invokeMethod(
             &m_saveTimer,
             [this, save] {
                 // A flush may have taken this save's result already.
                 if (save == m_saves)
                     finishSave();
-                startSave();
             },
             Qt::QueuedConnection);
     });
@@ -116,32 +124,52 @@ void UserDefaults::finishSave() {
     if (!m_saving.joinable())
         return;
     m_saving.join();
-    // A failed save waits for the next change or for the flush, rather than trying again at every turn.
-    if (!m_saved)
-        m_savePending = true;
+    saveFinished(m_savingError);
+}
+
+void UserDefaults::saveFinished(const QString& error) {
+    if (error.isEmpty()) {
+        if (!m_failure.isEmpty())
+            qCInfo(lcSettings).noquote()
+                << QStringLiteral("The settings are saved to %1 again.").arg(m_filePath);
+        m_failure.clear();
+        m_retryDelay = m_firstRetryDelay;
+        if (m_savePending)
+            m_saveTimer.start(0);
+        return;
+    }
+    // A disk that is full or a file that cannot be replaced stays so for a while: trying again at once would
+    // only spin.
+    m_savePending = true;
+    if (error != m_failure)
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("The settings cannot be saved to %1 (%2): the file in place is kept, and the "
+                              "changes are saved once a save succeeds.")
+                   .arg(m_filePath, error);
+    m_failure = error;
+    m_saveTimer.start(m_retryDelay);
+    m_retryDelay = std::min<std::chrono::milliseconds>(m_retryDelay * 2, std::chrono::minutes(1));
 }
 
 bool UserDefaults::flush() {
     finishSave();
-    if (m_savePending && m_canSave)
-        m_savePending = !write(m_filePath, m_persisted);
+    if (m_savePending && m_canSave) {
+        m_savePending = false;
+        saveFinished(write(m_persisted));
+    }
     return !m_savePending;
 }
 
-bool UserDefaults::write(const QString& filePath, const QVariantMap& settings) {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    // Unbuffered: a write that fails then fails the save, where a buffered one would fail only at the commit,
-    // which does not see it and puts the cut file in place.
-    QSaveFile file(filePath);
+QString UserDefaults::write(const QVariantMap& settings) const {
     const QByteArray bytes =
         QJsonDocument(QJsonObject::fromVariantMap(settings)).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        fprintf(stderr, "Orvix View: cannot save the settings to %s: %s\n", qPrintable(filePath),
-                qPrintable(file.errorString()));
-        return false;
-    }
-    return true;
+    // A larger file would be set aside at the next start, and every setting with it.
+    if (bytes.size() > maximumFileSize)
+        return QStringLiteral("the settings take %1 bytes, more than the %2 that are read back")
+            .arg(bytes.size())
+            .arg(maximumFileSize);
+    QString error;
+    return ProfileFile::write(m_filePath, bytes, true, &error) ? QString() : error;
 }
 
 void UserDefaults::registerDefaults(const QVariantMap& defaults) {

@@ -1,19 +1,24 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <atomic>
+#include <chrono>
 #include <thread>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 // The program's settings: registered defaults under a persisted domain of nested maps, lists, texts,
 // numbers and booleans. The changes of one turn of the event loop are saved together when it turns, on a
 // worker thread, atomically (a temporary file renamed over the old one); what is pending is written when
-// the application quits and when the object goes. A file that cannot be read, or that is larger than any
-// settings file, is kept aside and reported, never overwritten.
+// the application quits and when the object goes. A file whose content is no settings (damaged, or larger
+// than any settings file) is kept aside and reported; one that cannot be opened or read is left as it is,
+// and nothing is saved over it while the program runs. A save that fails is tried again after a pause that
+// doubles up to a minute, and said once until a save succeeds.
 class UserDefaults {
 public:
     // Far above what years of use write (a few hundred KiB), and low enough that the settings it holds (about
@@ -24,7 +29,9 @@ public:
     static UserDefaults& standardUserDefaults();
     static QString standardFilePath();
 
-    explicit UserDefaults(const QString& filePath);
+    // The first pause after a failed save; each failure after it doubles the pause, up to a minute.
+    explicit UserDefaults(const QString& filePath,
+                          std::chrono::milliseconds firstRetryDelay = std::chrono::seconds(1));
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
@@ -49,7 +56,8 @@ public:
     quint64 revision() const { return m_revision; }
 
     QString filePath() const { return m_filePath; }
-    // False when the file could not be set aside after a failed read: nothing is saved then.
+    // False when the file could not be opened or read, or could not be set aside after a failed read:
+    // nothing is saved over it then.
     bool canSave() const { return m_canSave; }
     // Waits for a save under way, then writes what is still pending; false when that write failed.
     bool flush();
@@ -61,7 +69,9 @@ private:
     void startSave();
     // Waits for the save under way and takes its result.
     void finishSave();
-    static bool write(const QString& filePath, const QVariantMap& settings);
+    void saveFinished(const QString& error);
+    // The reason, or empty when the settings were written.
+    QString write(const QVariantMap& settings) const;
 
     QString m_filePath;
     QVariantMap m_registered;
@@ -71,8 +81,12 @@ private:
     // Set by a change, cleared when a save takes the settings; set again when that save fails.
     bool m_savePending = false;
     QTimer m_saveTimer;
+    const std::chrono::milliseconds m_firstRetryDelay;
+    std::chrono::milliseconds m_retryDelay;
+    // Why the saves fail, since the last that succeeded; empty while they succeed.
+    QString m_failure;
     // The save on a worker thread, until its result is taken; how many were started; how the last went.
     std::thread m_saving;
     quint64 m_saves = 0;
-    std::atomic<bool> m_saved = false;
+    QString m_savingError;
 };

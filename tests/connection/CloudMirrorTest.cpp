@@ -2,11 +2,13 @@
 #include "connection/OrvixCloudManager.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
+#include "connection/SettingsValue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,55 @@ TEST(CloudMirror, ALongListIsMergedASliceAtEachTurnUntilTheMirrorIsSwitchedOff) 
     computer.cloud.processExistingRecords(records);
     ASSERT_TRUE(waitUntil([&] { return computer.servers.connections().size() == count; }));
     EXPECT_EQ(computer.defaults.arrayForKey("servers").size(), count);
+}
+
+// Texts of characters that take six bytes each in a settings file, as long as a record file allows.
+QString controlText(int length, int seed) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text.append(QChar(1 + (seed + i) % 31));
+    return text;
+}
+
+TEST(CloudMirror, LongTextsOfRecordsAreCutAndTheLargestListFitsInASettingsFileThatIsReadBack) {
+    Computer computer("mirror-long-texts", TestSupport::freshFolder("mirror-long-texts-cloud"));
+    const qsizetype kept = SettingsValue::maximumTextLength;
+    const auto record = [&](const QString& uuid, const QString& address, const QString& text) {
+        CloudRecord made("Server");
+        made.setObject(uuid, "uuid");
+        made.setObject(address, "address");
+        for (const char* key : {"name", "port", "lastupdate", "ssl_bypass"})
+            made.setObject(text, key);
+        return made;
+    };
+
+    // Cut short, an identifier or an address would be another server's: such a record is left out.
+    computer.cloud.processExistingRecords({record(QString(kept + 1, 'u'), "a.example", "name"),
+                                           record("U-long-address", QString(kept + 1, 'a'), "name")});
+    TestSupport::spin(50);
+    EXPECT_TRUE(computer.servers.connections().isEmpty());
+
+    // As many records as the cloud folder merges, every text as long and as costly as it may be: the list
+    // and the models the agents report fit in a file that the next start reads.
+    QList<CloudRecord> records;
+    for (int i = 0; i < CloudFolder::maximumRecordCount; ++i) {
+        records.append(record(controlText(int(kept) - 5, i) + QString::number(i).rightJustified(5, '0'),
+                              controlText(int(kept), i), controlText(int(kept) + 20, i)));
+        ASSERT_LE(records.last().toJson().size(), CloudFolder::maximumRecordFileSize);
+    }
+    computer.cloud.processExistingRecords(records);
+    ASSERT_TRUE(waitUntil([&] { return computer.servers.connections().size() == records.size(); }));
+    for (const QVariant& entry : computer.defaults.arrayForKey("servers"))
+        EXPECT_EQ(entry.toMap().value("name").toString().size(), kept);
+    for (ServerCore* server : computer.servers.connections())
+        server->setPreference(controlText(int(kept), 7), "model");
+    ASSERT_TRUE(computer.defaults.flush());
+
+    const QString path = computer.defaults.filePath();
+    EXPECT_LE(QFileInfo(path).size(), UserDefaults::maximumFileSize);
+    const UserDefaults reread(path);
+    EXPECT_EQ(reread.arrayForKey("servers").size(), records.size());
+    EXPECT_EQ(reread.dictionaryForKey("servers-cache").size(), records.size());
 }
 
 // Counts every call that reaches the database.

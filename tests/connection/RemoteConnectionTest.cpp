@@ -2,6 +2,10 @@
 #include "ProtocolFixture.h"
 #include "QtPrinting.h"
 #include "collectors/CollectorRegistry.h"
+#include "connection/SettingsValue.h"
+#include "connection/VNKDeviceLogger.h"
+
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -83,6 +87,34 @@ TEST_F(ProtocolClient, ServerDetailsAreReadLeniently) {
         EXPECT_EQ(server->model, "Macmini9,1");
         EXPECT_EQ(server->serverSoftwareBuild, 12);
     }
+}
+
+TEST_F(ProtocolClient, LongDetailsAreCutToWhatTheSettingsKeepAndSaidOncePerServer) {
+    // The model is kept in the settings: a million characters of it from each of a few agents made a file
+    // that the next start set aside, with every server in it.
+    const QString longModel = QString(1'000'000, 'M');
+    const QByteArray attributes =
+        "auth=\"0\" model=\"" + longModel.toUtf8() + "\" os=\"" + QByteArray(5000, 'o') + "\"";
+    VNKDeviceLogger& log = VNKDeviceLogger::sharedLogger();
+    const auto cutLines = [&] {
+        return log.textView()->toPlainText().split('\n').filter("characters; the first");
+    };
+    const qsizetype before = cutLines().size();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        open();
+        reply("<ovk type=\"100\" protocol=\"3\"></ovk>");
+        reply("<ovk type=\"101\" protocol=\"3\" " + attributes + "></ovk>");
+        EXPECT_EQ(server->model, longModel.left(SettingsValue::maximumTextLength));
+        EXPECT_EQ(server->serverOSVersion, QString(SettingsValue::maximumTextLength, 'o'));
+        server->cancel();
+    }
+    settle();
+    EXPECT_EQ(cutLines().size(), before + 1);
+
+    // A character of two halves is never cut between them.
+    EXPECT_EQ(SettingsValue::keptText(QString(SettingsValue::maximumTextLength - 1, 'a') +
+                                      QString::fromUtf8("\U0001F600")),
+              QString(SettingsValue::maximumTextLength - 1, 'a'));
 }
 
 TEST_F(ProtocolClient, PasscodeRejectedThenAccepted) {

@@ -5,6 +5,7 @@
 #include "RunningProgram.h"
 #include "TestSupport.h"
 #include "collectors/StatCollector.h"
+#include "connection/RemoteConnectionOVS.h"
 #include "graphs/HistoryGraph.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceNetwork.h"
@@ -53,8 +54,10 @@ TEST_P(ItemFlood, TheNetworkCollectorHoldsNoMoreThanItsLimitAndTheSessionGoesOn)
     ASSERT_NE(server, nullptr);
     RunningProgram::click(server->sourceListItem());
     ASSERT_TRUE(program.waitForLog("Server 'Flooding Agent' Connected", 120000));
-    // Steady fetches after the first data set: replies enough to pile interfaces up.
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return fetches(agent).size() >= 5; }, 240000));
+    // Steady fetches after the first data set: replies enough to pile interfaces up. The collector and the
+    // panel agree once the step of a reply is over: in its middle the new keys are in, the old not yet out.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return fetches(agent).size() >= 5 && !server->connection()->handlingReply(); }, 240000));
 
     StatCollector* network = server->collectorForKey("network");
     ASSERT_NE(network, nullptr);

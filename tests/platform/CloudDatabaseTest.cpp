@@ -1,13 +1,16 @@
 #include "platform/CloudDatabase.h"
 
+#include "LoggedLines.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using TestSupport::waitUntil;
@@ -173,6 +176,25 @@ TEST(CloudDatabase, RecordFilesLargerThanTheLimitAreSkippedUnread) {
     EXPECT_EQ(fetched(database, "GROWING").second.code, CloudError::StorageFailure);
 }
 
+TEST(CloudDatabase, RecordFilesThatAreNoPlainFilesAreSkippedWithoutWaitingAndSaidOnce) {
+    const QString folder = TestSupport::freshFolder("cloud-fifo");
+    CloudDatabase database(folder);
+    saved(database, serverRecord("U1", "alpha"));
+    // Opened the plain way, a FIFO keeps the reader waiting for a writer that never comes.
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/FIFO.json").constData(), 0600), 0);
+    ASSERT_EQ(symlink("FIFO.json", QFile::encodeName(folder + "/LINKED.json").constData()), 0);
+    QDir().mkpath(folder + "/FOLDER.json");
+    const LoggedLines log("orvix.cloud");
+
+    for (int scan = 0; scan < 2; ++scan)
+        EXPECT_EQ(uuidsOf(queried(database, CloudQuery::all("Server"))), QStringList{"U1"});
+    EXPECT_EQ(log.containing("FIFO.json").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.containing("LINKED.json").size(), 1) << log.lines().join('\n').toStdString();
+    for (const QString name : {"FIFO", "LINKED", "FOLDER"})
+        EXPECT_EQ(fetched(database, name).second.code, CloudError::StorageFailure) << name.toStdString();
+    EXPECT_TRUE(log.containing("FIFO.json").last().contains("not a plain file"));
+}
+
 TEST(CloudDatabase, AScanReadsOnlyTheFilesThatChanged) {
     const QString folder = TestSupport::freshFolder("cloud-unchanged");
     TestSupport::writeFiles(folder, {{"SAME.json", recordFile("U1", "alpha")}});
@@ -266,6 +288,26 @@ TEST(CloudDatabase, ChangesMadeByOthersArePushedToTheSubscriber) {
     TestSupport::writeFiles(folder, {{"BROKEN.json", "{"}});
     TestSupport::spin(200);
     EXPECT_EQ(recorder.pushes.size(), 4);
+}
+
+TEST(CloudDatabase, AFolderThatKeepsChangingIsStillPushedWhileItChanges) {
+    const QString folder = TestSupport::freshFolder("cloud-busy");
+    CloudDatabase other(folder);
+    constexpr auto quiet = 200ms;
+    CloudDatabase subscriber(folder, quiet);
+    subscribe(subscriber, "Server");
+    PushRecorder recorder(subscriber);
+
+    // A sync tool at work: a record every half push delay, never quiet for a whole one.
+    int written = 0;
+    QTimer writing;
+    QObject::connect(&writing, &QTimer::timeout, [&] {
+        other.saveRecord(serverRecord(QStringLiteral("U%1").arg(++written), "busy"), nullptr);
+    });
+    writing.start(quiet / 2);
+    ASSERT_TRUE(waitUntil([&] { return !recorder.pushes.isEmpty(); })) << written << " records written";
+    writing.stop();
+    ASSERT_TRUE(waitUntil([&] { return recorder.pushes.size() == written; }));
 }
 
 TEST(CloudDatabase, NothingIsPushedWithoutASubscription) {

@@ -1,15 +1,23 @@
 #include "platform/UserDefaults.h"
 
+#include "LoggedLines.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using TestSupport::waitUntil;
 
@@ -47,6 +55,44 @@ public:
 private:
     rlimit m_previous{};
     void (*m_previousHandler)(int) = nullptr;
+};
+
+// What is at a path, without following a link: its kind and, for a plain file, its bytes.
+QString whatIsAt(const QString& path) {
+    struct stat status;
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return "nothing";
+    if (S_ISFIFO(status.st_mode))
+        return "fifo";
+    if (S_ISDIR(status.st_mode))
+        return "directory";
+    if (S_ISLNK(status.st_mode))
+        return "link";
+    return "file: " + QString::fromUtf8(contentsOf(path));
+}
+
+// Counts the files made in a folder, as the kernel tells them.
+class FilesMade {
+public:
+    explicit FilesMade(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE);
+    }
+    ~FilesMade() { close(m_fd); }
+
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;
+                 at += sizeof(inotify_event) + ((inotify_event*)at)->len)
+                ++m_count;
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    int m_count = 0;
 };
 
 TEST(UserDefaults, PersistsNestedValuesAndKeepsTextApartFromNumbers) {
@@ -184,6 +230,232 @@ TEST(UserDefaults, ASaveThatFailsLeavesThePreviousFileWholeAndTheSettingsInMemor
     // What failed is still pending: the next flush writes it.
     ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "B");
+}
+
+} // namespace
+
+namespace {
+
+struct UnopenableCase {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    // How the system says it, or the program where the system says nothing.
+    QString reason;
+    QString left;
+};
+
+TEST(UserDefaults, AFileThatCannotBeOpenedIsLeftAsItIsAndNothingIsSavedOverIt) {
+    std::vector<UnopenableCase> cases{
+        // Opened the plain way, a FIFO keeps the program waiting for a writer before its window.
+        {"fifo", [](const QString& path) { mkfifo(QFile::encodeName(path).constData(), 0600); },
+         "not a plain file", "fifo"},
+        {"directory", [](const QString& path) { QDir().mkpath(path + "/inside"); }, "not a plain file",
+         "directory"},
+        {"link to itself",
+         [](const QString& path) {
+             symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData());
+         },
+         qt_error_string(ELOOP), "link"},
+    };
+    // Root reads whatever the modes say.
+    if (geteuid() != 0)
+        cases.push_back({"unreadable",
+                         [](const QString& path) {
+                             TestSupport::writeFiles(QFileInfo(path).absolutePath(),
+                                                     {{"defaults.json", "{\"servers\": []}"}});
+                             chmod(QFile::encodeName(path).constData(), 0);
+                         },
+                         qt_error_string(EACCES), "file: "});
+    for (const UnopenableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            settingsPath(QStringLiteral("defaults-unopenable-%1").arg(c.name).replace(' ', '-'));
+        c.make(path);
+        const QString before = whatIsAt(path);
+        ASSERT_TRUE(before.startsWith(c.left)) << before.toStdString();
+        const LoggedLines log("orvix.settings");
+
+        UserDefaults defaults(path);
+        defaults.registerDefaults({{"iCloud Sync", 1}});
+        EXPECT_TRUE(defaults.boolForKey("iCloud Sync"));
+        EXPECT_FALSE(defaults.canSave());
+        defaults.setObject("changed", "uuid");
+        EXPECT_FALSE(defaults.flush());
+        EXPECT_EQ(defaults.stringForKey("uuid"), "changed") << "the program goes on with it in memory";
+
+        EXPECT_EQ(whatIsAt(path), before);
+        EXPECT_EQ(filesBeside(path), QFileInfo(path).isFile() ? QStringList{"defaults.json"} : QStringList())
+            << "nothing is set aside, nothing is left beside";
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(log.lines()[0].contains(path));
+        EXPECT_TRUE(log.lines()[0].contains(c.reason)) << log.lines()[0].toStdString();
+    }
+}
+
+// A tmpfs of this process's own mount namespace, gone with the process whatever happens to the test: a disk
+// that fills up or turns read-only, for root as for anyone. Only root may make one.
+class PrivateFileSystem {
+public:
+    explicit PrivateFileSystem(const QString& folder, qint64 bytes) : m_folder(QFile::encodeName(folder)) {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_mounted = unshare(CLONE_NEWNS) == 0 &&
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~PrivateFileSystem() {
+        if (m_mounted)
+            umount2(m_folder.constData(), MNT_DETACH);
+    }
+    PrivateFileSystem(const PrivateFileSystem&) = delete;
+    PrivateFileSystem& operator=(const PrivateFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    bool setReadOnly(bool readOnly) {
+        return mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
+                     nullptr) == 0;
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+// Fills the file system that holds the folder, to its last byte.
+void fill(const QString& folder) {
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) > 0) {
+    }
+    while (filler.write(block.left(1)) > 0) {
+    }
+}
+
+struct FailedSaveCase {
+    const char* name;
+    // Whether it needs a file system of its own.
+    bool ownFileSystem;
+    // Makes the saves fail, on the folder of the settings once they were saved; lifts that again.
+    std::function<void(const QString& folder, UserDefaults& defaults, PrivateFileSystem* disk)> fail;
+    std::function<void(const QString& folder, UserDefaults& defaults, PrivateFileSystem* disk)> lift;
+    QString reason;
+};
+
+class FailedSave : public testing::TestWithParam<FailedSaveCase> {};
+
+void PrintTo(const FailedSaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+TEST_P(FailedSave, ASaveThatFailsSaysWhyOnceAndLeavesThePreviousFileWhole) {
+    const FailedSaveCase& c = GetParam();
+    const QString folder = TestSupport::freshFolder(QStringLiteral("defaults-failing-%1").arg(c.name));
+    std::optional<PrivateFileSystem> disk;
+    if (c.ownFileSystem) {
+        disk.emplace(folder, 256 * 1024);
+        if (!disk->mounted())
+            GTEST_SKIP() << "cannot mount a file system of its own (it takes root): "
+                         << qPrintable(qt_error_string(errno));
+    }
+    const QString path = folder + "/defaults.json";
+    UserDefaults defaults(path);
+    defaults.setObject(QVariantList(20, QVariantMap{{"uuid", "A1"}, {"name", "Server"}}), "servers");
+    ASSERT_TRUE(defaults.flush());
+
+    const LoggedLines log("orvix.settings");
+    c.fail(folder, defaults, disk ? &*disk : nullptr);
+    const QString previous = whatIsAt(path);
+    defaults.setObject("B", "uuid");
+    EXPECT_FALSE(defaults.flush());
+    defaults.setObject("C", "uuid");
+    EXPECT_FALSE(defaults.flush());
+    EXPECT_EQ(whatIsAt(path), previous);
+    EXPECT_FALSE(filesBeside(path).join(' ').contains(".defaults.json")) << "no temporary file is left";
+    ASSERT_EQ(log.lines().size(), 1) << "said once while it fails: " << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].contains(path));
+    EXPECT_TRUE(log.lines()[0].contains(c.reason)) << log.lines()[0].toStdString();
+
+    c.lift(folder, defaults, disk ? &*disk : nullptr);
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "C");
+    EXPECT_EQ(log.lines().size(), 2) << "and said that it works again";
+}
+
+// Writes to files of this process stop at that size while the limit lives.
+std::optional<FileSizeLimit> fileSizeLimit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedSave,
+    testing::Values(
+        FailedSaveCase{"directory", false,
+                       [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
+                           QFile::rename(folder + "/defaults.json", folder + "/kept.json");
+                           QDir().mkpath(folder + "/defaults.json");
+                       },
+                       [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
+                           QDir().rmdir(folder + "/defaults.json");
+                       },
+                       qt_error_string(EISDIR)},
+        FailedSaveCase{"file-size-limit", false,
+                       [](const QString&, UserDefaults&, PrivateFileSystem*) { fileSizeLimit.emplace(1024); },
+                       [](const QString&, UserDefaults&, PrivateFileSystem*) { fileSizeLimit.reset(); },
+                       qt_error_string(EFBIG)},
+        // What is written must be read back at the next start, or every setting goes with it.
+        FailedSaveCase{
+            "larger-than-read-back", false,
+            [](const QString&, UserDefaults& defaults, PrivateFileSystem*) {
+                defaults.setObject(QString(UserDefaults::maximumFileSize, 'x'), "model");
+            },
+            [](const QString&, UserDefaults& defaults, PrivateFileSystem*) {
+                defaults.removeObjectForKey("model");
+            },
+            QStringLiteral("more than the %1 that are read back").arg(UserDefaults::maximumFileSize)},
+        FailedSaveCase{"full-disk", true,
+                       [](const QString& folder, UserDefaults&, PrivateFileSystem*) { fill(folder); },
+                       [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
+                           QFile::remove(folder + "/filler");
+                       },
+                       qt_error_string(ENOSPC)},
+        FailedSaveCase{"read-only-disk", true,
+                       [](const QString&, UserDefaults&, PrivateFileSystem* disk) {
+                           ASSERT_TRUE(disk->setReadOnly(true));
+                       },
+                       [](const QString&, UserDefaults&, PrivateFileSystem* disk) {
+                           ASSERT_TRUE(disk->setReadOnly(false));
+                       },
+                       qt_error_string(EROFS)}),
+    [](const testing::TestParamInfo<FailedSaveCase>& info) {
+        return QString(info.param.name).remove('-').toStdString();
+    });
+
+TEST(UserDefaults, AFailedSaveIsTriedAgainAfterAPauseThatDoublesNotAtEveryChange) {
+    const QString folder = TestSupport::freshFolder("defaults-retried");
+    const QString path = folder + "/defaults.json";
+    constexpr int firstPauseMs = 100;
+    UserDefaults defaults(path, std::chrono::milliseconds(firstPauseMs));
+    QDir().mkpath(path);
+    FilesMade attempts(folder);
+    const LoggedLines log("orvix.settings");
+
+    // A change at every turn of the event loop, as a busy window makes them.
+    int changes = 0;
+    QTimer changing;
+    QObject::connect(&changing, &QTimer::timeout, [&] { defaults.setObject(++changes, "count"); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    changing.start(0);
+    // Each attempt makes its temporary file; the fourth comes after pauses of 100, 200 and 400 ms.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return attempts.count() >= 4; }));
+    EXPECT_GE(elapsed.elapsed(), 7 * firstPauseMs) << attempts.count() << " attempts";
+    EXPECT_GT(changes, attempts.count());
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].contains(qt_error_string(EISDIR)));
+
+    // Once the fault is gone, the next attempt saves what was changed last, with no change needed.
+    changing.stop();
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return log.lines().size() == 2; })) << "it says it works again";
+    EXPECT_EQ(UserDefaults(path).integerForKey("count"), changes);
 }
 
 } // namespace
