@@ -83,7 +83,7 @@ void OrvixCloudManager::processNotification(const CloudNotification& notificatio
     m_database.fetchRecord(notification.recordName,
                            [this, completion](const CloudRecord& record, const CloudError& error) {
                                if (error)
-                                   VNKConsoleLog("error " + error.description);
+                                   reportError(error);
                                else
                                    processExistingRecords({record});
                                if (completion)
@@ -201,9 +201,7 @@ void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
     writeSettings(record, settings);
     m_database.saveRecord(record, [this, uuid = record.objectForKey("uuid").toString()](
                                       const CloudRecord& saved, const CloudError& error) {
-        if (error)
-            VNKConsoleLog("error " + error.description);
-        else
+        if (saveFinished(error))
             m_recordMap.insert(uuid, saved.recordName());
     });
 }
@@ -224,7 +222,8 @@ void OrvixCloudManager::updateServerWithSettings(const QVariantMap& settings) {
         if (records.isEmpty())
             return;
         writeSettings(records.first(), settings);
-        m_database.saveRecord(records.first(), nullptr);
+        m_database.saveRecord(records.first(),
+                              [this](const CloudRecord&, const CloudError& error) { saveFinished(error); });
     });
 }
 
@@ -237,7 +236,23 @@ void OrvixCloudManager::delteServerWithUUID(const QString& uuid) {
         for (CloudRecord& record : records) {
             record.setObject(1, "deleted");
             record.setObject(double(QDateTime::currentMSecsSinceEpoch()) / 1000, "lastupdate");
-            m_database.saveRecord(record, nullptr);
+            m_database.saveRecord(
+                record, [this](const CloudRecord&, const CloudError& error) { saveFinished(error); });
         }
     });
+}
+
+bool OrvixCloudManager::saveFinished(const CloudError& error) {
+    if (!error)
+        m_lastError.clear();
+    else
+        reportError(error);
+    return !error;
+}
+
+void OrvixCloudManager::reportError(const CloudError& error) {
+    // A full disk fails every save alike: said once, until a save works again.
+    if (error.description == std::exchange(m_lastError, error.description))
+        return;
+    VNKConsoleLog("error " + error.description);
 }

@@ -61,6 +61,9 @@ private:
     // The settings that a record hands to the server list: the fields it has, their texts cut to what the
     // settings keep.
     QVariantMap mergedSettings(const CloudRecord& record, const QString& uuid);
+    // Says why a save failed, unless the last failure said it already; true when it did not fail.
+    bool saveFinished(const CloudError& error);
+    void reportError(const CloudError& error);
     // Says what became of the first text too long for the settings.
     void reportLongText(const CloudRecord& record, const QString& key, qsizetype length,
                         const QString& outcome);
@@ -75,4 +78,5 @@ private:
     QStringList m_toMark;
     QTimer m_mergeTimer;
     bool m_longTextReported = false;
+    QString m_lastError;
 };

@@ -95,10 +95,21 @@ void UserDefaults::keepDamagedFile(const QString& reason) {
 void UserDefaults::changed() {
     ++m_revision;
     m_savePending = true;
-    // Not restarted: changes at every turn would put the save off for ever. While saves fail, the next
-    // attempt waits for its pause.
-    if (m_failure.isEmpty() && !m_saveTimer.isActive())
+    scheduleSave();
+}
+
+void UserDefaults::scheduleSave() {
+    // A timer that runs is not started again: changes at every turn would put the save off for ever.
+    if (!m_savePending || m_saveTimer.isActive() || m_saving.joinable())
+        return;
+    if (m_failure.isEmpty()) {
         m_saveTimer.start(0);
+        return;
+    }
+    // A disk that is full or a file that cannot be replaced stays so for a while: trying again at once would
+    // only spin.
+    m_saveTimer.start(m_retryDelay);
+    m_retryDelay = std::min<std::chrono::milliseconds>(m_retryDelay * 2, std::chrono::minutes(1));
 }
 
 void UserDefaults::startSave() {
@@ -115,6 +126,7 @@ void UserDefaults::startSave() {
                 // A flush may have taken this save's result already.
                 if (save == m_saves)
                     finishSave();
+                scheduleSave();
             },
             Qt::QueuedConnection);
     });
@@ -134,12 +146,8 @@ void UserDefaults::saveFinished(const QString& error) {
                 << QStringLiteral("The settings are saved to %1 again.").arg(m_filePath);
         m_failure.clear();
         m_retryDelay = m_firstRetryDelay;
-        if (m_savePending)
-            m_saveTimer.start(0);
         return;
     }
-    // A disk that is full or a file that cannot be replaced stays so for a while: trying again at once would
-    // only spin.
     m_savePending = true;
     if (error != m_failure)
         qCWarning(lcSettings).noquote()
@@ -147,8 +155,6 @@ void UserDefaults::saveFinished(const QString& error) {
                               "changes are saved once a save succeeds.")
                    .arg(m_filePath, error);
     m_failure = error;
-    m_saveTimer.start(m_retryDelay);
-    m_retryDelay = std::min<std::chrono::milliseconds>(m_retryDelay * 2, std::chrono::minutes(1));
 }
 
 bool UserDefaults::flush() {

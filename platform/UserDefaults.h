@@ -66,9 +66,13 @@ private:
     void load();
     void keepDamagedFile(const QString& reason);
     void changed();
+    // Starts the timer of the next save, when one is pending: at the next turn, or after the pause while
+    // saves fail.
+    void scheduleSave();
     void startSave();
     // Waits for the save under way and takes its result.
     void finishSave();
+    // Takes a save's result and says what changed in how saves go.
     void saveFinished(const QString& error);
     // The reason, or empty when the settings were written.
     QString write(const QVariantMap& settings) const;

@@ -16,6 +16,10 @@ QString CaseMeasurement::toLine() const {
                        QString::number(requestMs, 'f', 3),
                        QString::number(longestFetchWaitMs),
                        QString::number(fetches),
+                       QString::number(cpuMs),
+                       QString::number(longestMergeWaitMs),
+                       QString::number(recordsMerged),
+                       QString::number(recordsWritten),
                        QString::number(items),
                        status}
         .join('\t');
@@ -23,7 +27,7 @@ QString CaseMeasurement::toLine() const {
 
 std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     const QStringList fields = line.trimmed().split('\t');
-    if (fields.size() != 9 || fields[0] != marker)
+    if (fields.size() != 13 || fields[0] != marker)
         return std::nullopt;
     CaseMeasurement m;
     m.peakAddedKiB = fields[1].toLongLong();
@@ -32,7 +36,11 @@ std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     m.requestMs = fields[4].toDouble();
     m.longestFetchWaitMs = fields[5].toLongLong();
     m.fetches = fields[6].toInt();
-    m.items = fields[7].toLongLong();
-    m.status = fields[8];
+    m.cpuMs = fields[7].toLongLong();
+    m.longestMergeWaitMs = fields[8].toLongLong();
+    m.recordsMerged = fields[9].toInt();
+    m.recordsWritten = fields[10].toInt();
+    m.items = fields[11].toLongLong();
+    m.status = fields[12];
     return m;
 }

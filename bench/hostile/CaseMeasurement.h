@@ -18,6 +18,13 @@ struct CaseMeasurement {
     // The longest time without fresh data from the first on, and how much came; negative when none did.
     qint64 longestFetchWaitMs = -1;
     int fetches = 0;
+    // The processor time of the whole program over the case.
+    qint64 cpuMs = 0;
+    // Where a sync tool brought records throughout: the longest from a record's writing to its server in the
+    // list (negative when none was written), and how many of those written had come by the end.
+    qint64 longestMergeWaitMs = -1;
+    int recordsMerged = 0;
+    int recordsWritten = 0;
     // Items in all collectors, and the connection status, at the end.
     qint64 items = 0;
     QString status;

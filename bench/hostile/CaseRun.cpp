@@ -1,5 +1,6 @@
 #include "CaseRun.h"
 
+#include "CloudWriter.h"
 #include "EventLoopProbe.h"
 #include "FetchProbe.h"
 #include "ProcessStatus.h"
@@ -29,12 +30,21 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/resource.h>
 #include <tuple>
 #include <vector>
 
 namespace {
 
 const QString serverUUID = QStringLiteral("hostile");
+
+// The processor time of this process so far, all its threads.
+qint64 processorMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Starts VmHWM again from the resident memory of now.
 bool resetPeak() {
@@ -172,7 +182,13 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     }
     FetchProbe fetches(*server);
     fetches.start();
-    QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
+    CloudWriter cloudWriter(folder.filePath(QStringLiteral("cloud")),
+                            *delegate.viewController()->serverManager());
+    if (hostile.cloudWrites)
+        cloudWriter.start();
+    const qint64 cpuAtStart = processorMs();
+    if (hostile.showsServer)
+        QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
     QElapsedTimer elapsed;
     elapsed.start();
     if (!hostile.page.isEmpty()) {
@@ -184,6 +200,8 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     runFor(std::max(std::chrono::milliseconds(0), length - std::chrono::milliseconds(elapsed.elapsed())));
     probe.stop();
     fetches.stop();
+    cloudWriter.stop();
+    const qint64 cpuMs = processorMs() - cpuAtStart;
 
     CaseMeasurement measurement;
     measurement.peakAddedKiB = statusKiB("VmHWM") - baseline;
@@ -191,6 +209,10 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     measurement.blocksOverGoal = probe.blocksOver(hostile.blockGoal);
     measurement.longestFetchWaitMs = fetches.longestWait().count();
     measurement.fetches = fetches.updates();
+    measurement.cpuMs = cpuMs;
+    measurement.longestMergeWaitMs = cloudWriter.longestWait().count();
+    measurement.recordsMerged = cloudWriter.merged();
+    measurement.recordsWritten = cloudWriter.written();
     if (server->connectionStatus == 10)
         measurement.requestMs = requestMilliseconds(*server);
     measurement.items = itemsHeld(*server);

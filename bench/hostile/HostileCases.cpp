@@ -81,6 +81,17 @@ const std::vector<HostileCase>& HostileCase::all() {
         list.push_back(profile("settings 200 MB", [](const QString& folder) {
             HostileProfiles::largeSettings(folder, 200'000'000);
         }));
+        // Settings that cannot be opened, or saved; a cloud folder that never stops changing.
+        list.push_back(profile("settings fifo", HostileProfiles::fifoSettings));
+        list.push_back(profile("settings unsaveable", HostileProfiles::unsaveableSettings));
+        list.back().showsServer = false;
+        list.back().fetchGoal = false;
+        list.back().cpuGoal = std::chrono::milliseconds(100);
+        list.back().length = std::chrono::seconds(10);
+        list.push_back(
+            profile("cloud busy", [](const QString& folder) { HostileProfiles::cloudRecords(folder, 0); }));
+        list.back().cloudWrites = true;
+        list.back().length = std::chrono::seconds(12);
         return list;
     }();
     return cases;

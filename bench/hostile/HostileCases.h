@@ -28,6 +28,13 @@ struct HostileCase {
     std::chrono::seconds length{0};
     // Whether the goal of fresh data throughout applies: the agent answers every fetch in full.
     bool fetchGoal = false;
+    // Whether the agent's server is clicked; a case that measures what the profile alone costs leaves it be,
+    // and is measured from where the click would be.
+    bool showsServer = true;
+    // The most processor time the whole program may take over the case; none when zero.
+    std::chrono::milliseconds cpuGoal{0};
+    // Whether a sync tool keeps bringing new records into the cloud folder throughout (CloudWriter).
+    bool cloudWrites = false;
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
 
 QString recordName(int index) {
@@ -75,4 +79,20 @@ void HostileProfiles::largeSettings(const QString& profile, qint64 bytes) {
                        .toUtf8());
     }
     file.write("        \"end\": {}\n    }\n}\n");
+}
+
+void HostileProfiles::fifoSettings(const QString& profile) {
+    if (mkfifo(QFile::encodeName(profile + QStringLiteral("/defaults.json")).constData(), 0600) != 0)
+        qFatal("cannot make the FIFO");
+}
+
+void HostileProfiles::unsaveableSettings(const QString& profile) {
+    largeSettings(profile, 4096);
+    // The write that would pass the limit fails, rather than ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1024;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("cannot limit the size of files");
 }

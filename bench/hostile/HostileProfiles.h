@@ -12,5 +12,10 @@ void cloudRecords(const QString& profile, int count);
 void damagedCloud(const QString& profile, int count);
 // A valid settings file of about that many bytes: a server cache that kept every server it ever saw.
 void largeSettings(const QString& profile, qint64 bytes);
+// A FIFO where the settings file belongs, as a mistaken mkfifo or a restore gone wrong leaves it.
+void fifoSettings(const QString& profile);
+// A settings file that is read but can never be saved again, as on a full disk: this process may write no
+// file larger than a KiB from now on.
+void unsaveableSettings(const QString& profile);
 
 } // namespace HostileProfiles

@@ -18,6 +18,8 @@ namespace {
 constexpr qint64 memoryGoalMiB = 256;
 constexpr double requestGoalMs = 10;
 constexpr double fetchWaitGoalS = 10;
+// A record that a sync tool brings reaches the server list within this, however busy the folder is.
+constexpr double mergeWaitGoalS = 2;
 constexpr std::chrono::seconds defaultLength{20};
 
 struct Options {
@@ -98,11 +100,25 @@ void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
     } else if (hostile.fetchGoal) {
         wait += QStringLiteral(" ") + mark(false);
     }
-    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %7lld  %s\n",
+    QString cpu = QString::number(double(m.cpuMs) / 1000.0, 'f', 2);
+    if (hostile.cpuGoal.count() > 0)
+        cpu += QStringLiteral(" (<=%1) %2")
+                   .arg(double(hostile.cpuGoal.count()) / 1000.0, 0, 'f', 2)
+                   .arg(mark(m.cpuMs <= hostile.cpuGoal.count()));
+    QString merge = QStringLiteral("-");
+    if (m.longestMergeWaitMs >= 0) {
+        const double seconds = double(m.longestMergeWaitMs) / 1000.0;
+        merge = QStringLiteral("%1 (%2/%3) %4")
+                    .arg(seconds, 0, 'f', 1)
+                    .arg(m.recordsMerged)
+                    .arg(m.recordsWritten)
+                    .arg(mark(seconds <= mergeWaitGoalS));
+    }
+    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %-18s %-18s %7lld  %s\n",
                 qPrintable(hostile.name), peakMiB, mark(peakMiB <= memoryGoalMiB),
                 static_cast<long long>(m.longestBlockMs), static_cast<long long>(hostile.blockGoal.count()),
-                mark(blockMet), m.blocksOverGoal, qPrintable(wait), qPrintable(request),
-                static_cast<long long>(m.items), qPrintable(m.status));
+                mark(blockMet), m.blocksOverGoal, qPrintable(wait), qPrintable(request), qPrintable(cpu),
+                qPrintable(merge), static_cast<long long>(m.items), qPrintable(m.status));
     std::fflush(stdout);
 }
 
@@ -172,11 +188,15 @@ int main(int argc, char** argv) {
         "row, %s.\nGoals: peak memory added <= %lld MiB; event loop never blocked longer than the goal; "
         "where "
         "the agent answers every fetch in full, fresh data at least every %.0f s (wait, with the fresh data "
-        "counted); with 10,000 items in every collector a fetch request in under %.0f ms.\n\n",
+        "counted); with 10,000 items in every collector a fetch request in under %.0f ms; where a case sets "
+        "one, processor time within its goal (cpu s); where a sync tool brings records throughout, each "
+        "record's server in the list within %.0f s of its writing (merge, with the records merged of those "
+        "written).\n\n",
         qPrintable(length), qPrintable(conditions(options)), static_cast<long long>(memoryGoalMiB),
-        fetchWaitGoalS, requestGoalMs);
-    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %7s  %s\n", "case", "peak MiB", "",
-                "longest block ms", "", ">goal", "wait s", "request ms", "items", "status at the end");
+        fetchWaitGoalS, requestGoalMs, mergeWaitGoalS);
+    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %-18s %-18s %7s  %s\n", "case", "peak MiB", "",
+                "longest block ms", "", ">goal", "wait s", "request ms", "cpu s", "merge s", "items",
+                "status at the end");
     bool allRan = true;
     for (const HostileCase& hostile : HostileCase::all()) {
         if (options.cases.isEmpty() || options.cases.contains(hostile.name))

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 #include <csignal>
@@ -454,8 +456,12 @@ TEST(UserDefaults, AFailedSaveIsTriedAgainAfterAPauseThatDoublesNotAtEveryChange
     // Once the fault is gone, the next attempt saves what was changed last, with no change needed.
     changing.stop();
     ASSERT_TRUE(QDir().rmdir(path));
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return log.lines().size() == 2; })) << "it says it works again";
-    EXPECT_EQ(UserDefaults(path).integerForKey("count"), changes);
+    // A save taken before the last change may be the one that succeeds first; the last change follows it.
+    const auto saved = [&] {
+        return QJsonDocument::fromJson(contentsOf(path)).object().value("count").toInt();
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return saved() == changes && log.lines().size() == 2; }))
+        << saved() << " of " << changes << " saved; it says that it works again: " << log.lines().size() - 1;
 }
 
 } // namespace
