@@ -167,12 +167,14 @@ bool UserDefaults::flush() {
 }
 
 QString UserDefaults::write(const QVariantMap& settings) const {
-    const QByteArray bytes =
-        QJsonDocument(QJsonObject::fromVariantMap(settings)).toJson(QJsonDocument::Indented);
+    const QJsonDocument document(QJsonObject::fromVariantMap(settings));
+    QByteArray bytes = document.toJson(QJsonDocument::Indented);
+    // Indented, a file that was read may take a third more than it did; without, it takes less.
+    if (bytes.size() > maximumFileSize)
+        bytes = document.toJson(QJsonDocument::Compact);
     // A larger file would be set aside at the next start, and every setting with it.
     if (bytes.size() > maximumFileSize)
-        return QStringLiteral("the settings take %1 bytes, more than the %2 that are read back")
-            .arg(bytes.size())
+        return QStringLiteral("the settings take more than the %1 bytes that are read back")
             .arg(maximumFileSize);
     QString error;
     return ProfileFile::write(m_filePath, bytes, true, &error) ? QString() : error;

@@ -184,6 +184,28 @@ TEST(UserDefaults, AFileLargerThanTheLimitIsSetAsideUnreadAndTheDefaultsUsed) {
     EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath() + "/" + aside.first()).size(), bytes.size());
 }
 
+TEST(UserDefaults, AFileNearTheLimitThatWasReadIsSavedAgainAndReadBack) {
+    const QString path = settingsPath("defaults-near-limit");
+    // Written compactly, as another program or an older version may have: indented, it takes far more.
+    QByteArray bytes = "{\"servers-cache\":{";
+    for (int i = 0; bytes.size() < UserDefaults::maximumFileSize - 200; ++i)
+        bytes +=
+            "\"" + QByteArray::number(i) + "\":{\"Display-Modes\":{\"cpu\":1,\"memory\":2},\"platform\":7},";
+    bytes += "\"end\":{}}}";
+    ASSERT_LE(bytes.size(), UserDefaults::maximumFileSize);
+    TestSupport::writeFiles(QFileInfo(path).absolutePath(), {{"defaults.json", bytes}});
+
+    UserDefaults defaults(path);
+    const qsizetype servers = defaults.dictionaryForKey("servers-cache").size();
+    ASSERT_GT(servers, 100000);
+    defaults.setObject("B", "uuid");
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_LE(QFileInfo(path).size(), UserDefaults::maximumFileSize);
+    const UserDefaults reread(path);
+    EXPECT_EQ(reread.stringForKey("uuid"), "B");
+    EXPECT_EQ(reread.dictionaryForKey("servers-cache").size(), servers);
+}
+
 TEST(UserDefaults, ChangesAreSavedTogetherOnceTheEventLoopTurns) {
     const QString path = settingsPath("defaults-coalesced");
     UserDefaults defaults(path);
@@ -411,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const QString&, UserDefaults& defaults, PrivateFileSystem*) {
                 defaults.removeObjectForKey("model");
             },
-            QStringLiteral("more than the %1 that are read back").arg(UserDefaults::maximumFileSize)},
+            QStringLiteral("more than the %1 bytes that are read back").arg(UserDefaults::maximumFileSize)},
         FailedSaveCase{"full-disk", true,
                        [](const QString& folder, UserDefaults&, PrivateFileSystem*) { fill(folder); },
                        [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
