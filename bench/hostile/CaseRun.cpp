@@ -3,6 +3,7 @@
 #include "CloudWriter.h"
 #include "EventLoopProbe.h"
 #include "FetchProbe.h"
+#include "ProcessCpu.h"
 #include "ProcessStatus.h"
 #include "connection/RemoteConnectionOVS.h"
 #include "kit/ZADWindow.h"
@@ -30,21 +31,12 @@
 #include <QTimer>
 
 #include <memory>
-#include <sys/resource.h>
 #include <tuple>
 #include <vector>
 
 namespace {
 
 const QString serverUUID = QStringLiteral("hostile");
-
-// The processor time of this process so far, all its threads.
-qint64 processorMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& time) { return qint64(time.tv_sec) * 1000 + time.tv_usec / 1000; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 // Starts VmHWM again from the resident memory of now.
 bool resetPeak() {
@@ -186,7 +178,7 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
                             *delegate.viewController()->serverManager());
     if (hostile.cloudWrites)
         cloudWriter.start();
-    const qint64 cpuAtStart = processorMs();
+    const double cpuAtStart = processCpuSeconds(QCoreApplication::applicationPid());
     if (hostile.showsServer)
         QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
     QElapsedTimer elapsed;
@@ -201,7 +193,7 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     probe.stop();
     fetches.stop();
     cloudWriter.stop();
-    const qint64 cpuMs = processorMs() - cpuAtStart;
+    const auto cpuMs = qint64((processCpuSeconds(QCoreApplication::applicationPid()) - cpuAtStart) * 1000);
 
     CaseMeasurement measurement;
     measurement.peakAddedKiB = statusKiB("VmHWM") - baseline;

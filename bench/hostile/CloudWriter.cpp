@@ -1,5 +1,6 @@
 #include "CloudWriter.h"
 
+#include "HostileProfiles.h"
 #include "connection/ServerManagerCore.h"
 
 #include <QFile>
@@ -48,12 +49,8 @@ std::chrono::milliseconds CloudWriter::longestWait() const {
 void CloudWriter::write() {
     const int index = int(m_writtenAt.size());
     QFile record(QStringLiteral("%1/%2.json").arg(m_folder, uuidOf(index)));
-    const QByteArray bytes = QStringLiteral(R"({"fields": {"address": "127.0.0.1", "lastupdate": 1700000000.5,
-"name": "Arriving server %1", "port": 9, "ssl_bypass": false, "uuid": "%2"}, "recordType": "Server"}
-)")
-                                 .arg(index)
-                                 .arg(uuidOf(index))
-                                 .toUtf8();
+    const QByteArray bytes =
+        HostileProfiles::serverRecord(QStringLiteral("Arriving server %1").arg(index), uuidOf(index));
     if (!record.open(QIODevice::WriteOnly) || record.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(record.fileName()));
     m_writtenAt.append(m_clock.elapsed());

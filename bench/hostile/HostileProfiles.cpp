@@ -28,24 +28,29 @@ QString cloudFolder(const QString& profile) {
 
 } // namespace
 
-void HostileProfiles::cloudRecords(const QString& profile, int count) {
-    const QString folder = cloudFolder(profile);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray record = QStringLiteral(R"({
+QByteArray HostileProfiles::serverRecord(const QString& name, const QString& uuid) {
+    return QStringLiteral(R"({
     "fields": {
         "address": "127.0.0.1",
         "lastupdate": 1700000000.5,
-        "name": "Synced server %1",
+        "name": "%1",
         "port": 9,
         "ssl_bypass": false,
-        "uuid": "%2-5E4B-4000-8000-000000000000"
+        "uuid": "%2"
     },
     "recordType": "Server"
 }
 )")
-                                      .arg(i)
-                                      .arg(i, 8, 16, QChar('0'))
-                                      .toUtf8();
+        .arg(name, uuid)
+        .toUtf8();
+}
+
+void HostileProfiles::cloudRecords(const QString& profile, int count) {
+    const QString folder = cloudFolder(profile);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray record =
+            serverRecord(QStringLiteral("Synced server %1").arg(i),
+                         QStringLiteral("%1-5E4B-4000-8000-000000000000").arg(i, 8, 16, QChar('0')));
         writeFile(folder + '/' + recordName(i) + QStringLiteral(".json"), record);
     }
 }

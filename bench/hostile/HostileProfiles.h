@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Profiles that a file-sync tool, an older version or a long life may leave behind, written into a case's
 // profile folder before the program starts: its settings file "defaults.json" and its cloud folder "cloud".
 namespace HostileProfiles {
 
+// The file of a valid "Server" record of a server at 127.0.0.1, as the cloud folder holds it.
+QByteArray serverRecord(const QString& name, const QString& uuid);
 // Mirroring on, and that many valid "Server" records in the cloud folder, each of a server of its own.
 void cloudRecords(const QString& profile, int count);
 // Mirroring on, and that many damaged record files plus one sparse record file of 2 GiB.
