@@ -26,10 +26,6 @@ void writeSettings(CloudRecord& record, const QVariantMap& settings) {
     record.setObject(SettingsValue::toBool(settings.value("ssl_bypass")), "ssl_bypass");
 }
 
-qint64 deletedMark(const CloudRecord& record) {
-    return SettingsValue::toInteger(record.objectForKey("deleted"));
-}
-
 } // namespace
 
 OrvixCloudManager& OrvixCloudManager::sharedCloudManager(ServerManagerCore& servers) {
@@ -120,63 +116,40 @@ void OrvixCloudManager::mergeSlice() {
 }
 
 void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList& deletedHere) {
-    const QString uuid = record.objectForKey("uuid").toString();
+    if (record.isNull())
+        return;
+    QList<ServerRecord::Fault> faults;
+    const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
+    for (const ServerRecord::Fault& fault : std::as_const(faults))
+        reportFault(record, fault);
     // A discovered server is named by its own announcement: a record must not rename, redirect or
     // remove it, nor make a hand-entered server that takes its identity.
-    if (record.isNull() || uuid.isEmpty() || uuid.startsWith(bonjourPrefix))
+    if (!server || server->uuid.startsWith(bonjourPrefix))
         return;
-    // Cut short, an identifier or an address would be another server's.
-    for (const char* key : {"uuid", "address"}) {
-        const qsizetype length = record.objectForKey(key).toString().size();
-        if (length > SettingsValue::maximumTextLength) {
-            reportLongText(record, key, length, "the record is not merged");
-            return;
-        }
-    }
+    const QString& uuid = server->uuid;
     if (deletedHere.contains(uuid)) {
-        if (deletedMark(record) == 0 && !m_toMark.contains(uuid))
+        if (server->deleted == 0 && !m_toMark.contains(uuid))
             m_toMark.append(uuid);
         return;
     }
     m_recordMap.insert(uuid, record.recordName());
     const bool exists = m_servers.serverWithUUID(uuid) != nullptr;
-    if (deletedMark(record) == 1) {
+    if (server->deleted == 1) {
         if (exists)
             m_servers.removeServerWithUUID(uuid);
     } else if (exists) {
-        m_servers.updateServerWithSettings(mergedSettings(record, uuid));
+        m_servers.updateServerWithSettings(server->settings());
     } else {
-        m_servers.addServerWithSettings(mergedSettings(record, uuid));
+        m_servers.addServerWithSettings(server->settings());
     }
 }
 
-QVariantMap OrvixCloudManager::mergedSettings(const CloudRecord& record, const QString& uuid) {
-    QVariantMap settings{{"uuid", uuid}, {"synced", 1}};
-    for (const char* key : {"name", "address", "port", "lastupdate", "ssl_bypass"}) {
-        QVariant value = record.objectForKey(key);
-        if (value.typeId() == QMetaType::QString) {
-            const QString text = value.toString();
-            value = SettingsValue::keptText(text);
-            if (value.toString().size() < text.size())
-                reportLongText(record, key, text.size(),
-                               QString("the first %1 are kept").arg(SettingsValue::maximumTextLength));
-        }
-        if (value.isValid())
-            settings.insert(key, value);
-    }
-    return settings;
-}
-
-void OrvixCloudManager::reportLongText(const CloudRecord& record, const QString& key, qsizetype length,
-                                       const QString& outcome) {
-    if (std::exchange(m_longTextReported, true))
+void OrvixCloudManager::reportFault(const CloudRecord& record, const ServerRecord::Fault& fault) {
+    if (m_reportedFaults.contains(fault.kind))
         return;
-    VNKConsoleLog(
-        QString("The cloud record %1 holds a '%2' of %3 characters, more than the settings keep: %4; "
-                "other long texts of records go unlogged")
-            .arg(record.recordName(), key)
-            .arg(length)
-            .arg(outcome));
+    m_reportedFaults.insert(fault.kind);
+    VNKConsoleLog(QString("The cloud record %1 holds %2: %3; other such fields of records go unlogged")
+                      .arg(record.recordName(), fault.found, fault.outcome));
 }
 
 void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "connection/ServerRecord.h"
 #include "platform/CloudDatabase.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -58,15 +60,11 @@ private:
     bool syncEnabled() const;
     void mergeSlice();
     void mergeRecord(const CloudRecord& record, const QStringList& deletedHere);
-    // The settings that a record hands to the server list: the fields it has, their texts cut to what the
-    // settings keep.
-    QVariantMap mergedSettings(const CloudRecord& record, const QString& uuid);
+    // Says the first fault of each kind that records hold.
+    void reportFault(const CloudRecord& record, const ServerRecord::Fault& fault);
     // Says why a save failed, unless the last failure said it already; true when it did not fail.
     bool saveFinished(const CloudError& error);
     void reportError(const CloudError& error);
-    // Says what became of the first text too long for the settings.
-    void reportLongText(const CloudRecord& record, const QString& key, qsizetype length,
-                        const QString& outcome);
     void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
 
     ServerManagerCore& m_servers;
@@ -77,6 +75,6 @@ private:
     // Servers deleted here whose records are not yet marked: marked once the merge has gone through.
     QStringList m_toMark;
     QTimer m_mergeTimer;
-    bool m_longTextReported = false;
+    QSet<ServerRecord::Fault::Kind> m_reportedFaults;
     QString m_lastError;
 };

@@ -1,8 +1,10 @@
 // A record file of the cloud folder, as another computer may have written it, read by the cloud database
-// and merged into a server list that holds one server and remembers the deletion of another.
+// and merged into a server list that holds one server and remembers the deletion of another; what it made
+// of the settings is saved and read back equal.
 #include "CloudServers.h"
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
+#include "SettingsRoundTrip.h"
 #include "connection/OrvixCloudManager.h"
 #include "connection/ServerManagerCore.h"
 #include "platform/NotificationCenter.h"
@@ -54,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (!answered)
             FuzzEnvironment::settle();
         FuzzEnvironment::settle();
+        checkSettingsRoundTrip(defaults);
     }
     FuzzEnvironment::settle();
     return 0;

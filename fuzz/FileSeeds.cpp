@@ -32,6 +32,19 @@ QVariantMap server(const QString& uuid, const QString& name, const QVariant& por
             {"port", port}, {"lastupdate", 1500.0}, {"ssl_bypass", false}};
 }
 
+// Without the indentation, which takes megabytes at that depth.
+QByteArray compact(const QVariant& value) {
+    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
+}
+
+// Lists in lists, that many levels of them, around the value.
+QVariant nested(int levels, const QVariant& value) {
+    QVariant nested = value;
+    for (int level = 0; level < levels; ++level)
+        nested = QVariantList{nested};
+    return nested;
+}
+
 } // namespace
 
 Seeds propertyLists() {
@@ -77,6 +90,16 @@ Seeds cloudRecords() {
          serverRecord(newServer,
                       {{"name", "Text"}, {"port", "5109x"}, {"lastupdate", "17e8"}, {"ssl_bypass", "yes"}})},
         {"not-a-record", "[\"Server\", {\"uuid\": 1}]"},
+        // As deep as a record file may nest a field: taken whole, it would leave settings nested deeper than
+        // their reader takes.
+        {"nested-port", "{\"recordType\": \"Server\", \"fields\": {\"uuid\": \"" + newServer.toUtf8() +
+                            "\", \"name\": \"Nested\", \"port\": " + compact(nested(1022, 5109)) + "}}"},
+        {"fields-of-other-kinds", serverRecord(newServer, {{"name", QVariantList{"Listed"}},
+                                                           {"address", "10.0.0.8"},
+                                                           {"port", 5109.5},
+                                                           {"lastupdate", -1},
+                                                           {"ssl_bypass", 1},
+                                                           {"deleted", "1"}})},
     };
 }
 
@@ -88,7 +111,7 @@ Seeds settingsFiles() {
          json(QVariantMap{
              {"uuid", "0F0F0F0F-0000-4000-8000-00000000C11E"},
              {"servers", QVariantList{server(first, "Zeta", 5109), server(second, "alpha", "5109")}},
-             {"CloudServers::deleteds", QStringList{"7A6E1D2C-0000-4000-8000-000000000003"}},
+             {"deletedServers", QStringList{"7A6E1D2C-0000-4000-8000-000000000003"}},
              {"sort order", 1},
              {"iCloud Sync", true},
              {"selected-servers", QVariantList{QVariantMap{{"uuid", first}, {"selected", true}}}},
@@ -100,6 +123,9 @@ Seeds settingsFiles() {
                                        {"sort order", "1"},
                                        {"servers-cache", "none"},
                                        {"NSLanguages", "pt"}})},
+        // As deep as the reader takes: saved again, it must stay readable.
+        {"nested-deepest",
+         compact(QVariantMap{{"servers-cache", QVariantMap{{first, nested(1021, "deep")}}}})},
         {"empty", "{}"},
         {"not-a-dictionary", "[1, 2, 3]"},
         {"damaged", "{\"servers\": [{\"uuid\": \"7A6E"},

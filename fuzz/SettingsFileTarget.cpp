@@ -1,7 +1,9 @@
 // The settings file, as a user or an older version may have left it: read at start, the saved servers
-// made from it, the preferred languages taken from it, and a change saved over what it held.
+// made from it, the preferred languages taken from it, and a change saved over what it held and read back
+// equal.
 #include "FuzzEnvironment.h"
 #include "FuzzTarget.h"
+#include "SettingsRoundTrip.h"
 #include "connection/ServerManagerCore.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        {"address", "::1"},
                                        {"port", 5109},
                                        {"lastupdate", 2000.0}});
+        checkSettingsRoundTrip(defaults);
     }
     FuzzEnvironment::settle();
     return 0;

@@ -1,10 +1,32 @@
 #include "platform/CloudDatabase.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// Why no watch can be set on the folder now, in the system's words; empty when one can.
+QString watchFailure(const QString& folder) {
+    const int watches = ::inotify_init1(IN_CLOEXEC);
+    if (watches < 0)
+        return qt_error_string(errno);
+    const int watch =
+        ::inotify_add_watch(watches, QFile::encodeName(folder).constData(), IN_ONLYDIR | IN_CREATE);
+    const int error = errno;
+    ::close(watches);
+    if (watch >= 0)
+        return {};
+    // What the system says of it, "No space left on device", would send the user to the wrong place.
+    return error == ENOSPC ? QStringLiteral("the system's limit of file watches is reached")
+                           : qt_error_string(error);
+}
 
 CloudError invalidName(const QString& recordName) {
     return {CloudError::InvalidArguments, QStringLiteral("Invalid record name \"%1\"").arg(recordName)};
@@ -33,6 +55,7 @@ CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay
     connect(&m_scanTimer, &QTimer::timeout, this, &CloudDatabase::requestScan);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CloudDatabase::scheduleScan);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CloudDatabase::scheduleScan);
+    connect(&m_folderTimer, &QTimer::timeout, this, &CloudDatabase::checkFolder);
 }
 
 CloudDatabase::~CloudDatabase() {
@@ -57,8 +80,8 @@ void CloudDatabase::saveSubscription(const CloudQuerySubscription& subscription,
     });
     m_subscriptions.append(subscription);
     QDir().mkpath(m_folder.path());
-    if (m_watcher.directories().isEmpty())
-        m_watcher.addPath(m_folder.path());
+    watchFolder();
+    m_folderTimer.start(folderCheckInterval);
     m_nextScanIsBaseline = true;
     m_nextScanWaiters.append([completion] {
         if (completion)
@@ -155,8 +178,13 @@ void CloudDatabase::scanFinished(CloudFolderContents contents) {
         contents.insert(recordName, m_contents.value(recordName));
     if (!m_scanIsBaseline)
         pushChanges(m_contents, contents);
-    if (!m_subscriptions.isEmpty())
-        watchRecordFiles(m_contents, contents);
+    if (!m_subscriptions.isEmpty()) {
+        // A watch set again may have come after changes that this scan did not see.
+        if (watchFolder())
+            m_scanAgain = true;
+        if (m_watchFailure.isEmpty())
+            watchRecordFiles(m_contents, contents);
+    }
     m_contents = std::move(contents);
 
     for (const std::function<void()>& waiter : std::exchange(m_scanWaiters, {}))
@@ -194,6 +222,44 @@ void CloudDatabase::pushChange(const QString& recordName, CloudNotification::Rea
             emit notificationReceived(
                 {CloudNotification::Query, reason, subscription.subscriptionID, recordName});
     }
+}
+
+void CloudDatabase::checkFolder() {
+    // Without a watch, changes are seen only by looking.
+    if (watchFolder() || !m_watchFailure.isEmpty())
+        requestScan();
+}
+
+bool CloudDatabase::watchFolder() {
+    const QByteArray path = QFile::encodeName(m_folder.path());
+    struct stat status;
+    const bool exists = ::stat(path.constData(), &status) == 0;
+    const QString missing = exists ? QString() : qt_error_string(errno);
+    const FolderIdentity identity{exists ? status.st_dev : 0, exists ? status.st_ino : 0};
+    if (!m_watcher.directories().isEmpty() && exists && identity == m_watchedFolder)
+        return false;
+    // The folder was removed, renamed or replaced, with the files whose watches the new one needs; no event
+    // told of a rename.
+    if (const QStringList watched = m_watcher.directories() + m_watcher.files(); !watched.isEmpty())
+        m_watcher.removePaths(watched);
+    m_watchedRecords.clear();
+    // Tried first on a watch of its own, which says why it fails: Qt's would only print it at every try.
+    QString failure = exists ? watchFailure(m_folder.path()) : missing;
+    if (failure.isEmpty() && m_watcher.addPath(m_folder.path())) {
+        m_watchedFolder = identity;
+        m_watchFailure.clear();
+        return true;
+    }
+    if (failure.isEmpty())
+        failure = QStringLiteral("the watch was refused");
+    if (failure != m_watchFailure)
+        qCWarning(lcCloud).noquote() << QStringLiteral(
+                                            "The cloud folder %1 cannot be watched (%2): it is looked "
+                                            "at every %3 seconds until it can.")
+                                            .arg(m_folder.path(), failure)
+                                            .arg(folderCheckInterval.count());
+    m_watchFailure = failure;
+    return false;
 }
 
 void CloudDatabase::watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after) {

@@ -58,8 +58,9 @@ struct CloudNotification {
 
 // The user's private cloud database, kept as a folder of one JSON file per record (`CloudFolder`). A user
 // who syncs the folder between computers with any file-sync tool shares the records between them; the
-// folder's watcher turns changes made by others into pushes. The folder is scanned on a worker thread,
-// which reads only the files that changed since the last scan; what the database keeps is the records
+// folder's watcher turns changes made by others into pushes; a folder removed and made again is watched
+// again, and while it cannot be watched it is looked at every few seconds. The folder is scanned on a worker
+// thread, which reads only the files that changed since the last scan; what the database keeps is the records
 // those files mean. Every operation calls its completion (which may be empty) later from the event loop,
 // never inside the call: a query and a subscription once a scan that started after them has finished, the
 // others at once.
@@ -78,6 +79,11 @@ public:
                            std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
                            QObject* parent = nullptr);
     ~CloudDatabase() override;
+
+    // How often the folder is looked at: whether it is still the one watched (a folder renamed away tells
+    // nothing) and, while it cannot be watched (gone, or the system's limit of watches reached), what it
+    // holds.
+    static constexpr std::chrono::seconds folderCheckInterval{2};
 
     const QString& folder() const { return m_folder.path(); }
 
@@ -110,6 +116,9 @@ private:
     QList<CloudRecord> recordsMatching(const CloudQuery& query) const;
     void pushChanges(const CloudFolderContents& before, const CloudFolderContents& after);
     void pushChange(const QString& recordName, CloudNotification::Reason reason, const CloudRecord& record);
+    void checkFolder();
+    // Watches the folder at the path when it is not watched yet; true when a watch was set.
+    bool watchFolder();
     void watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after);
 
     CloudFolder m_folder;
@@ -133,6 +142,11 @@ private:
     QSet<QString> m_savedDuringScan;
     // The records whose files are watched.
     QSet<QString> m_watchedRecords;
+    // Checks the folder every few seconds; the folder watched, by its device and inode; why none is.
+    QTimer m_folderTimer;
+    using FolderIdentity = std::pair<quint64, quint64>;
+    FolderIdentity m_watchedFolder;
+    QString m_watchFailure;
     // What waits for the scan under way (queries, saved subscriptions), and what waits for the next one.
     QList<std::function<void()>> m_scanWaiters;
     QList<std::function<void()>> m_nextScanWaiters;

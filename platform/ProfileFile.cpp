@@ -1,12 +1,13 @@
 #include "platform/ProfileFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,54 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// The file at the end of the path's links; the path itself when it is no link, the missing target of a
+// dangling one. A rename over a link would replace the link, and the file it leads to would stay as it was.
+std::optional<QString> linkedFile(const QString& path, QString* error) {
+    QString file = path;
+    // As many links as the system follows in one path.
+    for (int followed = 0; followed <= 40; ++followed) {
+        const QByteArray name = QFile::encodeName(file);
+        struct stat status;
+        if (::lstat(name.constData(), &status) != 0) {
+            if (errno == ENOENT)
+                return file;
+            *error = qt_error_string(errno);
+            return std::nullopt;
+        }
+        if (!S_ISLNK(status.st_mode))
+            return file;
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (length < 0) {
+            *error = qt_error_string(errno);
+            return std::nullopt;
+        }
+        target.truncate(length);
+        // Joined to the link's folder untidied: after a linked folder, ".." leads out of where it points.
+        file = target.startsWith('/') ? QFile::decodeName(target)
+                                      : QFileInfo(file).path() + '/' + QFile::decodeName(target);
+    }
+    *error = qt_error_string(ELOOP);
+    return std::nullopt;
+}
+
+// Writes the file's content anew where it is; its stamp, or nothing with errno telling why.
+std::optional<FileStamp> rewrite(const QByteArray& name, const QByteArray& bytes, bool sync) {
+    // Judged by what was opened: a rename may have put anything there since.
+    Descriptor file(::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status;
+    if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0)
+        return std::nullopt;
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    if (::ftruncate(file.fd(), 0) != 0 || !writeAll(file.fd(), bytes) ||
+        (sync && ::fdatasync(file.fd()) != 0) || ::fstat(file.fd(), &status) != 0 || !file.close())
+        return std::nullopt;
+    return stampOf(status);
+}
+
 } // namespace
 
 std::optional<FileStamp> ProfileFile::stampAt(const QString& path) {
@@ -127,28 +176,57 @@ ProfileFile::Reading ProfileFile::read(const QString& path, qint64 maximumSize) 
 
 std::optional<FileStamp> ProfileFile::write(const QString& path, const QByteArray& bytes, bool sync,
                                             QString* error) {
-    const QFileInfo link(path);
-    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : path);
-    const QString folder = target.absolutePath();
-    QDir().mkpath(folder);
+    const std::optional<QString> target = linkedFile(path, error);
+    if (!target)
+        return std::nullopt;
+    const QString folder = QFileInfo(*target).absolutePath();
+    std::error_code madeFolder;
+    std::filesystem::create_directories(QFile::encodeName(folder).constData(), madeFolder);
+    if (madeFolder) {
+        *error = qt_error_string(madeFolder.value());
+        return std::nullopt;
+    }
+    const QByteArray targetName = QFile::encodeName(*target);
+    // A file the user made read-only is not the program's to replace, though its folder would let it.
+    if (::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        *error = qt_error_string(errno);
+        return std::nullopt;
+    }
     QString temporary;
-    Descriptor file(createTemporary(folder, target.fileName(), temporary));
+    Descriptor file(createTemporary(folder, QFileInfo(*target).fileName(), temporary));
     if (file.fd() < 0) {
         *error = qt_error_string(errno);
         return std::nullopt;
     }
     // The new file keeps the permissions of the one it replaces.
+    struct stat replaced;
+    const bool replaces = ::stat(targetName.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    if (replaces)
+        ::fchmod(file.fd(), replaced.st_mode & 07777);
+    const QByteArray temporaryName = QFile::encodeName(temporary);
     struct stat status;
-    if (::stat(QFile::encodeName(target.filePath()).constData(), &status) == 0 && S_ISREG(status.st_mode))
-        ::fchmod(file.fd(), status.st_mode & 07777);
     errno = 0;
-    const bool written = writeAll(file.fd(), bytes) && (!sync || ::fdatasync(file.fd()) == 0) &&
-                         ::fstat(file.fd(), &status) == 0 && file.close() &&
-                         ::rename(QFile::encodeName(temporary).constData(),
-                                  QFile::encodeName(target.filePath()).constData()) == 0;
-    if (!written) {
+    if (!writeAll(file.fd(), bytes) || (sync && ::fdatasync(file.fd()) != 0) ||
+        ::fstat(file.fd(), &status) != 0 || !file.close()) {
         *error = errno != 0 ? qt_error_string(errno) : QStringLiteral("nothing could be written");
-        ::unlink(QFile::encodeName(temporary).constData());
+        ::unlink(temporaryName.constData());
+        return std::nullopt;
+    }
+    // The file's other names (hard links) would keep the old content after a rename: it is written in place,
+    // and should that fail, the finished copy takes its place, whole though apart from them.
+    if (replaces && replaced.st_nlink > 1) {
+        errno = 0;
+        if (const std::optional<FileStamp> stamp = rewrite(targetName, bytes, sync)) {
+            ::unlink(temporaryName.constData());
+            return stamp;
+        }
+        *error = errno != 0 ? qt_error_string(errno) : QStringLiteral("nothing could be written");
+        ::rename(temporaryName.constData(), targetName.constData());
+        return std::nullopt;
+    }
+    if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
+        *error = qt_error_string(errno);
+        ::unlink(temporaryName.constData());
         return std::nullopt;
     }
     return stampOf(status);

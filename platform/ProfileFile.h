@@ -35,7 +35,9 @@ std::optional<FileStamp> stampAt(const QString& path);
 // A plain file of at most that many bytes.
 Reading read(const QString& path, qint64 maximumSize);
 // The stamp of the file written, or nothing with the reason. A synced file is on the disk before it takes
-// the old one's place. A link is followed, so that a profile kept elsewhere stays where it is.
+// the old one's place. Links are followed to the file at their end, which is written and keeps its
+// permissions, so that a profile kept elsewhere stays where it is; a file with other names (hard links) is
+// written in place, so that they keep it; a file the user may not write is left.
 std::optional<FileStamp> write(const QString& path, const QByteArray& bytes, bool sync, QString* error);
 
 } // namespace ProfileFile

@@ -10,10 +10,40 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 Q_LOGGING_CATEGORY(lcSettings, "orvix.settings")
+
+namespace {
+
+// The levels of dictionaries and lists that the reader takes, the outermost dictionary counted.
+constexpr int maximumNesting = 1024;
+
+// Whether the value, written as JSON, takes at most that many levels of dictionaries and lists.
+bool nestsWithin(const QVariant& value, int levels) {
+    const auto childrenWithin = [levels](const auto& children) {
+        return levels > 0 && std::all_of(children.begin(), children.end(), [levels](const QVariant& child) {
+                   return nestsWithin(child, levels - 1);
+               });
+    };
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return childrenWithin(value.toMap());
+    case QMetaType::QVariantHash:
+        return childrenWithin(value.toHash());
+    case QMetaType::QVariantList:
+        return childrenWithin(value.toList());
+    case QMetaType::QStringList:
+        return levels > 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults() {
     static UserDefaults defaults(standardFilePath());
@@ -31,6 +61,8 @@ UserDefaults::UserDefaults(const QString& filePath, std::chrono::milliseconds fi
     , m_retryDelay(firstRetryDelay) {
     load();
     m_saveTimer.setSingleShot(true);
+    // A coarse timer may fire a twentieth early, and the pauses after failed saves are promised in full.
+    m_saveTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { startSave(); });
     // The program quits when its last window closes: nothing pending may be left behind.
     if (QCoreApplication* application = QCoreApplication::instance())
@@ -76,8 +108,18 @@ void UserDefaults::load() {
 }
 
 void UserDefaults::keepDamagedFile(const QString& reason) {
-    const QString aside = m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    if (::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(aside).constData()) == 0) {
+    const QString stem = m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QString aside;
+    int error = EEXIST;
+    // A name that is taken holds a copy set aside before, which must stay: the next name is tried.
+    for (int copy = 1; copy <= 100 && error == EEXIST; ++copy) {
+        aside = copy == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(copy);
+        error = ::renameat2(AT_FDCWD, QFile::encodeName(m_filePath).constData(), AT_FDCWD,
+                            QFile::encodeName(aside).constData(), RENAME_NOREPLACE) == 0
+                    ? 0
+                    : errno;
+    }
+    if (error == 0) {
         qCWarning(lcSettings).noquote()
             << QStringLiteral(
                    "The settings file %1 could not be read (%2); it was kept as %3 and the default "
@@ -88,7 +130,7 @@ void UserDefaults::keepDamagedFile(const QString& reason) {
         qCWarning(lcSettings).noquote()
             << QStringLiteral("The settings file %1 could not be read (%2) nor set aside (%3); the default "
                               "settings are used and no change will be saved.")
-                   .arg(m_filePath, reason, qt_error_string(errno));
+                   .arg(m_filePath, reason, qt_error_string(error));
     }
 }
 
@@ -167,6 +209,10 @@ bool UserDefaults::flush() {
 }
 
 QString UserDefaults::write(const QVariantMap& settings) const {
+    // Deeper, the next start would set the file aside, and every setting with it.
+    if (!nestsWithin(settings, maximumNesting))
+        return QStringLiteral("the settings nest deeper than the %1 levels that are read back")
+            .arg(maximumNesting);
     const QJsonDocument document(QJsonObject::fromVariantMap(settings));
     QByteArray bytes = document.toJson(QJsonDocument::Indented);
     // Indented, a file that was read may take a third more than it did; without, it takes less.

@@ -17,8 +17,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 // worker thread, atomically (a temporary file renamed over the old one); what is pending is written when
 // the application quits and when the object goes. A file whose content is no settings (damaged, or larger
 // than any settings file) is kept aside and reported; one that cannot be opened or read is left as it is,
-// and nothing is saved over it while the program runs. A save that fails is tried again after a pause that
-// doubles up to a minute, and said once until a save succeeds.
+// and nothing is saved over it while the program runs. Settings that the next start would not read back (too
+// large, nested too deep) are not written: that save fails. A save that fails is tried again after a pause
+// that doubles up to a minute, and said once until a save succeeds. A damaged file set aside never takes
+// the place of one set aside before.
 class UserDefaults {
 public:
     // Far above what years of use write (a few hundred KiB), and low enough that the settings it holds (about

@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -315,6 +316,102 @@ TEST(CloudMirror, LongTextsOfRecordsAreCutAndTheLargestListFitsInASettingsFileTh
     const UserDefaults reread(path);
     EXPECT_EQ(reread.arrayForKey("servers").size(), records.size());
     EXPECT_EQ(reread.dictionaryForKey("servers-cache").size(), records.size());
+}
+
+// A record as a file of the cloud folder holds it: the fields given as JSON, as another computer, a sync
+// tool or a slip may have written them.
+CloudRecord recordFromFile(const QString& name, const QByteArray& fields) {
+    QString error;
+    const CloudRecord record =
+        CloudRecord::fromJson("{\"recordType\": \"Server\", \"fields\": " + fields + "}", name, &error);
+    EXPECT_FALSE(record.isNull()) << error.toStdString();
+    return record;
+}
+
+QVariantMap storedSettings(const UserDefaults& defaults, const QString& uuid) {
+    for (const QVariant& entry : defaults.arrayForKey("servers"))
+        if (entry.toMap().value("uuid") == uuid)
+            return entry.toMap();
+    return {};
+}
+
+struct FieldKindCase {
+    QByteArray fields;
+    // What the server list keeps of the record besides "uuid" and "synced"; nothing when it is left out.
+    std::optional<QVariantMap> taken;
+};
+
+TEST(CloudMirror, AFieldOfAnotherKindIsNotTakenAndARecordWithoutAUsableIdentityIsLeftOut) {
+    Computer computer("mirror-field-kinds", TestSupport::freshFolder("mirror-field-kinds-cloud"));
+    const std::vector<FieldKindCase> cases{
+        {R"({"uuid": "U1", "name": "One", "port": 5109, "lastupdate": 1700000000.5, "ssl_bypass": true,
+             "address": "one.example"})",
+         QVariantMap{{"name", "One"},
+                     {"port", qint64(5109)},
+                     {"lastupdate", 1700000000.5},
+                     {"ssl_bypass", true},
+                     {"address", "one.example"}}},
+        {R"({"uuid": "U2", "name": "Two", "port": [[[5109]]], "lastupdate": "1700000000", "ssl_bypass": 1})",
+         QVariantMap{{"name", "Two"}}},
+        {R"({"uuid": "U3", "name": 42, "port": 5109.5, "lastupdate": -1, "ssl_bypass": "yes",
+             "address": "three.example"})",
+         QVariantMap{{"address", "three.example"}}},
+        {R"({"uuid": "U4", "name": ["Four"], "port": 70000, "lastupdate": 1e300, "ssl_bypass": {"on": true}})",
+         QVariantMap{}},
+        {R"({"uuid": "U5", "port": -1, "lastupdate": 0, "deleted": "1"})", QVariantMap{{"lastupdate", 0.0}}},
+        {R"({"uuid": 6, "name": "Six"})", std::nullopt},
+        {R"({"uuid": ["U7"], "name": "Seven"})", std::nullopt},
+        {R"({"uuid": "U8", "name": "Eight", "address": {"host": "eight.example"}})", std::nullopt},
+        {R"({"uuid": "U9", "name": "Nine", "address": 9})", std::nullopt},
+    };
+    testing::internal::CaptureStdout();
+    for (const FieldKindCase& c : cases) {
+        const CloudRecord record = recordFromFile("R", c.fields);
+        computer.cloud.processExistingRecords({record});
+        const QString uuid = record.objectForKey("uuid").toString();
+        QVariantMap stored = storedSettings(computer.defaults, uuid);
+        SCOPED_TRACE(c.fields.toStdString());
+        if (!c.taken) {
+            EXPECT_TRUE(stored.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(stored.take("synced"), 1);
+        EXPECT_EQ(stored.take("uuid"), uuid);
+        EXPECT_EQ(stored, *c.taken);
+        for (auto field = c.taken->begin(); field != c.taken->end(); ++field)
+            EXPECT_EQ(stored.value(field.key()).typeId(), field.value().typeId())
+                << field.key().toStdString();
+    }
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(computer.servers.connections().size(), 5);
+    EXPECT_EQ(log.count("that is no"), 1) << "said once: " << log.toStdString();
+    EXPECT_TRUE(log.contains("holds a 'port' that is no port number: the field is not taken"))
+        << log.toStdString();
+}
+
+TEST(CloudMirror, ARecordNestedDeepLeavesASettingsFileThatEveryLaterStartReads) {
+    const QString cloud = TestSupport::freshFolder("mirror-nested-cloud");
+    // 2,160 bytes: a port nested as deep as a record file may nest it.
+    const QByteArray nested = QByteArray(1022, '[') + "5109" + QByteArray(1022, ']');
+    TestSupport::writeFiles(cloud, {{"NESTED.json", "{\"recordType\": \"Server\", \"fields\": {\"uuid\": "
+                                                    "\"U1\", \"name\": \"Nested\", \"port\": " +
+                                                        nested + "}}"}});
+    QString path;
+    {
+        Computer computer("mirror-nested", cloud);
+        computer.servers.addServerWithSettings(serverSettings("S1", "Alpha"));
+        computer.cloud.checkCredentials();
+        ASSERT_TRUE(computer.lists({"Alpha", "Nested"}));
+        ASSERT_TRUE(computer.defaults.flush());
+        path = computer.defaults.filePath();
+    }
+    for (int start = 0; start < 3; ++start) {
+        const UserDefaults defaults(path);
+        ASSERT_TRUE(defaults.canSave());
+        EXPECT_EQ(defaults.arrayForKey("servers").size(), 2) << "start " << start;
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"defaults.json"});
+    }
 }
 
 // Counts every call that reaches the database.

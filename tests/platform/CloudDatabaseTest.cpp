@@ -2,6 +2,7 @@
 
 #include "LoggedLines.h"
 #include "TestSupport.h"
+#include "TestUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,6 +309,81 @@ TEST(CloudDatabase, AFolderThatKeepsChangingIsStillPushedWhileItChanges) {
     ASSERT_TRUE(waitUntil([&] { return !recorder.pushes.isEmpty(); })) << written << " records written";
     writing.stop();
     ASSERT_TRUE(waitUntil([&] { return recorder.pushes.size() == written; }));
+}
+
+bool pushed(const PushRecorder& recorder, const CloudRecord& record) {
+    return std::any_of(recorder.pushes.begin(), recorder.pushes.end(), [&](const CloudNotification& push) {
+        return push.recordName == record.recordName() &&
+               push.queryNotificationReason == CloudNotification::RecordCreated;
+    });
+}
+
+struct ReturningFolderCase {
+    const char* name;
+    std::function<void(const QString& folder)> replace;
+};
+
+TEST(CloudDatabase, AFolderRemovedOrReplacedIsWatchedAgainOnceItIsBack) {
+    const std::vector<ReturningFolderCase> cases{
+        {"removed and made again",
+         [](const QString& folder) {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             ASSERT_TRUE(QDir().mkpath(folder));
+         }},
+        {"renamed away and made again",
+         [](const QString& folder) {
+             ASSERT_TRUE(QDir().rename(folder, folder + "-away"));
+             ASSERT_TRUE(QDir().mkpath(folder));
+         }},
+        // As a sync tool brings a folder of its own in.
+        {"replaced by a rename",
+         [](const QString& folder) {
+             ASSERT_TRUE(QDir().mkpath(folder + "-new"));
+             ASSERT_TRUE(QDir().rename(folder, folder + "-old"));
+             ASSERT_TRUE(QDir().rename(folder + "-new", folder));
+         }},
+    };
+    for (const ReturningFolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            TestSupport::freshFolder(QString("cloud-returning-%1").arg(c.name).replace(' ', '-')) + "/cloud";
+        CloudDatabase other(folder);
+        CloudDatabase subscriber(folder, 20ms);
+        subscribe(subscriber, "Server");
+        PushRecorder recorder(subscriber);
+        const CloudRecord before = saved(other, serverRecord("U0", "before"));
+        ASSERT_TRUE(waitUntil([&] { return pushed(recorder, before); }));
+
+        c.replace(folder);
+        // Once in the folder that came back, and once more after it was seen.
+        for (const QString uuid : {"U1", "U2"}) {
+            const CloudRecord record = saved(other, serverRecord(uuid, "after"));
+            ASSERT_TRUE(waitUntil([&] { return pushed(recorder, record); })) << uuid.toStdString();
+        }
+    }
+}
+
+TEST(CloudDatabase, AFolderThatCannotBeWatchedIsLookedAtOnATimerAndThatIsSaidOnce) {
+    // The limit of watches is lowered for a user namespace of the test's own, not for the whole system.
+    RUN_AS_TEST_USER(TestUser::Kind::RootOfItsOwnNamespace);
+    QFile limit("/proc/sys/user/max_inotify_watches");
+    ASSERT_TRUE(limit.open(QIODevice::WriteOnly) && limit.write("0") == 1)
+        << limit.errorString().toStdString();
+    limit.close();
+
+    const QString folder = TestSupport::freshFolder("cloud-unwatched");
+    CloudDatabase other(folder);
+    CloudDatabase subscriber(folder, 20ms);
+    const LoggedLines log("orvix.cloud");
+    subscribe(subscriber, "Server");
+    PushRecorder recorder(subscriber);
+    for (const QString uuid : {"U1", "U2"}) {
+        const CloudRecord record = saved(other, serverRecord(uuid, "unwatched"));
+        ASSERT_TRUE(waitUntil([&] { return pushed(recorder, record); })) << uuid.toStdString();
+    }
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines()[0].contains("the system's limit of file watches is reached"))
+        << log.lines()[0].toStdString();
 }
 
 TEST(CloudDatabase, NothingIsPushedWithoutASubscription) {

@@ -2,6 +2,7 @@
 
 #include "LoggedLines.h"
 #include "TestSupport.h"
+#include "TestUser.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -269,7 +271,9 @@ struct UnopenableCase {
 };
 
 TEST(UserDefaults, AFileThatCannotBeOpenedIsLeftAsItIsAndNothingIsSavedOverIt) {
-    std::vector<UnopenableCase> cases{
+    // Root reads whatever the modes say.
+    RUN_AS_TEST_USER(TestUser::Kind::Ordinary);
+    const std::vector<UnopenableCase> cases{
         // Opened the plain way, a FIFO keeps the program waiting for a writer before its window.
         {"fifo", [](const QString& path) { mkfifo(QFile::encodeName(path).constData(), 0600); },
          "not a plain file", "fifo"},
@@ -280,16 +284,14 @@ TEST(UserDefaults, AFileThatCannotBeOpenedIsLeftAsItIsAndNothingIsSavedOverIt) {
              symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData());
          },
          qt_error_string(ELOOP), "link"},
+        {"unreadable",
+         [](const QString& path) {
+             TestSupport::writeFiles(QFileInfo(path).absolutePath(),
+                                     {{"defaults.json", "{\"servers\": []}"}});
+             chmod(QFile::encodeName(path).constData(), 0);
+         },
+         qt_error_string(EACCES), "file: "},
     };
-    // Root reads whatever the modes say.
-    if (geteuid() != 0)
-        cases.push_back({"unreadable",
-                         [](const QString& path) {
-                             TestSupport::writeFiles(QFileInfo(path).absolutePath(),
-                                                     {{"defaults.json", "{\"servers\": []}"}});
-                             chmod(QFile::encodeName(path).constData(), 0);
-                         },
-                         qt_error_string(EACCES), "file: "});
     for (const UnopenableCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path =
@@ -357,7 +359,9 @@ void fill(const QString& folder) {
 
 struct FailedSaveCase {
     const char* name;
-    // Whether it needs a file system of its own.
+    // The user that meets the fault, where it matters.
+    std::optional<TestUser::Kind> user;
+    // Whether it needs a file system of its own, which takes root.
     bool ownFileSystem;
     // Makes the saves fail, on the folder of the settings once they were saved; lifts that again.
     std::function<void(const QString& folder, UserDefaults& defaults, PrivateFileSystem* disk)> fail;
@@ -373,13 +377,14 @@ void PrintTo(const FailedSaveCase& c, std::ostream* out) {
 
 TEST_P(FailedSave, ASaveThatFailsSaysWhyOnceAndLeavesThePreviousFileWhole) {
     const FailedSaveCase& c = GetParam();
+    if (c.user)
+        RUN_AS_TEST_USER(*c.user);
     const QString folder = TestSupport::freshFolder(QStringLiteral("defaults-failing-%1").arg(c.name));
     std::optional<PrivateFileSystem> disk;
     if (c.ownFileSystem) {
         disk.emplace(folder, 256 * 1024);
         if (!disk->mounted())
-            GTEST_SKIP() << "cannot mount a file system of its own (it takes root): "
-                         << qPrintable(qt_error_string(errno));
+            GTEST_SKIP() << "cannot mount a file system of its own: " << qPrintable(qt_error_string(errno));
     }
     const QString path = folder + "/defaults.json";
     UserDefaults defaults(path);
@@ -408,10 +413,18 @@ TEST_P(FailedSave, ASaveThatFailsSaysWhyOnceAndLeavesThePreviousFileWhole) {
 // Writes to files of this process stop at that size while the limit lives.
 std::optional<FileSizeLimit> fileSizeLimit;
 
+// Lists in lists, that many levels of them.
+QVariant nestedLists(int levels) {
+    QVariant value = 0;
+    for (int level = 0; level < levels; ++level)
+        value = QVariantList{value};
+    return value;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedSave,
     testing::Values(
-        FailedSaveCase{"directory", false,
+        FailedSaveCase{"directory", std::nullopt, false,
                        [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
                            QFile::rename(folder + "/defaults.json", folder + "/kept.json");
                            QDir().mkpath(folder + "/defaults.json");
@@ -420,13 +433,13 @@ INSTANTIATE_TEST_SUITE_P(
                            QDir().rmdir(folder + "/defaults.json");
                        },
                        qt_error_string(EISDIR)},
-        FailedSaveCase{"file-size-limit", false,
+        FailedSaveCase{"file-size-limit", std::nullopt, false,
                        [](const QString&, UserDefaults&, PrivateFileSystem*) { fileSizeLimit.emplace(1024); },
                        [](const QString&, UserDefaults&, PrivateFileSystem*) { fileSizeLimit.reset(); },
                        qt_error_string(EFBIG)},
         // What is written must be read back at the next start, or every setting goes with it.
         FailedSaveCase{
-            "larger-than-read-back", false,
+            "larger-than-read-back", std::nullopt, false,
             [](const QString&, UserDefaults& defaults, PrivateFileSystem*) {
                 defaults.setObject(QString(UserDefaults::maximumFileSize, 'x'), "model");
             },
@@ -434,13 +447,31 @@ INSTANTIATE_TEST_SUITE_P(
                 defaults.removeObjectForKey("model");
             },
             QStringLiteral("more than the %1 bytes that are read back").arg(UserDefaults::maximumFileSize)},
-        FailedSaveCase{"full-disk", true,
+        // The reader takes the outermost dictionary and 1023 levels below it.
+        FailedSaveCase{"deeper-than-read-back", std::nullopt, false,
+                       [](const QString&, UserDefaults& defaults, PrivateFileSystem*) {
+                           defaults.setObject(nestedLists(1024), "deep");
+                       },
+                       [](const QString&, UserDefaults& defaults, PrivateFileSystem*) {
+                           defaults.setObject(nestedLists(1023), "deep");
+                       },
+                       "nest deeper than the 1024 levels that are read back"},
+        // As the user's own editors and Qt's writer do, a file the user made read-only is not replaced.
+        FailedSaveCase{"read-only-file", TestUser::Kind::Ordinary, false,
+                       [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
+                           chmod(QFile::encodeName(folder + "/defaults.json").constData(), 0444);
+                       },
+                       [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
+                           chmod(QFile::encodeName(folder + "/defaults.json").constData(), 0644);
+                       },
+                       qt_error_string(EACCES)},
+        FailedSaveCase{"full-disk", TestUser::Kind::Root, true,
                        [](const QString& folder, UserDefaults&, PrivateFileSystem*) { fill(folder); },
                        [](const QString& folder, UserDefaults&, PrivateFileSystem*) {
                            QFile::remove(folder + "/filler");
                        },
                        qt_error_string(ENOSPC)},
-        FailedSaveCase{"read-only-disk", true,
+        FailedSaveCase{"read-only-disk", TestUser::Kind::Root, true,
                        [](const QString&, UserDefaults&, PrivateFileSystem* disk) {
                            ASSERT_TRUE(disk->setReadOnly(true));
                        },
@@ -484,6 +515,153 @@ TEST(UserDefaults, AFailedSaveIsTriedAgainAfterAPauseThatDoublesNotAtEveryChange
     };
     ASSERT_TRUE(TestSupport::waitUntil([&] { return saved() == changes && log.lines().size() == 2; }))
         << saved() << " of " << changes << " saved; it says that it works again: " << log.lines().size() - 1;
+}
+
+} // namespace
+
+namespace {
+
+struct LinkedCase {
+    const char* name;
+    // The links made in the folder, each from its path to its target, as written.
+    std::vector<std::pair<QString, QString>> links;
+    // Where the settings land.
+    QString file;
+};
+
+TEST(UserDefaults, SettingsBehindLinksAreWrittenWhereTheLinksEndAndEveryLinkStays) {
+    const std::vector<LinkedCase> cases{
+        // A profile kept in a synced folder, linked from a dot folder.
+        {"chain",
+         {{"defaults.json", "dot/orvix.json"}, {"dot/orvix.json", "../store/real.json"}},
+         "store/real.json"},
+        {"absolute", {{"defaults.json", "@/store/real.json"}}, "store/real.json"},
+        // Followed through a linked folder: ".." leads out of where that folder's link points.
+        {"through a linked folder",
+         {{"defaults.json", "linked/orvix.json"},
+          {"linked", "deep/folder"},
+          {"deep/folder/orvix.json", "../real.json"}},
+         "deep/real.json"},
+        {"dangling",
+         {{"defaults.json", "dot/orvix.json"}, {"dot/orvix.json", "../store/new.json"}},
+         "store/new.json"},
+    };
+    for (const LinkedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            TestSupport::freshFolder(QString("defaults-linked-%1").arg(c.name).replace(' ', '-'));
+        QDir(folder).mkpath("dot");
+        QDir(folder).mkpath("store");
+        QDir(folder).mkpath("deep/folder");
+        for (const auto& [path, target] : c.links)
+            ASSERT_EQ(symlink(QFile::encodeName(QString(target).replace('@', folder)).constData(),
+                              QFile::encodeName(folder + "/" + path).constData()),
+                      0);
+        const QString file = folder + "/" + c.file;
+        const bool existed = c.name != QStringLiteral("dangling");
+        if (existed) {
+            TestSupport::writeFiles(folder, {{c.file, "{\"uuid\": \"A\"}"}});
+            chmod(QFile::encodeName(file).constData(), 0640);
+        }
+
+        {
+            UserDefaults defaults(folder + "/defaults.json");
+            EXPECT_EQ(defaults.stringForKey("uuid"), existed ? "A" : "");
+            defaults.setObject("B", "uuid");
+            ASSERT_TRUE(defaults.flush());
+        }
+        for (const auto& [path, target] : c.links)
+            EXPECT_EQ(whatIsAt(folder + "/" + path), "link") << qPrintable(path);
+        EXPECT_EQ(QJsonDocument::fromJson(contentsOf(file)).object().value("uuid").toString(), "B");
+        struct stat status;
+        ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
+        if (existed)
+            EXPECT_EQ(status.st_mode & 07777, 0640u) << "the file keeps its permissions";
+        EXPECT_EQ(UserDefaults(folder + "/defaults.json").stringForKey("uuid"), "B");
+    }
+}
+
+TEST(UserDefaults, AFileWithOtherNamesIsWrittenInPlaceAndEveryNameKeepsIt) {
+    const QString folder = TestSupport::freshFolder("defaults-hard-linked");
+    TestSupport::writeFiles(folder, {{"store/real.json", "{\"uuid\": \"A\"}"}});
+    ASSERT_EQ(link(QFile::encodeName(folder + "/store/real.json").constData(),
+                   QFile::encodeName(folder + "/defaults.json").constData()),
+              0);
+    {
+        UserDefaults defaults(folder + "/defaults.json");
+        defaults.setObject("B", "uuid");
+        ASSERT_TRUE(defaults.flush());
+    }
+    for (const QString name : {"defaults.json", "store/real.json"}) {
+        EXPECT_EQ(QJsonDocument::fromJson(contentsOf(folder + "/" + name)).object().value("uuid").toString(),
+                  "B")
+            << name.toStdString();
+        struct stat status;
+        ASSERT_EQ(stat(QFile::encodeName(folder + "/" + name).constData(), &status), 0);
+        EXPECT_EQ(status.st_nlink, 2u) << name.toStdString();
+    }
+    EXPECT_EQ(filesBeside(folder + "/defaults.json"), QStringList{"defaults.json"})
+        << "no temporary file is left";
+}
+
+TEST(UserDefaults, ADamagedFileSetAsideNeverTakesThePlaceOfOneSetAsideBefore) {
+    const QString path = settingsPath("defaults-damaged-twice");
+    const QDateTime now = QDateTime::currentDateTime();
+    // Copies set aside in each of the seconds that this test may take, by an earlier start.
+    std::vector<std::pair<QString, QByteArray>> earlier;
+    for (int second = 0; second < 30; ++second)
+        earlier.emplace_back("defaults.json.damaged-" + now.addSecs(second).toString("yyyyMMdd-HHmmss"),
+                             "earlier " + QByteArray::number(second));
+    TestSupport::writeFiles(QFileInfo(path).absolutePath(), earlier);
+
+    for (const QByteArray damaged : {"first {", "second {", "third {"}) {
+        TestSupport::writeFiles(QFileInfo(path).absolutePath(), {{"defaults.json", damaged}});
+        const LoggedLines log("orvix.settings");
+        const UserDefaults defaults(path);
+        EXPECT_TRUE(defaults.canSave());
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains("it was kept as")) << qPrintable(log.lines()[0]);
+    }
+    QStringList kept;
+    for (const QString& name : QDir(QFileInfo(path).absolutePath()).entryList({"defaults.json.damaged-*"}))
+        kept.append(QString::fromUtf8(contentsOf(QFileInfo(path).absolutePath() + "/" + name)));
+    EXPECT_EQ(kept.size(), 33);
+    for (const auto& [name, content] : earlier)
+        EXPECT_TRUE(kept.contains(QString::fromUtf8(content))) << qPrintable(name);
+    for (const char* damaged : {"first {", "second {", "third {"})
+        EXPECT_TRUE(kept.contains(damaged)) << damaged;
+}
+
+// The reason said is the system's word for the step that failed, not for a step after it.
+TEST(UserDefaults, TheReasonSaidIsThatOfTheStepThatFailed) {
+    RUN_AS_TEST_USER(TestUser::Kind::Ordinary);
+    const QString closed = TestSupport::freshFolder("defaults-closed-folder");
+    // Open again at the end, or the test's folders could not be removed.
+    const auto reopen = qScopeGuard([&] { chmod(QFile::encodeName(closed).constData(), 0755); });
+    {
+        SCOPED_TRACE("a settings folder that cannot be made");
+        ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0555), 0);
+        const LoggedLines log("orvix.settings");
+        UserDefaults defaults(closed + "/orvix-view/defaults.json");
+        defaults.setObject("A", "uuid");
+        EXPECT_FALSE(defaults.flush());
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains("(" + qt_error_string(EACCES) + ")"))
+            << qPrintable(log.lines()[0]);
+    }
+    {
+        SCOPED_TRACE("a damaged file that cannot be set aside");
+        ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0755), 0);
+        TestSupport::writeFiles(closed, {{"defaults.json", "{ damaged"}});
+        ASSERT_EQ(chmod(QFile::encodeName(closed).constData(), 0555), 0);
+        const LoggedLines log("orvix.settings");
+        const UserDefaults defaults(closed + "/defaults.json");
+        EXPECT_FALSE(defaults.canSave());
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains("nor set aside (" + qt_error_string(EACCES) + ")"))
+            << qPrintable(log.lines()[0]);
+        EXPECT_EQ(contentsOf(closed + "/defaults.json"), "{ damaged");
+    }
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/CloudRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The fields of a "Server" record that the server list takes, read once from a record that another computer,
+// a sync tool or a slip may have written: each of the type the list keeps and in its range, so that nothing
+// else reaches the settings. A field of another kind is not taken; a record whose identifier or address
+// cannot be taken whole is not merged at all, since cut short it would name another server.
+struct ServerRecord {
+    // What was wrong with a field, for the log.
+    struct Fault {
+        enum Kind { LongText, WrongKind };
+        Kind kind;
+        // "a 'port' that is no port number"
+        QString found;
+        // "the field is not taken"
+        QString outcome;
+    };
+
+    // Nothing when the record has no identifier or cannot be merged; the faults met either way.
+    static std::optional<ServerRecord> read(const CloudRecord& record, QList<Fault>* faults);
+
+    // The settings handed to the server list: "uuid", the fields the record has, "synced".
+    QVariantMap settings() const;
+
+    QString uuid;
+    std::optional<QString> name;
+    std::optional<QString> address;
+    std::optional<qint64> port;
+    // Seconds since 1970.
+    std::optional<double> lastupdate;
+    std::optional<bool> sslBypass;
+    // 1 once the server was deleted somewhere.
+    qint64 deleted = 0;
+};

@@ -1,0 +1,139 @@
+#include "LoggedLines.h"
+#include "TestSupport.h"
+#include "platform/CloudFolder.h"
+#include "platform/UserDefaults.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Swaps two paths of a folder for as long as it lives, as fast as it can: what is at either is one file,
+// then the other, and never nothing.
+class Swapper {
+public:
+    Swapper(const QString& first, const QString& second)
+        : m_first(QFile::encodeName(first))
+        , m_second(QFile::encodeName(second))
+        , m_thread([this] {
+            while (!m_stop)
+                renameat2(AT_FDCWD, m_first.constData(), AT_FDCWD, m_second.constData(), RENAME_EXCHANGE);
+        }) {}
+    ~Swapper() { stop(); }
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    const QByteArray m_first;
+    const QByteArray m_second;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
+// Calls the release when the patience is over before the work is: the calling thread hangs, and the
+// release lets it go on.
+class HangWatch {
+public:
+    explicit HangWatch(std::function<void()> release)
+        : m_thread([this, release = std::move(release)] {
+            std::unique_lock lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::milliseconds(TestSupport::patienceMs),
+                                [this] { return m_over; }))
+                return;
+            m_hung = true;
+            release();
+        }) {}
+    ~HangWatch() { finish(); }
+
+    bool hung() const { return m_hung; }
+    // Whether the work hung.
+    bool finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_hung;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::atomic<bool> m_hung = false;
+    std::thread m_thread;
+};
+
+struct SwappedReader {
+    const char* name;
+    // Where it says what it skipped.
+    const char* logCategory;
+    // Reads the record file "R1.json" of the folder: true when it read the plain file, false when it skipped
+    // what was no plain file.
+    std::function<bool(const QString& folder)> read;
+};
+
+// Judged by the path and then opened, a file swapped for a FIFO in between keeps the reader waiting for a
+// writer that never comes: each reader must judge what it opened.
+TEST(ProfileFile, ReadersNeverWaitOnAPathSwappedBetweenAFileAndAFifo) {
+    const std::vector<SwappedReader> readers{
+        {"settings", "orvix.settings",
+         [](const QString& folder) {
+             const UserDefaults defaults(folder + "/R1.json");
+             EXPECT_EQ(defaults.canSave(), defaults.objectForKey("recordType").isValid());
+             return defaults.canSave();
+         }},
+        {"record fetch", "orvix.cloud",
+         [](const QString& folder) {
+             const std::optional<CloudFolderEntry> entry = CloudFolder(folder).read("R1");
+             EXPECT_TRUE(entry.has_value());
+             return entry && !entry->record.isNull();
+         }},
+        {"folder scan", "orvix.cloud",
+         [](const QString& folder) { return !CloudFolder(folder).scan({}).value("R1").record.isNull(); }},
+    };
+    for (const SwappedReader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        const QString folder =
+            TestSupport::freshFolder(QString("swapped-%1").arg(reader.name).replace(' ', '-'));
+        // Both a settings file and a record.
+        TestSupport::writeFiles(folder,
+                                {{"R1.json", R"({"recordType": "Server", "fields": {"uuid": "U1"}})"}});
+        const QString fifo = folder + "/.swapped";
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const LoggedLines log(reader.logCategory);
+        int files = 0;
+        int fifos = 0;
+        Swapper swapper(folder + "/R1.json", fifo);
+        // A reader that waits on the FIFO goes on once a writer opened it.
+        HangWatch watch([&] {
+            swapper.stop();
+            for (const QString& path : {folder + "/R1.json", fifo})
+                ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        });
+        // Until both were met often, however the machine shares its time between the threads.
+        while ((files < 20 || fifos < 20) && !watch.hung())
+            ++(reader.read(folder) ? files : fifos);
+        const bool hung = watch.finish();
+        swapper.stop();
+        ASSERT_FALSE(hung) << "a read waited on the FIFO after " << files << " files and " << fifos
+                           << " FIFOs";
+    }
+}
+
+} // namespace
