@@ -91,7 +91,10 @@ CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) const
 }
 
 std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* error) const {
-    const QByteArray bytes = record.toJson();
+    QByteArray bytes = record.toJson();
+    // Indented, a record that was read (and is written back changed) may take more than a record file holds.
+    if (bytes.size() > maximumRecordFileSize)
+        bytes = record.toJson(QJsonDocument::Compact);
     if (bytes.size() > maximumRecordFileSize) {
         *error = QStringLiteral("the record takes %1 bytes, more than the %2 of a record file")
                      .arg(bytes.size())

@@ -18,9 +18,9 @@ void CloudRecord::setObject(const QVariant& value, const QString& key) {
         m_fields.remove(key);
 }
 
-QByteArray CloudRecord::toJson() const {
+QByteArray CloudRecord::toJson(QJsonDocument::JsonFormat format) const {
     const QJsonObject object{{"recordType", m_recordType}, {"fields", QJsonObject::fromVariantMap(m_fields)}};
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+    return QJsonDocument(object).toJson(format);
 }
 
 CloudRecord CloudRecord::fromJson(const QByteArray& json, const QString& recordName, QString* error) {

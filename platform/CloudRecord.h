@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -24,7 +25,7 @@ public:
     void setObject(const QVariant& value, const QString& key);
 
     // The record as the bytes of its file, and back; a null record when the bytes are no record.
-    QByteArray toJson() const;
+    QByteArray toJson(QJsonDocument::JsonFormat format = QJsonDocument::Indented) const;
     static CloudRecord fromJson(const QByteArray& json, const QString& recordName, QString* error);
 
 private:

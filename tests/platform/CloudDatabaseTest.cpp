@@ -177,6 +177,26 @@ TEST(CloudDatabase, RecordFilesLargerThanTheLimitAreSkippedUnread) {
     EXPECT_EQ(fetched(database, "GROWING").second.code, CloudError::StorageFailure);
 }
 
+TEST(CloudDatabase, ARecordThatWasReadIsWrittenBackWhereIndentationWouldTakeItPastTheLimit) {
+    const QString folder = TestSupport::freshFolder("cloud-compact");
+    // Written compactly by another program: indented, its many short fields take far more.
+    CloudRecord compact = serverRecord("U1", "alpha");
+    for (int i = 0; compact.toJson(QJsonDocument::Compact).size() < CloudFolder::maximumRecordFileSize - 100;
+         ++i)
+        compact.setObject(i, QStringLiteral("f%1").arg(i));
+    ASSERT_GT(compact.toJson().size(), CloudFolder::maximumRecordFileSize);
+    TestSupport::writeFiles(folder,
+                            {{compact.recordName() + ".json", compact.toJson(QJsonDocument::Compact)}});
+    CloudDatabase database(folder);
+
+    CloudRecord record = fetched(database, compact.recordName()).first;
+    ASSERT_EQ(record, compact);
+    record.setObject("renamed", "name");
+    const CloudRecord written = saved(database, record);
+    EXPECT_EQ(written, record);
+    EXPECT_EQ(fetched(database, compact.recordName()).first, record);
+}
+
 TEST(CloudDatabase, RecordFilesThatAreNoPlainFilesAreSkippedWithoutWaitingAndSaidOnce) {
     const QString folder = TestSupport::freshFolder("cloud-fifo");
     CloudDatabase database(folder);
