@@ -30,7 +30,7 @@ std::optional<qint64> wholeNumber(const QVariant& value, double lowest, double h
 
 // Seconds since 1970, up to the last second of the year 9999: a later time would be newer than any change
 // for ever.
-std::optional<double> time(const QVariant& value) {
+std::optional<double> secondsSince1970(const QVariant& value) {
     const double seconds = value.toDouble();
     if (!isNumber(value) || !(seconds >= 0 && seconds <= 253402300799.0))
         return std::nullopt;
@@ -57,10 +57,12 @@ public:
 
     std::optional<QString> text(const char* key, Length length) {
         const QVariant field = value(key);
-        if (field.isValid() && field.typeId() != QMetaType::QString)
-            note(ServerRecord::Fault::WrongKind, QStringLiteral("a '%1' that is no text").arg(key), length);
-        if (field.typeId() != QMetaType::QString)
+        if (!field.isValid())
             return std::nullopt;
+        if (field.typeId() != QMetaType::QString) {
+            note(ServerRecord::Fault::WrongKind, QStringLiteral("a '%1' that is no text").arg(key), length);
+            return std::nullopt;
+        }
         const QString text = field.toString();
         if (text.size() <= SettingsValue::maximumTextLength)
             return text;
@@ -106,7 +108,7 @@ std::optional<ServerRecord> ServerRecord::read(const CloudRecord& record, QList<
         return std::nullopt;
     server.name = fields.text("name", FieldReader::Cut);
     server.port = fields.taken("port", "port number", wholeNumber(fields.value("port"), 0, 65535));
-    server.lastupdate = fields.taken("lastupdate", "time", time(fields.value("lastupdate")));
+    server.lastupdate = fields.taken("lastupdate", "time", secondsSince1970(fields.value("lastupdate")));
     server.sslBypass = fields.taken("ssl_bypass", "boolean", boolean(fields.value("ssl_bypass")));
     server.deleted =
         fields.taken("deleted", "whole number", wholeNumber(fields.value("deleted"), -9.0e18, 9.0e18))

@@ -575,8 +575,9 @@ TEST(UserDefaults, SettingsBehindLinksAreWrittenWhereTheLinksEndAndEveryLinkStay
         EXPECT_EQ(QJsonDocument::fromJson(contentsOf(file)).object().value("uuid").toString(), "B");
         struct stat status;
         ASSERT_EQ(stat(QFile::encodeName(file).constData(), &status), 0);
-        if (existed)
+        if (existed) {
             EXPECT_EQ(status.st_mode & 07777, 0640u) << "the file keeps its permissions";
+        }
         EXPECT_EQ(UserDefaults(folder + "/defaults.json").stringForKey("uuid"), "B");
     }
 }
