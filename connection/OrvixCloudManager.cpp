@@ -116,8 +116,6 @@ void OrvixCloudManager::mergeSlice() {
 }
 
 void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList& deletedHere) {
-    if (record.isNull())
-        return;
     QList<ServerRecord::Fault> faults;
     const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
     for (const ServerRecord::Fault& fault : std::as_const(faults))

@@ -126,6 +126,19 @@ std::optional<QString> linkedFile(const QString& path, QString* error) {
     return std::nullopt;
 }
 
+// Writes the bytes to the open file and closes it, on the disk first when synced; false with errno telling
+// why, or cleared where the system said nothing.
+bool writeOut(Descriptor& file, const QByteArray& bytes, bool sync, struct stat* status) {
+    errno = 0;
+    return writeAll(file.fd(), bytes) && (!sync || ::fdatasync(file.fd()) == 0) &&
+           ::fstat(file.fd(), status) == 0 && file.close();
+}
+
+// Why the last step failed.
+QString writeFailure() {
+    return errno != 0 ? qt_error_string(errno) : QStringLiteral("nothing could be written");
+}
+
 // Writes the file's content anew where it is; its stamp, or nothing with errno telling why.
 std::optional<FileStamp> rewrite(const QByteArray& name, const QByteArray& bytes, bool sync) {
     // Judged by what was opened: a rename may have put anything there since.
@@ -137,8 +150,7 @@ std::optional<FileStamp> rewrite(const QByteArray& name, const QByteArray& bytes
         errno = EINVAL;
         return std::nullopt;
     }
-    if (::ftruncate(file.fd(), 0) != 0 || !writeAll(file.fd(), bytes) ||
-        (sync && ::fdatasync(file.fd()) != 0) || ::fstat(file.fd(), &status) != 0 || !file.close())
+    if (::ftruncate(file.fd(), 0) != 0 || !writeOut(file, bytes, sync, &status))
         return std::nullopt;
     return stampOf(status);
 }
@@ -205,22 +217,19 @@ std::optional<FileStamp> ProfileFile::write(const QString& path, const QByteArra
         ::fchmod(file.fd(), replaced.st_mode & 07777);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     struct stat status;
-    errno = 0;
-    if (!writeAll(file.fd(), bytes) || (sync && ::fdatasync(file.fd()) != 0) ||
-        ::fstat(file.fd(), &status) != 0 || !file.close()) {
-        *error = errno != 0 ? qt_error_string(errno) : QStringLiteral("nothing could be written");
+    if (!writeOut(file, bytes, sync, &status)) {
+        *error = writeFailure();
         ::unlink(temporaryName.constData());
         return std::nullopt;
     }
     // The file's other names (hard links) would keep the old content after a rename: it is written in place,
     // and should that fail, the finished copy takes its place, whole though apart from them.
     if (replaces && replaced.st_nlink > 1) {
-        errno = 0;
         if (const std::optional<FileStamp> stamp = rewrite(targetName, bytes, sync)) {
             ::unlink(temporaryName.constData());
             return stamp;
         }
-        *error = errno != 0 ? qt_error_string(errno) : QStringLiteral("nothing could be written");
+        *error = writeFailure();
         ::rename(temporaryName.constData(), targetName.constData());
         return std::nullopt;
     }

@@ -109,13 +109,14 @@ void UserDefaults::load() {
 
 void UserDefaults::keepDamagedFile(const QString& reason) {
     const QString stem = m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const QByteArray file = QFile::encodeName(m_filePath);
     QString aside;
     int error = EEXIST;
     // A name that is taken holds a copy set aside before, which must stay: the next name is tried.
     for (int copy = 1; copy <= 100 && error == EEXIST; ++copy) {
         aside = copy == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(copy);
-        error = ::renameat2(AT_FDCWD, QFile::encodeName(m_filePath).constData(), AT_FDCWD,
-                            QFile::encodeName(aside).constData(), RENAME_NOREPLACE) == 0
+        error = ::renameat2(AT_FDCWD, file.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                            RENAME_NOREPLACE) == 0
                     ? 0
                     : errno;
     }

@@ -101,6 +101,7 @@ Place place(Kind kind, std::string* reason) {
     // The program is opened before the child drops its rights: the folders on its path may be closed to
     // nobody (a home folder).
     const pid_t child = fork();
+    const int forkError = errno;
     if (child == 0) {
         const int program = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
         if (program < 0)
@@ -128,7 +129,7 @@ Place place(Kind kind, std::string* reason) {
     }
     if (child < 0 || failed) {
         *reason = std::string("no child process could ") + (child < 0 ? "be made" : stepNames[failure.step]) +
-                  ": " + std::strerror(child < 0 ? errno : failure.error);
+                  ": " + std::strerror(child < 0 ? forkError : failure.error);
         return Place::Nowhere;
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
