@@ -1,8 +1,11 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/ReplacingFile.h"
+
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -17,24 +20,6 @@ FileStamp stampOf(const struct stat& status) {
     return {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
             quint64(status.st_ino)};
 }
-
-// Closes the descriptor when it goes, unless it was closed by hand to see the error.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int fd() const { return m_fd; }
-    bool close() { return ::close(std::exchange(m_fd, -1)) == 0; }
-
-private:
-    int m_fd;
-};
 
 ProfileFile::Reading failed(ProfileFile::Reading::Outcome outcome, QString error,
                             std::optional<FileStamp> stamp = std::nullopt) {
@@ -69,20 +54,6 @@ bool readUpTo(int fd, qint64 expected, qint64 maximumSize, QByteArray& bytes) {
     return true;
 }
 
-// A name of its own beside the file, hidden, so that the rename stays within one file system.
-int createTemporary(const QString& folder, const QString& name, QString& temporary) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = QStringLiteral("%1/.%2.%3")
-                        .arg(folder, name)
-                        .arg(QRandomGenerator::global()->generate(), 8, 16, QChar('0'));
-        const int fd =
-            ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 bool writeAll(int fd, const QByteArray& bytes) {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -95,15 +66,24 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// The path's folder and last name, as written: tidied, "link/.." would lose where the link leads.
+QByteArray folderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // The file at the end of the path's links; the path itself when it is no link, the missing target of a
 // dangling one. A rename over a link would replace the link, and the file it leads to would stay as it was.
-std::optional<QString> linkedFile(const QString& path, QString* error) {
-    QString file = path;
+std::optional<QByteArray> linkedFile(const QByteArray& path, QString* error) {
+    QByteArray file = path;
     // As many links as the system follows in one path.
     for (int followed = 0; followed <= 40; ++followed) {
-        const QByteArray name = QFile::encodeName(file);
         struct stat status;
-        if (::lstat(name.constData(), &status) != 0) {
+        if (::lstat(file.constData(), &status) != 0) {
             if (errno == ENOENT)
                 return file;
             *error = qt_error_string(errno);
@@ -112,26 +92,16 @@ std::optional<QString> linkedFile(const QString& path, QString* error) {
         if (!S_ISLNK(status.st_mode))
             return file;
         QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        const ssize_t length = ::readlink(file.constData(), target.data(), size_t(target.size()));
         if (length < 0) {
             *error = qt_error_string(errno);
             return std::nullopt;
         }
         target.truncate(length);
-        // Joined to the link's folder untidied: after a linked folder, ".." leads out of where it points.
-        file = target.startsWith('/') ? QFile::decodeName(target)
-                                      : QFileInfo(file).path() + '/' + QFile::decodeName(target);
+        file = target.startsWith('/') ? target : folderOf(file) + '/' + target;
     }
     *error = qt_error_string(ELOOP);
     return std::nullopt;
-}
-
-// Writes the bytes to the open file and closes it, on the disk first when synced; false with errno telling
-// why, or cleared where the system said nothing.
-bool writeOut(Descriptor& file, const QByteArray& bytes, bool sync, struct stat* status) {
-    errno = 0;
-    return writeAll(file.fd(), bytes) && (!sync || ::fdatasync(file.fd()) == 0) &&
-           ::fstat(file.fd(), status) == 0 && file.close();
 }
 
 // Why the last step failed.
@@ -139,20 +109,9 @@ QString writeFailure() {
     return errno != 0 ? qt_error_string(errno) : QStringLiteral("nothing could be written");
 }
 
-// Writes the file's content anew where it is; its stamp, or nothing with errno telling why.
-std::optional<FileStamp> rewrite(const QByteArray& name, const QByteArray& bytes, bool sync) {
-    // Judged by what was opened: a rename may have put anything there since.
-    Descriptor file(::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat status;
-    if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0)
-        return std::nullopt;
-    if (!S_ISREG(status.st_mode)) {
-        errno = EINVAL;
-        return std::nullopt;
-    }
-    if (::ftruncate(file.fd(), 0) != 0 || !writeOut(file, bytes, sync, &status))
-        return std::nullopt;
-    return stampOf(status);
+// How the system says that a file system takes no flags of renameat2 (NFS, many FUSE file systems).
+bool renameFlagsRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 } // namespace
@@ -166,7 +125,7 @@ std::optional<FileStamp> ProfileFile::stampAt(const QString& path) {
 
 ProfileFile::Reading ProfileFile::read(const QString& path, qint64 maximumSize) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const Descriptor file(
+    const FileDescriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.fd() < 0)
         return failed(errno == ENOENT ? Reading::Missing : Reading::Unreadable, qt_error_string(errno));
@@ -188,55 +147,79 @@ ProfileFile::Reading ProfileFile::read(const QString& path, qint64 maximumSize) 
 
 std::optional<FileStamp> ProfileFile::write(const QString& path, const QByteArray& bytes, bool sync,
                                             QString* error) {
-    const std::optional<QString> target = linkedFile(path, error);
+    const std::optional<QByteArray> target = linkedFile(QFile::encodeName(path), error);
     if (!target)
         return std::nullopt;
-    const QString folder = QFileInfo(*target).absolutePath();
+    // Made and opened as the system finds it: the new file is made where the old one is, and nothing
+    // elsewhere.
     std::error_code madeFolder;
-    std::filesystem::create_directories(QFile::encodeName(folder).constData(), madeFolder);
+    std::filesystem::create_directories(folderOf(*target).constData(), madeFolder);
     if (madeFolder) {
         *error = qt_error_string(madeFolder.value());
         return std::nullopt;
     }
-    const QByteArray targetName = QFile::encodeName(*target);
+    const FileDescriptor folder(::open(folderOf(*target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray name = nameOf(*target);
     // A file the user made read-only is not the program's to replace, though its folder would let it.
-    if (::faccessat(AT_FDCWD, targetName.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+    if (!folder.isOpen() ||
+        (::faccessat(folder.fd(), name.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)) {
         *error = qt_error_string(errno);
         return std::nullopt;
     }
-    QString temporary;
-    Descriptor file(createTemporary(folder, QFileInfo(*target).fileName(), temporary));
-    if (file.fd() < 0) {
-        *error = qt_error_string(errno);
-        return std::nullopt;
-    }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat replaced;
-    const bool replaces = ::stat(targetName.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
-    if (replaces)
-        ::fchmod(file.fd(), replaced.st_mode & 07777);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
+    ReplacingFile file(folder.fd(), name);
     struct stat status;
-    if (!writeOut(file, bytes, sync, &status)) {
+    errno = 0;
+    if (!file.open() || !writeAll(file.fd(), bytes) || !file.replace(sync, &status)) {
         *error = writeFailure();
-        ::unlink(temporaryName.constData());
-        return std::nullopt;
-    }
-    // The file's other names (hard links) would keep the old content after a rename: it is written in place,
-    // and should that fail, the finished copy takes its place, whole though apart from them.
-    if (replaces && replaced.st_nlink > 1) {
-        if (const std::optional<FileStamp> stamp = rewrite(targetName, bytes, sync)) {
-            ::unlink(temporaryName.constData());
-            return stamp;
-        }
-        *error = writeFailure();
-        ::rename(temporaryName.constData(), targetName.constData());
-        return std::nullopt;
-    }
-    if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
-        *error = qt_error_string(errno);
-        ::unlink(temporaryName.constData());
         return std::nullopt;
     }
     return stampOf(status);
+}
+
+void ProfileFile::removeLeftovers(const QString& folder, const std::function<bool(const QString&)>& isOurs) {
+    const FileDescriptor directory(
+        ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.isOpen())
+        return;
+    const QDir listed(folder, QStringLiteral(".*"), QDir::NoSort, QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const QString& entry : listed.entryList()) {
+        const QRegularExpressionMatch leftover = ReplacingFile::temporaryName().match(entry);
+        if (!leftover.hasMatch() || !isOurs(leftover.captured(1)))
+            continue;
+        const QByteArray name = QFile::encodeName(entry);
+        struct stat status;
+        // A file written in the last minute may be a save under way, of another process.
+        if (::fstatat(directory.fd(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtim.tv_sec < now - leftoverAge.count())
+            ::unlinkat(directory.fd(), name.constData(), 0);
+    }
+}
+
+void ProfileFile::removeLeftoversOf(const QString& path) {
+    QString error;
+    const std::optional<QByteArray> target = linkedFile(QFile::encodeName(path), &error);
+    if (!target)
+        return;
+    const QString name = QFile::decodeName(nameOf(*target));
+    removeLeftovers(QFile::decodeName(folderOf(*target)),
+                    [&](const QString& fileName) { return fileName == name; });
+}
+
+int ProfileFile::renameWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!renameFlagsRefused(errno))
+        return errno;
+    // A second name refuses a taken name too; the first goes once the second is there.
+    if (::link(fromName.constData(), toName.constData()) != 0)
+        return errno;
+    if (::unlink(fromName.constData()) != 0) {
+        const int error = errno;
+        ::unlink(toName.constData());
+        return error;
+    }
+    return 0;
 }

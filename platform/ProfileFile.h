@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 // What tells one version of a file from another without reading it.
@@ -17,7 +19,8 @@ struct FileStamp {
 // A file of the user's profile, where a sync tool, a restore or a slip may have put anything: a FIFO, a
 // directory, a huge file, one that cannot be opened. Reading never waits on what it opens and takes the kind
 // and size from the file opened, not from the path, which may change in between. Writing renames a finished
-// temporary file over the old one, so a failed write leaves it whole. Errors are in the system's own words.
+// new file over the old one, so that the file's name holds a whole file at every moment. Errors are in the
+// system's own words.
 namespace ProfileFile {
 
 struct Reading {
@@ -35,9 +38,21 @@ std::optional<FileStamp> stampAt(const QString& path);
 // A plain file of at most that many bytes.
 Reading read(const QString& path, qint64 maximumSize);
 // The stamp of the file written, or nothing with the reason. A synced file is on the disk before it takes
-// the old one's place. Links are followed to the file at their end, which is written and keeps its
-// permissions, so that a profile kept elsewhere stays where it is; a file with other names (hard links) is
-// written in place, so that they keep it; a file the user may not write is left.
+// the old one's place. Links are followed to the file at their end, which is replaced in its own folder and
+// keeps its permissions, so that a profile kept elsewhere stays where it is; a file the user may not write is
+// left. The file's other names (hard links) keep the old version, whole.
 std::optional<FileStamp> write(const QString& path, const QByteArray& bytes, bool sync, QString* error);
+
+// How long a new file of a save may go unwritten and still be a save under way.
+constexpr std::chrono::seconds leftoverAge{60};
+// Removes from the folder the new files of saves that were cut off and left a name (see `ReplacingFile`),
+// for the files whose names `isOurs` takes, once they are older than the leftover age.
+void removeLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& isOurs);
+// The same for the file at the end of the path's links.
+void removeLeftoversOf(const QString& path);
+
+// Renames the file, never over one that is there; 0, or the errno of the failure (EEXIST for a taken
+// name). Where the file system takes no flag for that, a second name does the same.
+int renameWithoutReplacing(const QString& from, const QString& to);
 
 } // namespace ProfileFile

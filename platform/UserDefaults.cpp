@@ -5,15 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 
 Q_LOGGING_CATEGORY(lcSettings, "orvix.settings")
 
@@ -74,6 +72,7 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::load() {
+    ProfileFile::removeLeftoversOf(m_filePath);
     const ProfileFile::Reading reading = ProfileFile::read(m_filePath, maximumFileSize);
     switch (reading.outcome) {
     case ProfileFile::Reading::Missing:
@@ -109,16 +108,12 @@ void UserDefaults::load() {
 
 void UserDefaults::keepDamagedFile(const QString& reason) {
     const QString stem = m_filePath + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    const QByteArray file = QFile::encodeName(m_filePath);
     QString aside;
     int error = EEXIST;
     // A name that is taken holds a copy set aside before, which must stay: the next name is tried.
     for (int copy = 1; copy <= 100 && error == EEXIST; ++copy) {
         aside = copy == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(copy);
-        error = ::renameat2(AT_FDCWD, file.constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
-                            RENAME_NOREPLACE) == 0
-                    ? 0
-                    : errno;
+        error = ProfileFile::renameWithoutReplacing(m_filePath, aside);
     }
     if (error == 0) {
         qCWarning(lcSettings).noquote()
@@ -283,6 +278,11 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
         removeObjectForKey(key);
         return;
     }
+    // A value stored again (a server's model at every connection) is no change: nothing to save.
+    const auto stored = m_persisted.constFind(key);
+    if (stored != m_persisted.constEnd() &&
+        QJsonValue::fromVariant(*stored) == QJsonValue::fromVariant(value))
+        return;
     m_persisted.insert(key, value);
     changed();
 }

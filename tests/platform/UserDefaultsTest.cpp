@@ -1,10 +1,13 @@
 #include "platform/UserDefaults.h"
 
 #include "LoggedLines.h"
+#include "QtPrinting.h"
 #include "TestSupport.h"
 #include "TestUser.h"
+#include "platform/ProfileFile.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,14 +16,18 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using TestSupport::waitUntil;
@@ -582,29 +589,6 @@ TEST(UserDefaults, SettingsBehindLinksAreWrittenWhereTheLinksEndAndEveryLinkStay
     }
 }
 
-TEST(UserDefaults, AFileWithOtherNamesIsWrittenInPlaceAndEveryNameKeepsIt) {
-    const QString folder = TestSupport::freshFolder("defaults-hard-linked");
-    TestSupport::writeFiles(folder, {{"store/real.json", "{\"uuid\": \"A\"}"}});
-    ASSERT_EQ(link(QFile::encodeName(folder + "/store/real.json").constData(),
-                   QFile::encodeName(folder + "/defaults.json").constData()),
-              0);
-    {
-        UserDefaults defaults(folder + "/defaults.json");
-        defaults.setObject("B", "uuid");
-        ASSERT_TRUE(defaults.flush());
-    }
-    for (const QString name : {"defaults.json", "store/real.json"}) {
-        EXPECT_EQ(QJsonDocument::fromJson(contentsOf(folder + "/" + name)).object().value("uuid").toString(),
-                  "B")
-            << name.toStdString();
-        struct stat status;
-        ASSERT_EQ(stat(QFile::encodeName(folder + "/" + name).constData(), &status), 0);
-        EXPECT_EQ(status.st_nlink, 2u) << name.toStdString();
-    }
-    EXPECT_EQ(filesBeside(folder + "/defaults.json"), QStringList{"defaults.json"})
-        << "no temporary file is left";
-}
-
 TEST(UserDefaults, ADamagedFileSetAsideNeverTakesThePlaceOfOneSetAsideBefore) {
     const QString path = settingsPath("defaults-damaged-twice");
     const QDateTime now = QDateTime::currentDateTime();
@@ -663,6 +647,228 @@ TEST(UserDefaults, TheReasonSaidIsThatOfTheStepThatFailed) {
             << qPrintable(log.lines()[0]);
         EXPECT_EQ(contentsOf(closed + "/defaults.json"), "{ damaged");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The version of the settings at the path; -1 where it holds no whole settings.
+int versionAt(const QString& path) {
+    const QJsonDocument document = QJsonDocument::fromJson(contentsOf(path));
+    return document.isObject() ? document.object().value("version").toInt(-1) : -1;
+}
+
+// Reads each of the paths over and over while it lives, and counts the reads that found no whole settings.
+class NameReader {
+public:
+    explicit NameReader(const QStringList& paths)
+        : m_thread([this, paths] {
+            while (!m_stop) {
+                for (const QString& path : paths) {
+                    ++m_reads;
+                    if (versionAt(path) < 0)
+                        ++m_broken;
+                }
+            }
+        }) {}
+    ~NameReader() { stop(); }
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int reads() const { return m_reads; }
+    int broken() const { return m_broken; }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_reads = 0;
+    std::atomic<int> m_broken = 0;
+    std::thread m_thread;
+};
+
+TEST(UserDefaults, EveryNameOfAFileWithOtherNamesHoldsWholeSettingsThroughSavesAndAFullDisk) {
+    // A disk of the test's own, to fill.
+    RUN_AS_TEST_USER(TestUser::Kind::Root);
+    const QString folder = TestSupport::freshFolder("defaults-hard-linked");
+    PrivateFileSystem disk(folder, 4 * 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << qPrintable(qt_error_string(errno));
+    const QString path = folder + "/defaults.json";
+    const QString other = folder + "/other.json";
+    UserDefaults defaults(path);
+    const QString model(512 * 1024, 'x');
+    const auto save = [&](int version) {
+        defaults.setObject(version, "version");
+        defaults.setObject(model, "model");
+        return defaults.flush();
+    };
+    ASSERT_TRUE(save(0));
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+
+    NameReader reader({path, other});
+    for (int version = 1; version <= 20; ++version)
+        ASSERT_TRUE(save(version));
+    reader.stop();
+    EXPECT_EQ(reader.broken(), 0) << "of " << reader.reads() << " reads";
+    EXPECT_EQ(versionAt(path), 20);
+    EXPECT_EQ(versionAt(other), 0) << "the other name keeps the settings it had, whole";
+
+    fill(folder);
+    EXPECT_FALSE(save(21));
+    EXPECT_EQ(versionAt(path), 20);
+    EXPECT_EQ(versionAt(other), 0);
+    EXPECT_EQ(filesBeside(path), (QStringList{"defaults.json", "filler", "other.json"}));
+
+    // Room for one new copy is all that a save takes.
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.resize(filler.size() - 3 * model.size() / 2));
+    EXPECT_TRUE(save(22));
+    EXPECT_EQ(versionAt(path), 22);
+    EXPECT_EQ(versionAt(other), 0);
+}
+
+struct AcrossDisksCase {
+    const char* name;
+    // The settings file's link, through a linked folder on the other disk.
+    QString link;
+    // Where the settings land on the other disk.
+    QString file;
+};
+
+TEST(UserDefaults, ALinkThroughAFolderOnAnotherDiskIsSavedWhereTheSystemFindsItsFileAndNothingElsewhere) {
+    // The other disk is a file system of the test's own.
+    RUN_AS_TEST_USER(TestUser::Kind::Root);
+    const std::vector<AcrossDisksCase> cases{
+        {"existing", "linked/../real.json", "real.json"},
+        {"missing", "linked/../new/real.json", "new/real.json"},
+    };
+    for (const AcrossDisksCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = TestSupport::freshFolder(QStringLiteral("defaults-across-%1").arg(c.name));
+        const QString otherDisk =
+            TestSupport::freshFolder(QStringLiteral("defaults-across-%1-disk").arg(c.name));
+        PrivateFileSystem disk(otherDisk, 1024 * 1024);
+        ASSERT_TRUE(disk.mounted()) << qPrintable(qt_error_string(errno));
+        ASSERT_TRUE(QDir(otherDisk).mkpath("folder"));
+        ASSERT_EQ(symlink(QFile::encodeName(otherDisk + "/folder").constData(),
+                          QFile::encodeName(folder + "/linked").constData()),
+                  0);
+        ASSERT_EQ(symlink(QFile::encodeName(c.link).constData(),
+                          QFile::encodeName(folder + "/defaults.json").constData()),
+                  0);
+        const bool existed = c.name == QStringLiteral("existing");
+        if (existed)
+            TestSupport::writeFiles(otherDisk, {{c.file, "{\"version\": 1}"}});
+
+        {
+            UserDefaults defaults(folder + "/defaults.json");
+            EXPECT_EQ(defaults.integerForKey("version"), existed ? 1 : 0);
+            defaults.setObject(2, "version");
+            EXPECT_TRUE(defaults.flush());
+        }
+        EXPECT_EQ(versionAt(otherDisk + "/" + c.file), 2);
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        EXPECT_EQ(QDir(folder).entryList(everything), (QStringList{"defaults.json", "linked"}))
+            << "nothing is made where the path, tidied as text, points";
+        EXPECT_EQ(QDir(otherDisk).entryList(everything),
+                  (QStringList{"folder", QString(c.file).section('/', 0, 0)}));
+    }
+}
+
+TEST(UserDefaults, WhereTheSystemRefusesRenameFlagsADamagedFileIsStillSetAsideAndNeverOverAnother) {
+    RUN_AS_TEST_USER(TestUser::Kind::WithoutRenameFlags);
+    ASSERT_NE(renameat2(AT_FDCWD, "a", AT_FDCWD, "b", RENAME_NOREPLACE), 0);
+    ASSERT_EQ(errno, EINVAL) << "the flags are refused here, as NFS refuses them";
+    const QString path = settingsPath("defaults-damaged-without-rename-flags");
+    const QString folder = QFileInfo(path).absolutePath();
+    // Within one second, both take the same name first.
+    for (const QByteArray damaged : {"first {", "second {"}) {
+        TestSupport::writeFiles(folder, {{"defaults.json", damaged}});
+        const UserDefaults defaults(path);
+        EXPECT_TRUE(defaults.canSave());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    QStringList kept;
+    for (const QString& name : QDir(folder).entryList({"defaults.json.damaged-*"}))
+        kept.append(QString::fromUtf8(contentsOf(folder + "/" + name)));
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList{"first {", "second {"}));
+
+    UserDefaults defaults(path);
+    defaults.setObject("B", "uuid");
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "B");
+}
+
+// Sets the time a file was last written.
+void setModified(const QString& path, qint64 secondsSince1970) {
+    const timespec times[2] = {{secondsSince1970, 0}, {secondsSince1970, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+TEST(UserDefaults, ASaveCutOffLeavesNothingBehindAndLeftoversOfOldSavesGoAtTheNextStart) {
+    const QString path = settingsPath("defaults-cut-off");
+    const QString folder = QFileInfo(path).absolutePath();
+    {
+        UserDefaults defaults(path);
+        defaults.setObject("A", "uuid");
+        ASSERT_TRUE(defaults.flush());
+    }
+    const QByteArray before = contentsOf(path);
+    // Killed in the middle of writing the new settings, by the signal of a write past the file size limit.
+    const auto saveUntilKilled = [&] {
+        prctl(PR_SET_DUMPABLE, 0);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        UserDefaults defaults(path);
+        defaults.setObject(QString(1024 * 1024, 'x'), "model");
+        defaults.flush();
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(saveUntilKilled(), testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(contentsOf(path), before);
+    EXPECT_EQ(filesBeside(path), QStringList{"defaults.json"}) << "nothing is left of the save";
+
+    // Left by saves cut off where the file system makes no file without a name, or right after the new
+    // file got one; and by another program.
+    TestSupport::writeFiles(folder, {{".defaults.json.0123abcd", "{ old"},
+                                     {".defaults.json.89abcdef", "{ under way"},
+                                     {".other.json.0123abcd", "{ another program's"}});
+    const qint64 old = QDateTime::currentSecsSinceEpoch() - 2 * ProfileFile::leftoverAge.count();
+    setModified(folder + "/.defaults.json.0123abcd", old);
+    setModified(folder + "/.other.json.0123abcd", old);
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "A");
+    EXPECT_EQ(filesBeside(path),
+              (QStringList{".defaults.json.89abcdef", ".other.json.0123abcd", "defaults.json"}));
+}
+
+TEST(UserDefaults, AValueStoredAgainIsNoChangeAndSchedulesNoSave) {
+    const QString path = settingsPath("defaults-stored-again");
+    const QVariantMap cache{{"A1", QVariantMap{{"model", "Server"}, {"platform", 7}}}};
+    {
+        UserDefaults defaults(path);
+        defaults.setObject(cache, "servers-cache");
+        defaults.setObject("A", "uuid");
+        ASSERT_TRUE(defaults.flush());
+    }
+    // Read back, as a later start holds them: the numbers of the reader's own kind.
+    UserDefaults defaults(path);
+    const quint64 revision = defaults.revision();
+    const std::optional<FileStamp> saved = ProfileFile::stampAt(path);
+    ASSERT_TRUE(saved);
+    defaults.setObject(cache, "servers-cache");
+    defaults.setObject("A", "uuid");
+    EXPECT_EQ(defaults.revision(), revision);
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_EQ(ProfileFile::stampAt(path), saved) << "nothing was written";
+
+    defaults.setObject("B", "uuid");
+    EXPECT_NE(defaults.revision(), revision);
+    ASSERT_TRUE(defaults.flush());
+    EXPECT_NE(ProfileFile::stampAt(path), saved);
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "B");
 }
 
 } // namespace

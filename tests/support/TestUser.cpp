@@ -1,13 +1,19 @@
 #include "TestUser.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -16,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-// Set in the environment of the child, which runs the test itself.
+// Set in the environment of the child, which runs the test itself, to the pipe that it tells its outcome to.
 const char* const childMark = "ORVIX_TEST_USER_CHILD";
 
 bool isRoot() {
@@ -24,8 +30,38 @@ bool isRoot() {
 }
 
 bool is(TestUser::Kind kind) {
-    return kind == TestUser::Kind::Ordinary ? !isRoot() : isRoot();
+    switch (kind) {
+    case TestUser::Kind::Ordinary:
+        return !isRoot();
+    case TestUser::Kind::WithoutRenameFlags:
+        return true;
+    default:
+        return isRoot();
+    }
 }
+
+bool alwaysInAChild(TestUser::Kind kind) {
+    return kind == TestUser::Kind::RootOfItsOwnNamespace || kind == TestUser::Kind::WithoutRenameFlags;
+}
+
+#if defined(__x86_64__)
+constexpr unsigned thisArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned thisArchitecture = AUDIT_ARCH_AARCH64;
+#endif
+
+// Answers renameat2 with any flag EINVAL, as a file system without them does; every other call goes through.
+sock_filter renameFlagsRefused[] = {
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArchitecture, 0, 4),
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
+    // The flags are the fifth argument, no wider than its lower half.
+    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+};
 
 // Between the fork and the exec only the system's own calls are safe: no allocation, no lock.
 bool writeFile(const char* path, const char* text) {
@@ -49,6 +85,8 @@ const char* const stepNames[] = {"",
                                  "drop to the user nobody",
                                  "make a user namespace",
                                  "map the user namespace",
+                                 "refuse the flags of renameat2",
+                                 "keep the pipe of its outcome",
                                  "start the test program"};
 
 [[noreturn]] void failInChild(int report, int step) {
@@ -57,28 +95,92 @@ const char* const stepNames[] = {"",
     _exit(127);
 }
 
+// In the child: tells the parent how the test went, "P" passed, "F" failed, or "S" and why it skipped.
+class OutcomeReporter : public testing::EmptyTestEventListener {
+public:
+    explicit OutcomeReporter(int pipe) : m_pipe(pipe) {}
+
+    void OnTestEnd(const testing::TestInfo& test) override {
+        const testing::TestResult& result = *test.result();
+        std::string outcome = result.Failed() ? "F" : result.Skipped() ? "S" : "P";
+        for (int part = 0; result.Skipped() && part < result.total_part_count(); ++part) {
+            if (result.GetTestPartResult(part).skipped())
+                outcome += result.GetTestPartResult(part).message();
+        }
+        for (size_t done = 0; done < outcome.size();) {
+            const ssize_t written = write(m_pipe, outcome.data() + done, outcome.size() - done);
+            if (written <= 0 && errno != EINTR)
+                break;
+            done += size_t(std::max<ssize_t>(written, 0));
+        }
+        close(m_pipe);
+    }
+
+private:
+    int m_pipe;
+};
+
+// In the parent: the child's outcome, all that it wrote until it ended.
+std::string outcomeOf(int pipe) {
+    std::string outcome;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipe, buffer, sizeof buffer)) != 0) {
+        if (got > 0)
+            outcome.append(buffer, size_t(got));
+        else if (errno != EINTR)
+            break;
+    }
+    return outcome;
+}
+
+const char* describe(TestUser::Kind kind) {
+    switch (kind) {
+    case TestUser::Kind::Ordinary:
+        return "the user nobody";
+    case TestUser::Kind::WithoutRenameFlags:
+        return "a process whose system refuses the flags of renameat2";
+    default:
+        return "root of a user namespace of its own";
+    }
+}
+
 } // namespace
 
 namespace TestUser {
 
 Place place(Kind kind, std::string* reason) {
-    if (std::getenv(childMark)) {
-        if (is(kind))
-            return Place::Here;
-        ADD_FAILURE() << "the child process is not the user that the test needs";
-        return Place::Child;
+    if (const char* outcomePipe = std::getenv(childMark)) {
+        if (!is(kind)) {
+            ADD_FAILURE() << "the child process is not the user that the test needs";
+            return Place::Child;
+        }
+        const int pipe = std::atoi(outcomePipe);
+        // Not handed on to what the test starts, which could outlive it and keep the parent waiting.
+        fcntl(pipe, F_SETFD, FD_CLOEXEC);
+        testing::UnitTest::GetInstance()->listeners().Append(new OutcomeReporter(pipe));
+        return Place::Here;
     }
-    if (kind != Kind::RootOfItsOwnNamespace && is(kind))
+    if (!alwaysInAChild(kind) && is(kind))
         return Place::Here;
 
     // Everything the child needs is made before the fork.
+    int report[2], outcome[2];
+    if (pipe2(report, O_CLOEXEC) != 0 || pipe2(outcome, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return Place::Child;
+    }
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::vector<std::string> arguments{"test", std::string("--gtest_filter=") + test->test_suite_name() +
-                                                   "." + test->name()};
+    // Exactly this test, whatever the parent was told to run: no sharding, no output file, no repeats.
+    std::vector<std::string> arguments{
+        "test", std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name(),
+        "--gtest_also_run_disabled_tests"};
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        environment.emplace_back(*variable);
-    environment.push_back(std::string(childMark) + "=1");
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "GTEST_", 6) != 0)
+            environment.emplace_back(*variable);
+    }
+    environment.push_back(std::string(childMark) + "=" + std::to_string(outcome[1]));
     std::vector<char*> argv, envp;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -92,11 +194,7 @@ Place place(Kind kind, std::string* reason) {
     char userMap[64], groupMap[64];
     std::snprintf(userMap, sizeof userMap, "0 %u 1", unsigned(geteuid()));
     std::snprintf(groupMap, sizeof groupMap, "0 %u 1", unsigned(getegid()));
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
-        return Place::Child;
-    }
+    const sock_fprog filter{sizeof renameFlagsRefused / sizeof renameFlagsRefused[0], renameFlagsRefused};
 
     // The program is opened before the child drops its rights: the folders on its path may be closed to
     // nobody (a home folder).
@@ -109,32 +207,48 @@ Place place(Kind kind, std::string* reason) {
         if (kind == Kind::Ordinary &&
             (setgroups(0, nullptr) != 0 || setgid(nobodyGroup) != 0 || setuid(nobodyUser) != 0))
             failInChild(report[1], 2);
-        if (kind != Kind::Ordinary) {
+        if (kind == Kind::Root || kind == Kind::RootOfItsOwnNamespace) {
             if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
                 failInChild(report[1], 3);
             if (!writeFile("/proc/self/setgroups", "deny") || !writeFile("/proc/self/uid_map", userMap) ||
                 !writeFile("/proc/self/gid_map", groupMap))
                 failInChild(report[1], 4);
         }
+        if (kind == Kind::WithoutRenameFlags && (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                                                 prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0))
+            failInChild(report[1], 5);
+        if (fcntl(outcome[1], F_SETFD, 0) != 0)
+            failInChild(report[1], 6);
         fexecve(program, argv.data(), envp.data());
-        failInChild(report[1], 5);
+        failInChild(report[1], 7);
     }
     close(report[1]);
+    close(outcome[1]);
     ChildFailure failure;
     // Ends at the exec, which closes the pipe, or with what the child could not do.
     const bool failed = child > 0 && read(report[0], &failure, sizeof failure) == sizeof failure;
     close(report[0]);
+    const std::string told = child > 0 && !failed ? outcomeOf(outcome[0]) : std::string();
+    close(outcome[0]);
     int status = 0;
     while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (child < 0 || failed) {
         *reason = std::string("no child process could ") + (child < 0 ? "be made" : stepNames[failure.step]) +
                   ": " + std::strerror(child < 0 ? forkError : failure.error);
-        return Place::Nowhere;
+        return Place::Skipped;
     }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the test failed in its child process, run as "
-        << (kind == Kind::Ordinary ? "the user nobody" : "root of a user namespace of its own");
+    if (told.empty()) {
+        ADD_FAILURE() << "the child process, run as " << describe(kind) << ", ran no test";
+        return Place::Child;
+    }
+    EXPECT_TRUE(told[0] != 'F' && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the test failed in its child process, run as " << describe(kind);
+    if (told[0] == 'S') {
+        *reason =
+            "skipped in its child process, run as " + std::string(describe(kind)) + ": " + told.substr(1);
+        return Place::Skipped;
+    }
     return Place::Child;
 }
 

@@ -4,10 +4,11 @@
 #include <string>
 
 // Some faults show only to an ordinary user (a file that its mode forbids), others only to root (a file
-// system of the test's own, a limit of the system lowered). Wherever the suite runs, as root on CI or as
-// anyone else, such a test runs as the user it needs: in this process when it is that user, otherwise alone
-// in a child process that is: as root, one that dropped to the user "nobody"; as anyone, one that is root of
-// a user namespace of its own.
+// system of the test's own, a limit of the system lowered), others only on a system that refuses a call.
+// Wherever the suite runs, as root on CI or as anyone else, such a test runs as the user it needs: in this
+// process when it is that user, otherwise alone in a child process that is: as root, one that dropped to the
+// user "nobody"; as anyone, one that is root of a user namespace of its own. The child runs exactly that
+// test, and tells how it went: a child that skipped makes the test skip, one that ran nothing fails it.
 namespace TestUser {
 
 enum class Kind {
@@ -16,6 +17,9 @@ enum class Kind {
     // Root of a user namespace made for the test, even when this process is root: what it changes (the
     // limits of /proc/sys/user) holds for that namespace alone.
     RootOfItsOwnNamespace,
+    // Whoever runs the suite, on a system that refuses every flag of renameat2 as NFS and many FUSE file
+    // systems do: always a child.
+    WithoutRenameFlags,
 };
 
 enum class Place {
@@ -23,8 +27,8 @@ enum class Place {
     Here,
     // The child ran the test; its failure, if any, was added to this one.
     Child,
-    // No child could become that user; the reason says why.
-    Nowhere,
+    // The child skipped the test, or no child could become that user; the reason says why.
+    Skipped,
 };
 
 Place place(Kind kind, std::string* reason);
@@ -34,13 +38,13 @@ Place place(Kind kind, std::string* reason);
 // Goes on with the calling test where it runs as that user; otherwise ends it, run in a child or skipped.
 #define RUN_AS_TEST_USER(kind)                                                                               \
     do {                                                                                                     \
-        std::string whyNowhere;                                                                              \
-        switch (TestUser::place(kind, &whyNowhere)) {                                                        \
+        std::string whySkipped;                                                                              \
+        switch (TestUser::place(kind, &whySkipped)) {                                                        \
         case TestUser::Place::Here:                                                                          \
             break;                                                                                           \
         case TestUser::Place::Child:                                                                         \
             return;                                                                                          \
-        case TestUser::Place::Nowhere:                                                                       \
-            GTEST_SKIP() << whyNowhere;                                                                      \
+        case TestUser::Place::Skipped:                                                                       \
+            GTEST_SKIP() << whySkipped;                                                                      \
         }                                                                                                    \
     } while (false)
