@@ -4,11 +4,11 @@
 #include "platform/ReplacingFile.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -177,23 +177,24 @@ std::optional<FileStamp> ProfileFile::write(const QString& path, const QByteArra
 }
 
 void ProfileFile::removeLeftovers(const QString& folder, const std::function<bool(const QString&)>& isOurs) {
-    const FileDescriptor directory(
-        ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.isOpen())
+    // Listed through the folder opened, as the system finds it: tidied as text, the path may lead elsewhere.
+    DIR* listing =
+        ::fdopendir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listing)
         return;
-    const QDir listed(folder, QStringLiteral(".*"), QDir::NoSort, QDir::Files | QDir::Hidden | QDir::System);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const QString& entry : listed.entryList()) {
-        const QRegularExpressionMatch leftover = ReplacingFile::temporaryName().match(entry);
+    while (const dirent* entry = ::readdir(listing)) {
+        const QRegularExpressionMatch leftover =
+            ReplacingFile::temporaryName().match(QFile::decodeName(entry->d_name));
         if (!leftover.hasMatch() || !isOurs(leftover.captured(1)))
             continue;
-        const QByteArray name = QFile::encodeName(entry);
         struct stat status;
         // A file written in the last minute may be a save under way, of another process.
-        if (::fstatat(directory.fd(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(status.st_mode) && status.st_mtim.tv_sec < now - leftoverAge.count())
-            ::unlinkat(directory.fd(), name.constData(), 0);
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
     }
+    ::closedir(listing);
 }
 
 void ProfileFile::removeLeftoversOf(const QString& path) {
