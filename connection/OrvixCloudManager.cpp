@@ -76,15 +76,13 @@ void OrvixCloudManager::processNotification(const CloudNotification& notificatio
                                             std::function<void()> completion) {
     if (!syncEnabled() || notification.notificationType != CloudNotification::Query)
         return;
-    m_database.fetchRecord(notification.recordName,
-                           [this, completion](const CloudRecord& record, const CloudError& error) {
-                               if (error)
-                                   reportError(error);
-                               else
-                                   processExistingRecords({record});
-                               if (completion)
-                                   completion();
-                           });
+    m_database.fetchRecord(notification.recordName, [this, completion, name = notification.recordName](
+                                                        const CloudRecord& record, const CloudError& error) {
+        if (finished(name, error, m_lastFetchFailure))
+            processExistingRecords({record});
+        if (completion)
+            completion();
+    });
 }
 
 void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records) {
@@ -143,10 +141,11 @@ void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList
 }
 
 void OrvixCloudManager::reportFault(const CloudRecord& record, const ServerRecord::Fault& fault) {
-    if (m_reportedFaults.contains(fault.kind))
+    const std::pair reason{fault.field, fault.kind};
+    if (m_reportedFaults.contains(reason))
         return;
-    m_reportedFaults.insert(fault.kind);
-    VNKConsoleLog(QString("The cloud record %1 holds %2: %3; other such fields of records go unlogged")
+    m_reportedFaults.insert(reason);
+    VNKConsoleLog(QString("The cloud record %1 holds %2: %3; the same in other records goes unlogged")
                       .arg(record.recordName(), fault.found, fault.outcome));
 }
 
@@ -170,10 +169,10 @@ void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
     CloudRecord record(recordType);
     record.setObject(settings.value("uuid").toString(), "uuid");
     writeSettings(record, settings);
-    m_database.saveRecord(record, [this, uuid = record.objectForKey("uuid").toString()](
-                                      const CloudRecord& saved, const CloudError& error) {
-        if (saveFinished(error))
-            m_recordMap.insert(uuid, saved.recordName());
+    m_database.saveRecord(record, [this, uuid = record.objectForKey("uuid").toString(),
+                                   name = record.recordName()](const CloudRecord&, const CloudError& error) {
+        if (finished(name, error, m_lastSaveFailure))
+            m_recordMap.insert(uuid, name);
     });
 }
 
@@ -193,8 +192,10 @@ void OrvixCloudManager::updateServerWithSettings(const QVariantMap& settings) {
         if (records.isEmpty())
             return;
         writeSettings(records.first(), settings);
-        m_database.saveRecord(records.first(),
-                              [this](const CloudRecord&, const CloudError& error) { saveFinished(error); });
+        m_database.saveRecord(records.first(), [this, name = records.first().recordName()](
+                                                   const CloudRecord&, const CloudError& error) {
+            finished(name, error, m_lastSaveFailure);
+        });
     });
 }
 
@@ -208,22 +209,18 @@ void OrvixCloudManager::delteServerWithUUID(const QString& uuid) {
             record.setObject(1, "deleted");
             record.setObject(double(QDateTime::currentMSecsSinceEpoch()) / 1000, "lastupdate");
             m_database.saveRecord(
-                record, [this](const CloudRecord&, const CloudError& error) { saveFinished(error); });
+                record, [this, name = record.recordName()](const CloudRecord&, const CloudError& error) {
+                    finished(name, error, m_lastSaveFailure);
+                });
         }
     });
 }
 
-bool OrvixCloudManager::saveFinished(const CloudError& error) {
-    if (!error)
-        m_lastError.clear();
-    else
-        reportError(error);
+bool OrvixCloudManager::finished(const QString& recordName, const CloudError& error, QString& lastFailure) {
+    QString failure = error.description;
+    if (!recordName.isEmpty())
+        failure.replace(recordName, "*");
+    if (failure != std::exchange(lastFailure, failure) && error)
+        VNKConsoleLog("error " + error.description);
     return !error;
-}
-
-void OrvixCloudManager::reportError(const CloudError& error) {
-    // A full disk fails every save alike: said once, until a save works again.
-    if (error.description == std::exchange(m_lastError, error.description))
-        return;
-    VNKConsoleLog("error " + error.description);
 }

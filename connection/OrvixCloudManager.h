@@ -60,11 +60,12 @@ private:
     bool syncEnabled() const;
     void mergeSlice();
     void mergeRecord(const CloudRecord& record, const QStringList& deletedHere);
-    // Says the first fault of each kind that records hold.
+    // Says each reason for not taking a field or a record once: the first record with it.
     void reportFault(const CloudRecord& record, const ServerRecord::Fault& fault);
-    // Says why a save failed, unless the last failure said it already; true when it did not fail.
-    bool saveFinished(const CloudError& error);
-    void reportError(const CloudError& error);
+    // Says why a save or a fetch of a record failed, unless the last failure of that operation said so
+    // already, whatever record it befell: a full disk fails every save alike, a removed folder every fetch.
+    // One that works forgets the failure. True when it did not fail.
+    static bool finished(const QString& recordName, const CloudError& error, QString& lastFailure);
     void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
 
     ServerManagerCore& m_servers;
@@ -75,6 +76,8 @@ private:
     // Servers deleted here whose records are not yet marked: marked once the merge has gone through.
     QStringList m_toMark;
     QTimer m_mergeTimer;
-    QSet<ServerRecord::Fault::Kind> m_reportedFaults;
-    QString m_lastError;
+    // Field and kind of the faults said.
+    QSet<std::pair<QString, ServerRecord::Fault::Kind>> m_reportedFaults;
+    QString m_lastSaveFailure;
+    QString m_lastFetchFailure;
 };

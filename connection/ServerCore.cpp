@@ -58,21 +58,26 @@ bool ServerCore::updateSettings(const QVariantMap& settings) {
     const double lastupdate = SettingsValue::toDouble(settings.value("lastupdate"));
     if (!(lastupdate > m_lastchange))
         return false;
+    // A record from elsewhere brings only the fields it could give: the others stay as they are, as they do
+    // in the stored settings that the update is written over.
     bool changed = false;
-    if (const QString name = settings.value("name").toString(); name != m_name) {
+    if (const QString name = settings.value("name").toString(); settings.contains("name") && name != m_name) {
         m_name = name;
         changed = true;
     }
-    if (const QString address = settings.value("address").toString(); address != m_address) {
+    if (const QString address = settings.value("address").toString();
+        settings.contains("address") && address != m_address) {
         m_address = address;
         m_connection->address = address;
         changed = true;
     }
-    if (const bool bypass = SettingsValue::toBool(settings.value("ssl_bypass")); bypass != m_sslBypass) {
+    if (const bool bypass = SettingsValue::toBool(settings.value("ssl_bypass"));
+        settings.contains("ssl_bypass") && bypass != m_sslBypass) {
         m_sslBypass = bypass;
         changed = true;
     }
-    if (const qint64 port = SettingsValue::toInteger(settings.value("port")); port != m_port) {
+    if (const qint64 port = SettingsValue::toInteger(settings.value("port"));
+        settings.contains("port") && port != m_port) {
         m_port = port;
         m_connection->port = port;
         changed = true;

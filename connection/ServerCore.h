@@ -41,8 +41,8 @@ public:
     // Hooks.
     virtual void cleanup();
     virtual void cleanupFinal();
-    // Applies settings newer than the ones applied; answers whether name, address, port or TLS bypass
-    // changed. The connection takes a new address at its next attempt.
+    // Applies settings newer than the ones applied, keeping what they do not bring; answers whether name,
+    // address, port or TLS bypass changed. The connection takes a new address at its next attempt.
     virtual bool updateSettings(const QVariantMap& settings);
     virtual void failedToConnect() {}
     // Never sent.

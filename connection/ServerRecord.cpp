@@ -2,117 +2,126 @@
 
 #include "connection/SettingsValue.h"
 
-#include <cmath>
-
 namespace {
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+using Fault = ServerRecord::Fault;
 
-// A number without a fraction, within the bounds.
-std::optional<qint64> wholeNumber(const QVariant& value, double lowest, double highest) {
-    const double number = value.toDouble();
-    if (!isNumber(value) || !(number >= lowest && number <= highest) || std::trunc(number) != number)
-        return std::nullopt;
-    return qint64(number);
-}
+const QString bonjourPrefix = QStringLiteral("bonjour-");
 
-// Seconds since 1970, up to the last second of the year 9999: a later time would be newer than any change
-// for ever.
-std::optional<double> secondsSince1970(const QVariant& value) {
-    const double seconds = value.toDouble();
-    if (!isNumber(value) || !(seconds >= 0 && seconds <= 253402300799.0))
-        return std::nullopt;
-    return seconds;
-}
-
-std::optional<bool> boolean(const QVariant& value) {
-    if (value.typeId() != QMetaType::Bool)
-        return std::nullopt;
-    return value.toBool();
-}
-
-// Reads the fields of one record, noting what it could not take.
+// Reads the fields of one record, noting what it could not take. Numbers are taken as the record's values
+// convert to them: a number, a boolean, or a text in which the lenient reader finds a number (blanks and a
+// sign before it, anything after it ignored); a whole number cuts a fraction. What holds no number (a text
+// without one, a map, a list, null) or lies outside the field's range is not taken. A boolean is taken from
+// a boolean, a number (true unless 0) or a text read the lenient way. Texts are taken from texts only.
 class FieldReader {
 public:
-    // What becomes of a text that is too long: cut, or not taken, where a cut one would mean another thing.
-    enum Length { Cut, Whole };
+    // What becomes of a field that cannot be taken: left out, or the whole record with it, where the record
+    // without it would mean another thing.
+    enum Need { Optional, Essential };
 
-    FieldReader(const CloudRecord& record, QList<ServerRecord::Fault>* faults)
-        : m_record(record)
-        , m_faults(faults) {}
+    FieldReader(const CloudRecord& record, QList<Fault>* faults) : m_record(record), m_faults(faults) {}
 
     QVariant value(const char* key) const { return m_record.objectForKey(key); }
 
-    std::optional<QString> text(const char* key, Length length) {
+    // A text longer than the longest kept is cut where the field is optional.
+    std::optional<QString> text(const char* key, qsizetype longest, Need need) {
         const QVariant field = value(key);
         if (!field.isValid())
             return std::nullopt;
         if (field.typeId() != QMetaType::QString) {
-            note(ServerRecord::Fault::WrongKind, QStringLiteral("a '%1' that is no text").arg(key), length);
+            note(key, Fault::WrongKind, QStringLiteral("a field '%1' that is no text").arg(key), need);
             return std::nullopt;
         }
         const QString text = field.toString();
-        if (text.size() <= SettingsValue::maximumTextLength)
+        if (text.size() <= longest)
             return text;
-        note(ServerRecord::Fault::LongText,
-             QStringLiteral("a '%1' of %2 characters, more than the settings keep").arg(key).arg(text.size()),
-             length);
-        if (length == Whole)
+        note(key, Fault::LongText,
+             QStringLiteral("a field '%1' of %2 characters, more than the settings keep")
+                 .arg(key)
+                 .arg(text.size()),
+             need);
+        if (need == Essential)
             return std::nullopt;
         return SettingsValue::keptText(text);
     }
 
-    // The value read from the field, which is noted when it has one of another kind.
-    template <typename Value>
-    std::optional<Value> taken(const char* key, const char* kind, std::optional<Value> read) {
+    // The identifier: a text, not empty, kept whole, and no discovered server's, which is named by its own
+    // announcement: a record must not rename, redirect or remove it, nor make a hand-entered server that
+    // takes its identity.
+    std::optional<QString> identifier() {
+        const std::optional<QString> uuid = text("uuid", SettingsValue::maximumTextLength, Essential);
+        if (!value("uuid").isValid() || (uuid && uuid->isEmpty())) {
+            note("uuid", Fault::Missing, QStringLiteral("no field 'uuid', or an empty one"), Essential);
+            return std::nullopt;
+        }
+        if (uuid && uuid->startsWith(bonjourPrefix)) {
+            note("uuid", Fault::DiscoveredServer,
+                 QStringLiteral("a field 'uuid' that names a discovered server"), Essential);
+            return std::nullopt;
+        }
+        return uuid;
+    }
+
+    // The number the field converts to.
+    template <typename Number>
+    std::optional<Number> number(const char* key, std::optional<Number> (*convert)(const QVariant&)) {
+        const std::optional<Number> read = convert(value(key));
         if (!read && value(key).isValid())
-            note(ServerRecord::Fault::WrongKind, QStringLiteral("a '%1' that is no %2").arg(key, kind), Cut);
+            note(key, Fault::WrongKind, QStringLiteral("a field '%1' that is no number").arg(key), Optional);
+        return read;
+    }
+
+    template <typename Number>
+    std::optional<Number> numberWithin(const char* key, std::optional<Number> (*convert)(const QVariant&),
+                                       Number lowest, Number highest, const char* range) {
+        const std::optional<Number> read = number(key, convert);
+        if (read && !(*read >= lowest && *read <= highest)) {
+            note(key, Fault::OutOfRange, QStringLiteral("a field '%1' outside %2").arg(key, range), Optional);
+            return std::nullopt;
+        }
+        return read;
+    }
+
+    std::optional<bool> boolean(const char* key) {
+        const std::optional<bool> read = SettingsValue::boolValue(value(key));
+        if (!read && value(key).isValid())
+            note(key, Fault::WrongKind, QStringLiteral("a field '%1' that is no boolean").arg(key), Optional);
         return read;
     }
 
 private:
-    void note(ServerRecord::Fault::Kind kind, const QString& found, Length length) {
-        QString outcome = length == Whole ? QStringLiteral("the record is not merged")
-                          : kind == ServerRecord::Fault::LongText
+    void note(const char* key, Fault::Kind kind, const QString& found, Need need) {
+        QString outcome = need == Essential ? QStringLiteral("the record is not merged")
+                          : kind == Fault::LongText
                               ? QStringLiteral("the first %1 are kept").arg(SettingsValue::maximumTextLength)
                               : QStringLiteral("the field is not taken");
-        m_faults->append({kind, found, std::move(outcome)});
+        m_faults->append({QString::fromLatin1(key), kind, found, std::move(outcome)});
     }
 
     const CloudRecord& m_record;
-    QList<ServerRecord::Fault>* m_faults;
+    QList<Fault>* m_faults;
 };
 
 } // namespace
 
 std::optional<ServerRecord> ServerRecord::read(const CloudRecord& record, QList<Fault>* faults) {
     FieldReader fields(record, faults);
-    ServerRecord server;
-    server.uuid = fields.text("uuid", FieldReader::Whole).value_or(QString());
-    if (server.uuid.isEmpty())
+    const std::optional<QString> uuid = fields.identifier();
+    if (!uuid)
         return std::nullopt;
-    server.address = fields.text("address", FieldReader::Whole);
+    ServerRecord server;
+    server.uuid = *uuid;
+    server.address = fields.text("address", SettingsValue::maximumHostNameLength, FieldReader::Essential);
     if (!server.address && fields.value("address").isValid())
         return std::nullopt;
-    server.name = fields.text("name", FieldReader::Cut);
-    server.port = fields.taken("port", "port number", wholeNumber(fields.value("port"), 0, 65535));
-    server.lastupdate = fields.taken("lastupdate", "time", secondsSince1970(fields.value("lastupdate")));
-    server.sslBypass = fields.taken("ssl_bypass", "boolean", boolean(fields.value("ssl_bypass")));
-    server.deleted =
-        fields.taken("deleted", "whole number", wholeNumber(fields.value("deleted"), -9.0e18, 9.0e18))
-            .value_or(0);
+    server.name = fields.text("name", SettingsValue::maximumTextLength, FieldReader::Optional);
+    server.port =
+        fields.numberWithin("port", SettingsValue::integerValue, qint64(0), qint64(65535), "0 to 65535");
+    // Up to the last second of the year 9999: a later time would be newer than any change for ever.
+    server.lastupdate = fields.numberWithin("lastupdate", SettingsValue::doubleValue, 0.0, 253402300799.0,
+                                            "0 to the end of the year 9999");
+    server.sslBypass = fields.boolean("ssl_bypass");
+    server.deleted = fields.number("deleted", SettingsValue::integerValue).value_or(0);
     return server;
 }
 

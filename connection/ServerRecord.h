@@ -9,21 +9,22 @@
 #include <optional>
 
 // The fields of a "Server" record that the server list takes, read once from a record that another computer,
-// a sync tool or a slip may have written: each of the type the list keeps and in its range, so that nothing
-// else reaches the settings. A field of another kind is not taken; a record whose identifier or address
-// cannot be taken whole is not merged at all, since cut short it would name another server.
+// a sync tool or a slip may have written: each converted to the type the list keeps and in its range, so that
+// nothing else reaches the settings. A field that cannot be is not taken; a record whose identifier or
+// address cannot be taken whole is not merged at all, since cut short it would name another server.
 struct ServerRecord {
     // What was wrong with a field, for the log.
     struct Fault {
-        enum Kind { LongText, WrongKind };
+        enum Kind { Missing, LongText, WrongKind, OutOfRange, DiscoveredServer };
+        QString field;
         Kind kind;
-        // "a 'port' that is no port number"
+        // "a field 'port' that is no number"
         QString found;
         // "the field is not taken"
         QString outcome;
     };
 
-    // Nothing when the record has no identifier or cannot be merged; the faults met either way.
+    // Nothing when the record cannot be merged; the faults met either way.
     static std::optional<ServerRecord> read(const CloudRecord& record, QList<Fault>* faults);
 
     // The settings handed to the server list: "uuid", the fields the record has, "synced".

@@ -222,5 +222,8 @@ int32_t toInt32(const QString& text) {
 bool toBool(const QString& text) {
     return toBool(std::string_view(text.toUtf8()));
 }
+bool holdsNumber(const QString& text) {
+    return !decimalPrefix(skipBlanks(std::string_view(text.toUtf8()))).empty();
+}
 
 } // namespace LenientNumbers

@@ -22,6 +22,9 @@ double toDouble(const QString& text);
 qint64 toInteger(const QString& text);
 int32_t toInt32(const QString& text);
 bool toBool(const QString& text);
+// Whether the readers find a number in the text, which they otherwise read as 0: after blanks and a sign,
+// digits or a point and digits.
+bool holdsNumber(const QString& text);
 
 // A number as a whole one, by the same forgiving rules: the fraction is cut, not-a-number reads 0, and
 // past about 9.2e18 either way it saturates.

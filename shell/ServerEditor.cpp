@@ -1,6 +1,7 @@
 #include "shell/ServerEditor.h"
 
 #include "connection/OrvixCloudManager.h"
+#include "connection/SettingsValue.h"
 #include "panels/Server.h"
 #include "platform/Translations.h"
 #include "platform/UserDefaults.h"
@@ -49,10 +50,14 @@ const std::array<ServerEditor::RowKey, 8> ServerEditor::rowKeys{{{"cpu", "cpu"},
                                                                  {"load", "cpu"}}};
 
 ServerEditor::Field ServerEditor::invalidField(const Form& form) {
-    if (form.name.trimmed().isEmpty())
+    // Longer texts would not reach the other computers whole: a name is cut there, an address refused. They
+    // are refused here too, where a limit of the field would cut a pasted text without a word.
+    const QString name = form.name.trimmed();
+    if (name.isEmpty() || name.size() > SettingsValue::maximumTextLength)
         return Field::Name;
     const QString address = form.address.trimmed();
-    if (address.isEmpty() || hasBlankOrControl(address))
+    if (address.isEmpty() || address.size() > SettingsValue::maximumHostNameLength ||
+        hasBlankOrControl(address))
         return Field::Address;
     if (!portNumber(portText(form.port)))
         return Field::Port;

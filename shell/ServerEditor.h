@@ -44,9 +44,9 @@ public:
         QString port;
     };
     enum class Field { None, Name, Address, Port };
-    // The first field that cannot be saved: an empty name, an empty address or one with blanks or
-    // control characters inside, a port that is not a whole number from 1 to 65535. Blanks around the
-    // texts do not count, and an empty port is the default one.
+    // The first field that cannot be saved: a name empty or longer than the settings keep, an address empty,
+    // longer than a host name may be or with blanks or control characters inside, a port that is not a whole
+    // number from 1 to 65535. Blanks around the texts do not count, and an empty port is the default one.
     static Field invalidField(const Form& form);
     // The settings record of a valid form: the texts without the blanks around them, the port as a
     // decimal text, "lastupdate" the time given as text, "ssl_bypass" and "uuid".

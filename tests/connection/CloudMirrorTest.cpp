@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,7 @@ QString controlText(int length, int seed) {
 TEST(CloudMirror, LongTextsOfRecordsAreCutAndTheLargestListFitsInASettingsFileThatIsReadBack) {
     Computer computer("mirror-long-texts", TestSupport::freshFolder("mirror-long-texts-cloud"));
     const qsizetype kept = SettingsValue::maximumTextLength;
+    const qsizetype hostKept = SettingsValue::maximumHostNameLength;
     const auto record = [&](const QString& uuid, const QString& address, const QString& text) {
         CloudRecord made("Server");
         made.setObject(uuid, "uuid");
@@ -291,16 +293,19 @@ TEST(CloudMirror, LongTextsOfRecordsAreCutAndTheLargestListFitsInASettingsFileTh
 
     // Cut short, an identifier or an address would be another server's: such a record is left out.
     computer.cloud.processExistingRecords({record(QString(kept + 1, 'u'), "a.example", "name"),
-                                           record("U-long-address", QString(kept + 1, 'a'), "name")});
+                                           record("U-long-address", QString(hostKept + 1, 'a'), "name"),
+                                           record("U-host-name", QString(hostKept, 'a'), "name")});
     TestSupport::spin(50);
-    EXPECT_TRUE(computer.servers.connections().isEmpty());
+    ASSERT_EQ(computer.servers.connections().size(), 1);
+    EXPECT_EQ(computer.servers.serverWithUUID("U-host-name")->address(), QString(hostKept, 'a'));
+    computer.servers.removeServerWithUUID("U-host-name");
 
     // As many records as the cloud folder merges, every text as long and as costly as it may be: the list
     // and the models the agents report fit in a file that the next start reads.
     QList<CloudRecord> records;
     for (int i = 0; i < CloudFolder::maximumRecordCount; ++i) {
         records.append(record(controlText(int(kept) - 5, i) + QString::number(i).rightJustified(5, '0'),
-                              controlText(int(kept), i), controlText(int(kept) + 20, i)));
+                              controlText(int(hostKept), i), controlText(int(kept) + 20, i)));
         ASSERT_LE(records.last().toJson().size(), CloudFolder::maximumRecordFileSize);
     }
     computer.cloud.processExistingRecords(records);
@@ -318,14 +323,9 @@ TEST(CloudMirror, LongTextsOfRecordsAreCutAndTheLargestListFitsInASettingsFileTh
     EXPECT_EQ(reread.dictionaryForKey("servers-cache").size(), records.size());
 }
 
-// A record as a file of the cloud folder holds it: the fields given as JSON, as another computer, a sync
-// tool or a slip may have written them.
-CloudRecord recordFromFile(const QString& name, const QByteArray& fields) {
-    QString error;
-    const CloudRecord record =
-        CloudRecord::fromJson("{\"recordType\": \"Server\", \"fields\": " + fields + "}", name, &error);
-    EXPECT_FALSE(record.isNull()) << error.toStdString();
-    return record;
+// A record file as another computer, a sync tool or a slip may have written it.
+QByteArray recordFile(const QByteArray& fields) {
+    return "{\"recordType\": \"Server\", \"fields\": " + fields + "}";
 }
 
 QVariantMap storedSettings(const UserDefaults& defaults, const QString& uuid) {
@@ -335,58 +335,170 @@ QVariantMap storedSettings(const UserDefaults& defaults, const QString& uuid) {
     return {};
 }
 
-struct FieldKindCase {
+struct FieldCase {
+    // The server the record is about.
+    QString uuid;
     QByteArray fields;
-    // What the server list keeps of the record besides "uuid" and "synced"; nothing when it is left out.
+    // What the server list keeps of the record besides "uuid" and "synced"; nothing when it holds no server
+    // of it.
     std::optional<QVariantMap> taken;
 };
 
-TEST(CloudMirror, AFieldOfAnotherKindIsNotTakenAndARecordWithoutAUsableIdentityIsLeftOut) {
-    Computer computer("mirror-field-kinds", TestSupport::freshFolder("mirror-field-kinds-cloud"));
-    const std::vector<FieldKindCase> cases{
-        {R"({"uuid": "U1", "name": "One", "port": 5109, "lastupdate": 1700000000.5, "ssl_bypass": true,
-             "address": "one.example"})",
+TEST(CloudMirror, NumbersBooleansAndNumericTextsAreTakenInRangeAndNothingElseIs) {
+    const QString cloud = TestSupport::freshFolder("mirror-field-kinds-cloud");
+    Computer computer("mirror-field-kinds", cloud);
+    for (const char* uuid : {"D1", "D2", "D3", "D4"})
+        computer.servers.addServerWithSettings(serverSettings(uuid, uuid));
+    const QVariantMap notDeleted{{"name", "Kept"}};
+    const std::vector<FieldCase> cases{
+        {"U01",
+         R"({"uuid": "U01", "name": "One", "address": "one.example", "port": 5109, "lastupdate": 1700000000.5,
+             "ssl_bypass": true})",
          QVariantMap{{"name", "One"},
+                     {"address", "one.example"},
                      {"port", qint64(5109)},
                      {"lastupdate", 1700000000.5},
-                     {"ssl_bypass", true},
-                     {"address", "one.example"}}},
-        {R"({"uuid": "U2", "name": "Two", "port": [[[5109]]], "lastupdate": "1700000000", "ssl_bypass": 1})",
-         QVariantMap{{"name", "Two"}}},
-        {R"({"uuid": "U3", "name": 42, "port": 5109.5, "lastupdate": -1, "ssl_bypass": "yes",
-             "address": "three.example"})",
-         QVariantMap{{"address", "three.example"}}},
-        {R"({"uuid": "U4", "name": ["Four"], "port": 70000, "lastupdate": 1e300, "ssl_bypass": {"on": true}})",
+                     {"ssl_bypass", true}}},
+        // Numbers in texts, booleans as numbers, numbers as booleans, fractions cut from whole numbers.
+        {"U02", R"({"uuid": "U02", "port": "5109", "lastupdate": "1700000000", "ssl_bypass": 1})",
+         QVariantMap{{"port", qint64(5109)}, {"lastupdate", 1700000000.0}, {"ssl_bypass", true}}},
+        {"U03", R"({"uuid": "U03", "port": " +6000.9 tcp", "lastupdate": "\t1.7e9 s", "ssl_bypass": "yes"})",
+         QVariantMap{{"port", qint64(6000)}, {"lastupdate", 1.7e9}, {"ssl_bypass", true}}},
+        {"U04", R"({"uuid": "U04", "port": 5109.9, "lastupdate": true, "ssl_bypass": "0"})",
+         QVariantMap{{"port", qint64(5109)}, {"lastupdate", 1.0}, {"ssl_bypass", false}}},
+        {"U05", R"({"uuid": "U05", "port": false, "lastupdate": ".5", "ssl_bypass": 0.25})",
+         QVariantMap{{"port", qint64(0)}, {"lastupdate", 0.5}, {"ssl_bypass", true}}},
+        // Nested, null, texts without a number, numbers out of range, texts of another kind.
+        {"U06",
+         R"({"uuid": "U06", "name": 42, "port": [[[5109]]], "lastupdate": {"at": 1}, "ssl_bypass": null})",
          QVariantMap{}},
-        {R"({"uuid": "U5", "port": -1, "lastupdate": 0, "deleted": "1"})", QVariantMap{{"lastupdate", 0.0}}},
-        {R"({"uuid": 6, "name": "Six"})", std::nullopt},
-        {R"({"uuid": ["U7"], "name": "Seven"})", std::nullopt},
-        {R"({"uuid": "U8", "name": "Eight", "address": {"host": "eight.example"}})", std::nullopt},
-        {R"({"uuid": "U9", "name": "Nine", "address": 9})", std::nullopt},
+        {"U07",
+         R"({"uuid": "U07", "name": ["Seven"], "port": "port", "lastupdate": "", "ssl_bypass": [true]})",
+         QVariantMap{}},
+        {"U08", R"({"uuid": "U08", "name": null, "port": 65536, "lastupdate": -0.5, "ssl_bypass": {}})",
+         QVariantMap{}},
+        {"U09", R"({"uuid": "U09", "name": {"text": "Nine"}, "port": "-1", "lastupdate": 253402300800})",
+         QVariantMap{}},
+        {"U10", R"({"uuid": "U10", "name": false, "port": "99999999999999999999", "lastupdate": "1e300"})",
+         QVariantMap{}},
+        // Marked deleted as a number, in a text or as a boolean: the servers go.
+        {"D1", R"({"uuid": "D1", "deleted": "1"})", std::nullopt},
+        {"D2", R"({"uuid": "D2", "deleted": true})", std::nullopt},
+        {"D3", R"({"uuid": "D3", "deleted": 1.5})", std::nullopt},
+        {"D4", R"({"uuid": "D4", "deleted": " 1 "})", std::nullopt},
+        {"N1", R"({"uuid": "N1", "name": "Kept", "deleted": "no"})", notDeleted},
+        {"N2", R"({"uuid": "N2", "name": "Kept", "deleted": [1]})", notDeleted},
+        {"N3", R"({"uuid": "N3", "name": "Kept", "deleted": "0"})", notDeleted},
+        // Without a usable identity the record is left out.
+        {"6", R"({"uuid": 6, "name": "Six"})", std::nullopt},
+        {"I7", R"({"uuid": ["I7"], "name": "Seven"})", std::nullopt},
+        {"I8", R"({"uuid": "I8", "name": "Eight", "address": {"host": "eight.example"}})", std::nullopt},
+        {"I9", R"({"uuid": "I9", "name": "Nine", "address": null})", std::nullopt},
+        {"", R"({"uuid": "", "name": "Anonymous"})", std::nullopt},
+        {"bonjour-Lab", R"({"uuid": "bonjour-Lab", "name": "Lab"})", std::nullopt},
     };
-    testing::internal::CaptureStdout();
-    for (const FieldKindCase& c : cases) {
-        const CloudRecord record = recordFromFile("R", c.fields);
-        computer.cloud.processExistingRecords({record});
-        const QString uuid = record.objectForKey("uuid").toString();
-        QVariantMap stored = storedSettings(computer.defaults, uuid);
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const FieldCase& c : cases)
+        files.emplace_back("R" + QString::number(files.size()).rightJustified(2, '0') + ".json",
+                           recordFile(c.fields));
+    TestSupport::writeFiles(cloud, files);
+    computer.cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(cases.begin(), cases.end(), [&](const FieldCase& c) {
+            return (computer.servers.serverWithUUID(c.uuid) != nullptr) == c.taken.has_value();
+        });
+    }));
+
+    for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.fields.toStdString());
+        QVariantMap stored = storedSettings(computer.defaults, c.uuid);
         if (!c.taken) {
             EXPECT_TRUE(stored.isEmpty());
             continue;
         }
         EXPECT_EQ(stored.take("synced"), 1);
-        EXPECT_EQ(stored.take("uuid"), uuid);
+        EXPECT_EQ(stored.take("uuid"), c.uuid);
         EXPECT_EQ(stored, *c.taken);
         for (auto field = c.taken->begin(); field != c.taken->end(); ++field)
             EXPECT_EQ(stored.value(field.key()).typeId(), field.value().typeId())
                 << field.key().toStdString();
     }
+}
+
+TEST(CloudMirror, AnUpdateLeavesWhatItDoesNotBringAsItWasInTheServerAndInTheSettingsFile) {
+    const QString cloud = TestSupport::freshFolder("mirror-kept-fields-cloud");
+    const QByteArray unusablePorts[] = {"", R"(, "port": "none")", R"(, "port": [6001])",
+                                        R"(, "port": 70000)", R"(, "port": null)"};
+    QString path;
+    {
+        Computer computer("mirror-kept-fields", cloud);
+        std::vector<std::pair<QString, QByteArray>> files;
+        for (const QByteArray& port : unusablePorts) {
+            const QString uuid = "S" + QString::number(files.size());
+            QVariantMap settings = serverSettings(uuid, "Server " + uuid);
+            settings.insert("port", "6000");
+            settings.insert("ssl_bypass", true);
+            computer.servers.addServerWithSettings(settings);
+            files.emplace_back(uuid + ".json",
+                               recordFile(R"({"uuid": ")" + uuid.toUtf8() +
+                                          R"(", "name": "Renamed", "lastupdate": 1800000000)" + port + "}"));
+        }
+        TestSupport::writeFiles(cloud, files);
+        computer.cloud.checkCredentials();
+        ASSERT_TRUE(computer.lists(QStringList(files.size(), "Renamed")));
+        for (const ServerCore* server : computer.servers.connections()) {
+            SCOPED_TRACE(server->uuid().toStdString());
+            EXPECT_EQ(server->port(), 6000);
+            EXPECT_EQ(server->address(), "server " + server->uuid().toLower() + ".example");
+            EXPECT_TRUE(server->sslBypass());
+        }
+        ASSERT_TRUE(computer.defaults.flush());
+        path = computer.defaults.filePath();
+    }
+    const UserDefaults reread(path);
+    const QVariantList stored = reread.arrayForKey("servers");
+    ASSERT_EQ(stored.size(), std::size(unusablePorts));
+    for (const QVariant& entry : stored) {
+        const QVariantMap settings = entry.toMap();
+        SCOPED_TRACE(settings.value("uuid").toString().toStdString());
+        EXPECT_EQ(settings.value("name"), "Renamed");
+        EXPECT_EQ(SettingsValue::toInteger(settings.value("port")), 6000);
+        EXPECT_EQ(settings.value("address"),
+                  "server " + settings.value("uuid").toString().toLower() + ".example");
+        EXPECT_TRUE(SettingsValue::toBool(settings.value("ssl_bypass")));
+    }
+}
+
+TEST(CloudMirror, EachReasonForNotTakingARecordOrAFieldIsSaidOnce) {
+    const QString cloud = TestSupport::freshFolder("mirror-reasons-cloud");
+    Computer computer("mirror-reasons", cloud);
+    TestSupport::writeFiles(
+        cloud, {{"R1.json", recordFile(R"({"name": "No identifier"})")},
+                {"R2.json", recordFile(R"({"uuid": "", "name": "Empty identifier"})")},
+                {"R3.json", recordFile(R"({"uuid": "U3", "port": "none"})")},
+                {"R4.json", recordFile(R"({"uuid": "U4", "port": [5109], "name": 4})")},
+                {"R5.json", recordFile(R"({"uuid": "U5", "port": 70000, "lastupdate": "never"})")},
+                {"R6.json", recordFile(R"({"uuid": "U6", "address": 6})")},
+                {"R7.json", recordFile(R"({"uuid": "bonjour-Lab"})")},
+                {"R8.json", recordFile(R"({"uuid": "U8", "port": -1, "name": 8})")}});
+    testing::internal::CaptureStdout();
+    computer.cloud.checkCredentials();
+    // The records are merged in one turn, the last of them adds the fourth server.
+    const bool merged = waitUntil([&] { return computer.servers.connections().size() == 4; });
     const QString log = QString::fromStdString(testing::internal::GetCapturedStdout());
-    EXPECT_EQ(computer.servers.connections().size(), 5);
-    EXPECT_EQ(log.count("that is no"), 1) << "said once: " << log.toStdString();
-    EXPECT_TRUE(log.contains("holds a 'port' that is no port number: the field is not taken"))
-        << log.toStdString();
+    ASSERT_TRUE(merged);
+    const QStringList reasons{
+        "R1 holds no field 'uuid', or an empty one: the record is not merged",
+        "R3 holds a field 'port' that is no number: the field is not taken",
+        "R4 holds a field 'name' that is no text: the field is not taken",
+        "R5 holds a field 'port' outside 0 to 65535: the field is not taken",
+        "R5 holds a field 'lastupdate' that is no number: the field is not taken",
+        "R6 holds a field 'address' that is no text: the record is not merged",
+        "R7 holds a field 'uuid' that names a discovered server: the record is not merged",
+    };
+    for (const QString& reason : reasons)
+        EXPECT_EQ(log.count(reason), 1) << reason.toStdString();
+    EXPECT_EQ(log.count("The cloud record"), reasons.size()) << log.toStdString();
 }
 
 TEST(CloudMirror, ARecordNestedDeepLeavesASettingsFileThatEveryLaterStartReads) {
@@ -428,7 +540,11 @@ public:
     }
     void performQuery(const CloudQuery& query, QueryCompletion completion) override {
         ++calls;
-        CloudDatabase::performQuery(query, std::move(completion));
+        CloudDatabase::performQuery(
+            query, [this, completion](const QList<CloudRecord>& records, const CloudError& error) {
+                completion(records, error);
+                ++answered;
+            });
     }
     void saveRecord(const CloudRecord& record, RecordCompletion completion) override {
         ++calls;
@@ -436,9 +552,15 @@ public:
     }
     void fetchRecord(const QString& recordName, RecordCompletion completion) override {
         ++calls;
-        CloudDatabase::fetchRecord(recordName, std::move(completion));
+        CloudDatabase::fetchRecord(recordName,
+                                   [this, completion](const CloudRecord& record, const CloudError& error) {
+                                       completion(record, error);
+                                       ++answered;
+                                   });
     }
     int calls = 0;
+    // Queries and fetches whose completions have run.
+    int answered = 0;
 };
 
 TEST(CloudMirror, WithSyncOffNoOperationCallsTheDatabase) {
@@ -469,6 +591,31 @@ TEST(CloudMirror, WithSyncOffNoOperationCallsTheDatabase) {
     EXPECT_FALSE(completed);
     EXPECT_EQ(second.names(), QStringList{"Gamma"});
     EXPECT_EQ(recordsIn(folder).size(), 1);
+}
+
+TEST(CloudMirror, RecordsGoneWithTheFolderAreSaidNotFoundOnceAndAgainOnlyAfterAFetchWorked) {
+    const QString folder = TestSupport::freshFolder("mirror-folder-gone");
+    CountingDatabase database(folder, 20ms);
+    Computer computer("mirror-folder-gone-computer", folder, &database);
+    for (const char* uuid : {"S1", "S2", "S3"})
+        computer.add(serverSettings(uuid, uuid));
+    testing::internal::CaptureStdout();
+    computer.cloud.checkCredentials();
+    const bool watching = waitUntil([&] { return database.answered == 1; });
+
+    // Each record is pushed as deleted and not found when fetched.
+    const bool removed = QDir(folder).removeRecursively();
+    const bool fetchedAll = waitUntil([&] { return database.answered == 4; });
+
+    // A record another computer brings in a folder made again is fetched; then that folder goes too.
+    TestSupport::writeFiles(folder, {{"NEW.json", recordFile(R"({"uuid": "S4", "name": "S4"})")}});
+    const bool fetchedNew = computer.lists({"S1", "S2", "S3", "S4"});
+    const bool removedAgain = QDir(folder).removeRecursively();
+    const bool fetchedGone = waitUntil([&] { return database.answered == 6; });
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(watching && removed && fetchedAll && fetchedNew && removedAgain && fetchedGone)
+        << log.toStdString();
+    EXPECT_EQ(log.count(QRegularExpression("error Record \"[^\"]+\" not found\n")), 2) << log.toStdString();
 }
 
 } // namespace

@@ -54,6 +54,40 @@ TEST_F(ServerCoreTest, SettingsAreAppliedOnlyWhenNewer) {
     }
 }
 
+TEST_F(ServerCoreTest, AFieldTheSettingsDoNotBringKeepsItsValue) {
+    struct Case {
+        const char* name;
+        QVariantMap settings;
+        bool changed;
+        QString expectedName;
+        qint64 expectedPort;
+        double lastchange;
+    };
+    const Case cases[] = {
+        {"newer, nothing else", {{"lastupdate", 2000.0}}, false, "Test agent", 6000, 2000},
+        {"newer name", {{"lastupdate", 2000.0}, {"name", "Renamed"}}, true, "Renamed", 6000, 2000},
+        {"newer port", {{"lastupdate", "2000"}, {"port", 7000}}, true, "Test agent", 7000, 2000},
+        {"no time", {{"name", "Renamed"}, {"port", 7000}}, false, "Test agent", 6000, 1000},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        makeServer(manualSettings("agent.example", 6000, true));
+        connectFully();
+        EXPECT_EQ(server->updateSettings(test.settings), test.changed);
+        EXPECT_EQ(server->name(), test.expectedName);
+        EXPECT_EQ(server->address(), "agent.example");
+        EXPECT_TRUE(server->sslBypass());
+        EXPECT_EQ(server->lastchange(), test.lastchange);
+        EXPECT_EQ(server->connectionStatus, 10);
+        // The next attempt goes where the server is.
+        server->disconnect();
+        server->connect();
+        EXPECT_EQ(stream().host, "agent.example");
+        EXPECT_EQ(connection().port, test.expectedPort);
+        EXPECT_EQ(server->port(), test.expectedPort);
+    }
+}
+
 TEST_F(ServerCoreTest, NewAddressIsUsedFromTheNextAttempt) {
     connectFully();
     QVariantMap settings = manualSettings("agent.example", 6000);

@@ -180,6 +180,11 @@ TEST_F(ServerPanels, RenamingChangesThePageTitleAndTheRowAtOnce) {
     EXPECT_EQ(server->viewController()->title(), "Gamma");
     EXPECT_EQ(server->sourceListItem()->label()->text(), "Gamma");
     EXPECT_FALSE(server->updateSettings(renamed));
+
+    // Settings without a name keep it.
+    EXPECT_TRUE(server->updateSettings({{"uuid", server->uuid()}, {"lastupdate", 3.0}, {"port", 6000}}));
+    EXPECT_EQ(server->viewController()->title(), "Gamma");
+    EXPECT_EQ(server->sourceListItem()->label()->text(), "Gamma");
 }
 
 TEST_F(ServerPanels, CleanupEndsTheConnectionsPanelsButKeepsThePageAndRow) {

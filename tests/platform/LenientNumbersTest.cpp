@@ -16,38 +16,41 @@ struct NumberCase {
     qint64 asInteger;
     int32_t asInt32;
     bool asBool;
+    bool holdsNumber;
 };
 
 const NumberCase numberCases[] = {
-    {"", 0, 0, 0, false},
-    {"abc", 0, 0, 0, false},
-    {"42", 42, 42, 42, true},
-    {"  \t7 apples", 7, 7, 7, true},
-    {"-3.75", -3.75, -3, -3, true},
-    {"+12.5e2x", 1250, 12, 12, true},
-    {"1e", 1, 1, 1, true},
-    {".5", 0.5, 0, 0, false},
-    {"0.9", 0.9, 0, 0, false},
-    {"007", 7, 7, 7, true},
-    {"Yes", 0, 0, 0, true},
-    {"t", 0, 0, 0, true},
-    {"no", 0, 0, 0, false},
-    {"-0", 0, 0, 0, false},
-    {"3000000000", 3e9, 3000000000LL, std::numeric_limits<int32_t>::max(), true},
-    {"-3000000000", -3e9, -3000000000LL, std::numeric_limits<int32_t>::min(), true},
+    {"", 0, 0, 0, false, false},
+    {"abc", 0, 0, 0, false, false},
+    {"42", 42, 42, 42, true, true},
+    {"  \t7 apples", 7, 7, 7, true, true},
+    {"-3.75", -3.75, -3, -3, true, true},
+    {"+12.5e2x", 1250, 12, 12, true, true},
+    {"1e", 1, 1, 1, true, true},
+    {".5", 0.5, 0, 0, false, true},
+    {"0.9", 0.9, 0, 0, false, true},
+    {"007", 7, 7, 7, true, true},
+    {"Yes", 0, 0, 0, true, false},
+    {"t", 0, 0, 0, true, false},
+    {"no", 0, 0, 0, false, false},
+    {"-0", 0, 0, 0, false, true},
+    {"3000000000", 3e9, 3000000000LL, std::numeric_limits<int32_t>::max(), true, true},
+    {"-3000000000", -3e9, -3000000000LL, std::numeric_limits<int32_t>::min(), true, true},
     {"99999999999999999999", 1e20, std::numeric_limits<qint64>::max(), std::numeric_limits<int32_t>::max(),
-     true},
+     true, true},
     {"-99999999999999999999", -1e20, std::numeric_limits<qint64>::min(), std::numeric_limits<int32_t>::min(),
-     true},
+     true, true},
     {"-9223372036854775808", -9223372036854775808.0, std::numeric_limits<qint64>::min(),
-     std::numeric_limits<int32_t>::min(), true},
-    {"1e400", DBL_MAX, 1, 1, true},
-    {"-1e400", -DBL_MAX, -1, -1, true},
-    {"1e-400", 0, 1, 1, true},
-    {"inf", 0, 0, 0, false},
-    {"nan", 0, 0, 0, false},
-    {"0x10", 0, 0, 0, false},
-    {"1,5", 1, 1, 1, true},
+     std::numeric_limits<int32_t>::min(), true, true},
+    {"1e400", DBL_MAX, 1, 1, true, true},
+    {"-1e400", -DBL_MAX, -1, -1, true, true},
+    {"1e-400", 0, 1, 1, true, true},
+    {"inf", 0, 0, 0, false, false},
+    {"nan", 0, 0, 0, false, false},
+    {"0x10", 0, 0, 0, false, true},
+    {"1,5", 1, 1, 1, true, true},
+    {"+ 5", 0, 0, 0, false, false},
+    {"-.", 0, 0, 0, false, false},
 };
 
 TEST(LenientNumbers, ConvertsTextTheForgivingWay) {
@@ -59,6 +62,7 @@ TEST(LenientNumbers, ConvertsTextTheForgivingWay) {
         EXPECT_EQ(LenientNumbers::toInt32(std::string_view(c.text)), c.asInt32);
         EXPECT_EQ(LenientNumbers::toBool(std::string_view(c.text)), c.asBool);
         EXPECT_EQ(LenientNumbers::toInteger(QString::fromUtf8(c.text)), c.asInteger);
+        EXPECT_EQ(LenientNumbers::holdsNumber(QString::fromUtf8(c.text)), c.holdsNumber);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "connection/OrvixCloudManager.h"
+#include "connection/ServerManagerCore.h"
 #include "kit/ViewAnimation.h"
 #include "panels/Server.h"
 #include "platform/CloudDatabase.h"
@@ -26,6 +27,14 @@
 namespace {
 
 using Field = ServerEditor::Field;
+
+// A host name of that many characters, in labels of at most 63 as DNS has them.
+QString hostName(int length) {
+    QString name;
+    while (name.size() < length)
+        name += name.size() % 64 == 63 ? '.' : 'h';
+    return name;
+}
 
 TEST(ServerEditorForm, TheFirstFieldThatCannotBeSavedIsFlagged) {
     const struct {
@@ -51,6 +60,13 @@ TEST(ServerEditorForm, TheFirstFieldThatCannotBeSavedIsFlagged) {
         {{"Alpha", " host.example.com ", " 5109 "}, Field::None},
         {{"Alpha", "::1", "65535"}, Field::None},
         {{"Alpha", "10.0.0.1", "1"}, Field::None},
+        // As long as a host name or a kept name may be, and one character longer.
+        {{"Alpha", hostName(253), ""}, Field::None},
+        {{"Alpha", " " + hostName(253) + " ", ""}, Field::None},
+        {{"Alpha", hostName(254), ""}, Field::Address},
+        {{QString(128, 'n'), "host", ""}, Field::None},
+        {{" " + QString(128, 'n') + " ", "host", ""}, Field::None},
+        {{QString(129, 'n'), "host", ""}, Field::Name},
     };
     for (const auto& example : cases)
         EXPECT_EQ(ServerEditor::invalidField(example.form), example.expected)
@@ -206,6 +222,35 @@ TEST_F(ServerEditorTest, AFieldThatCannotBeSavedIsFlaggedAndShakenAndNothingIsSa
     QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(form.portField(), &backspace);
     EXPECT_FALSE(port->error());
+}
+
+TEST_F(ServerEditorTest, TheLongestHostNameSavedIsMergedOnAnotherComputerAndALongerOneIsRefused) {
+    controller->addServer();
+    fill("Far", hostName(253), "");
+    editor().save();
+    ASSERT_EQ(defaults.arrayForKey("servers").size(), 2);
+    const QString uuid = defaults.arrayForKey("servers")[1].toMap().value("uuid").toString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !cloudRecord(uuid).isNull(); }));
+
+    // Another computer that syncs the cloud folder.
+    UserDefaults otherDefaults(TestSupport::freshFolder("server-editor-other") + "/defaults.json");
+    otherDefaults.setObject(true, "iCloud Sync");
+    ServerManagerCore otherServers(otherDefaults);
+    CloudDatabase otherCloud(cloud.folder(), std::chrono::milliseconds(20));
+    NotificationCenter otherNotifications;
+    OrvixCloudManager otherMirror(otherServers, otherDefaults, otherCloud, otherNotifications);
+    otherMirror.checkCredentials();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return otherServers.serverWithUUID(uuid) != nullptr; }));
+    EXPECT_EQ(otherServers.serverWithUUID(uuid)->address(), hostName(253));
+
+    controller->addServer();
+    fill("Farther", hostName(254), "");
+    InputFieldBackground* address = editor().backgroundOf(editor().addressField());
+    editor().save();
+    EXPECT_TRUE(address->error());
+    EXPECT_EQ(ShakeAnimation::shakingOffsets(address), ShakeAnimation::fieldOffsets());
+    EXPECT_EQ(defaults.arrayForKey("servers").size(), 2);
+    EXPECT_TRUE(shown(editor().view()));
 }
 
 TEST_F(ServerEditorTest, EditingKeepsTheIdentifierAndReachesTheListAndTheCloud) {
