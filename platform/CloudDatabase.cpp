@@ -1,32 +1,9 @@
 #include "platform/CloudDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
-
-#include <cerrno>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QTimer>
 
 namespace {
-
-// Why no watch can be set on the folder now, in the system's words; empty when one can.
-QString watchFailure(const QString& folder) {
-    const int watches = ::inotify_init1(IN_CLOEXEC);
-    if (watches < 0)
-        return qt_error_string(errno);
-    const int watch =
-        ::inotify_add_watch(watches, QFile::encodeName(folder).constData(), IN_ONLYDIR | IN_CREATE);
-    const int error = errno;
-    ::close(watches);
-    if (watch >= 0)
-        return {};
-    // What the system says of it, "No space left on device", would send the user to the wrong place.
-    return error == ENOSPC ? QStringLiteral("the system's limit of file watches is reached")
-                           : qt_error_string(error);
-}
 
 CloudError invalidName(const QString& recordName) {
     return {CloudError::InvalidArguments, QStringLiteral("Invalid record name \"%1\"").arg(recordName)};
@@ -50,17 +27,33 @@ QString CloudDatabase::standardFolderPath() {
 CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(folder))
-    , m_pushDelay(pushDelay) {
-    m_scanTimer.setSingleShot(true);
-    connect(&m_scanTimer, &QTimer::timeout, this, &CloudDatabase::requestScan);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CloudDatabase::scheduleScan);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CloudDatabase::scheduleScan);
-    connect(&m_folderTimer, &QTimer::timeout, this, &CloudDatabase::checkFolder);
+    , m_thread(new QThread)
+    , m_worker(new CloudFolderWorker(m_folder, pushDelay)) {
+    m_thread->setObjectName(QStringLiteral("cloud folder"));
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    // Signals, not calls into this object: a database destroyed meanwhile takes them with it.
+    connect(m_worker, &CloudFolderWorker::accountChecked, this, &CloudDatabase::accountChecked,
+            Qt::QueuedConnection);
+    connect(m_worker, &CloudFolderWorker::recordSaved, this, &CloudDatabase::recordSaved,
+            Qt::QueuedConnection);
+    connect(m_worker, &CloudFolderWorker::recordFetched, this, &CloudDatabase::recordFetched,
+            Qt::QueuedConnection);
+    connect(m_worker, &CloudFolderWorker::scanned, this, &CloudDatabase::scanned, Qt::QueuedConnection);
+    m_thread->start();
 }
 
 CloudDatabase::~CloudDatabase() {
-    if (m_scan.joinable())
-        m_scan.join();
+    m_thread->requestInterruption();
+    post([thread = m_thread](CloudFolderWorker&) { thread->quit(); });
+    if (!m_thread->wait(QDeadlineTimer(stopPatience))) {
+        // Held by a file system that does not answer: it ends, and goes, once the call comes back.
+        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        // Unless it ended before the connection could see it.
+        if (!m_thread->isFinished())
+            return;
+    }
+    delete m_thread;
 }
 
 template <typename Completion, typename... Results>
@@ -69,9 +62,19 @@ void CloudDatabase::deliver(const Completion& completion, Results... results) {
         QTimer::singleShot(0, this, [completion, results...] { completion(results...); });
 }
 
+template <typename Operation> void CloudDatabase::post(Operation operation) {
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, operation] { operation(*worker); }, Qt::QueuedConnection);
+}
+
 void CloudDatabase::accountStatus(AccountStatusCompletion completion) {
-    const bool usable = QDir().mkpath(m_folder.path()) && QFileInfo(m_folder.path()).isWritable();
-    deliver(completion, usable ? CloudAccountStatus::Available : CloudAccountStatus::NoAccount, CloudError());
+    m_accountChecks.append(std::move(completion));
+    post([](CloudFolderWorker& worker) { worker.checkAccount(); });
+}
+
+void CloudDatabase::accountChecked(bool usable) {
+    if (const AccountStatusCompletion completion = m_accountChecks.takeFirst())
+        completion(usable ? CloudAccountStatus::Available : CloudAccountStatus::NoAccount, CloudError());
 }
 
 void CloudDatabase::saveSubscription(const CloudQuerySubscription& subscription, ErrorCompletion completion) {
@@ -79,23 +82,25 @@ void CloudDatabase::saveSubscription(const CloudQuerySubscription& subscription,
         return saved.subscriptionID == subscription.subscriptionID;
     });
     m_subscriptions.append(subscription);
-    QDir().mkpath(m_folder.path());
-    watchFolder();
-    m_folderTimer.start(folderCheckInterval);
-    m_nextScanIsBaseline = true;
-    m_nextScanWaiters.append([completion] {
+    post([](CloudFolderWorker& worker) { worker.watch(); });
+    waitForScan([completion] {
         if (completion)
             completion(CloudError());
     });
-    requestScan();
+    m_baselineRequest = m_scanRequests;
 }
 
 void CloudDatabase::performQuery(const CloudQuery& query, QueryCompletion completion) {
-    m_nextScanWaiters.append([this, query, completion] {
+    waitForScan([this, query, completion] {
         if (completion)
             completion(recordsMatching(query), CloudError());
     });
-    requestScan();
+}
+
+void CloudDatabase::waitForScan(std::function<void()> waiter) {
+    const quint64 request = ++m_scanRequests;
+    m_scanWaiters.append({request, std::move(waiter)});
+    post([request](CloudFolderWorker& worker) { worker.requestScan(request); });
 }
 
 QList<CloudRecord> CloudDatabase::recordsMatching(const CloudQuery& query) const {
@@ -112,17 +117,21 @@ void CloudDatabase::saveRecord(const CloudRecord& record, RecordCompletion compl
         deliver(completion, CloudRecord(), invalidName(record.recordName()));
         return;
     }
-    QString error;
-    const std::optional<FileStamp> stamp = m_folder.write(record, &error);
-    if (!stamp) {
-        deliver(completion, CloudRecord(), CloudError{CloudError::StorageFailure, error});
-        return;
-    }
+    m_saves.append(std::move(completion));
+    post([record](CloudFolderWorker& worker) { worker.saveRecord(record); });
+}
+
+void CloudDatabase::recordSaved(const CloudRecord& record, const std::optional<FileStamp>& stamp,
+                                const QString& error) {
     // Known as written, so that the scans push nothing of it.
-    m_contents.insert(record.recordName(), {*stamp, record});
-    if (m_scanning)
-        m_savedDuringScan.insert(record.recordName());
-    deliver(completion, record, CloudError());
+    if (stamp)
+        m_contents.insert(record.recordName(), {*stamp, record});
+    if (const RecordCompletion completion = m_saves.takeFirst()) {
+        if (stamp)
+            completion(record, CloudError());
+        else
+            completion(CloudRecord(), CloudError{CloudError::StorageFailure, error});
+    }
 }
 
 void CloudDatabase::fetchRecord(const QString& recordName, RecordCompletion completion) {
@@ -130,67 +139,31 @@ void CloudDatabase::fetchRecord(const QString& recordName, RecordCompletion comp
         deliver(completion, CloudRecord(), invalidName(recordName));
         return;
     }
-    const std::optional<CloudFolderEntry> entry = m_folder.read(recordName);
+    m_fetches.append(std::move(completion));
+    post([recordName](CloudFolderWorker& worker) { worker.fetchRecord(recordName); });
+}
+
+void CloudDatabase::recordFetched(const QString& recordName, const std::optional<CloudFolderEntry>& entry) {
+    const RecordCompletion completion = m_fetches.takeFirst();
+    if (!completion)
+        return;
     CloudError error;
     if (!entry)
         error = {CloudError::UnknownItem, QStringLiteral("Record \"%1\" not found").arg(recordName)};
     else if (entry->record.isNull())
         error = {CloudError::StorageFailure, QStringLiteral("Record \"%1\" cannot be read").arg(recordName)};
-    deliver(completion, entry ? entry->record : CloudRecord(), error);
+    completion(entry ? entry->record : CloudRecord(), error);
 }
 
-void CloudDatabase::scheduleScan() {
-    if (m_subscriptions.isEmpty())
-        return;
-    if (!m_scanTimer.isActive()) {
-        m_firstUnscannedChange.start();
-        m_scanTimer.start(m_pushDelay);
-        return;
-    }
-    const std::chrono::milliseconds waited(m_firstUnscannedChange.elapsed());
-    m_scanTimer.start(std::clamp(4 * m_pushDelay - waited, std::chrono::milliseconds(0), m_pushDelay));
-}
-
-void CloudDatabase::requestScan() {
-    if (m_scanning)
-        m_scanAgain = true;
+void CloudDatabase::scanned(const CloudFolderContents& contents, quint64 answeredRequest) {
+    // The scan that answers a subscription sets what is known without pushing.
+    if (m_baselineRequest != 0 && answeredRequest >= m_baselineRequest)
+        m_baselineRequest = 0;
     else
-        startScan();
-}
-
-void CloudDatabase::startScan() {
-    m_scanning = true;
-    m_scanAgain = false;
-    m_scanIsBaseline = std::exchange(m_nextScanIsBaseline, false);
-    m_scanWaiters = std::exchange(m_nextScanWaiters, {});
-    m_savedDuringScan.clear();
-    m_scan = std::thread([this, folder = m_folder, previous = m_contents] {
-        QMetaObject::invokeMethod(
-            this, [this, contents = folder.scan(previous)]() mutable { scanFinished(std::move(contents)); },
-            Qt::QueuedConnection);
-    });
-}
-
-void CloudDatabase::scanFinished(CloudFolderContents contents) {
-    m_scan.join();
-    m_scanning = false;
-    for (const QString& recordName : std::as_const(m_savedDuringScan))
-        contents.insert(recordName, m_contents.value(recordName));
-    if (!m_scanIsBaseline)
         pushChanges(m_contents, contents);
-    if (!m_subscriptions.isEmpty()) {
-        // A watch set again may have come after changes that this scan did not see.
-        if (watchFolder())
-            m_scanAgain = true;
-        if (m_watchFailure.isEmpty())
-            watchRecordFiles(m_contents, contents);
-    }
-    m_contents = std::move(contents);
-
-    for (const std::function<void()>& waiter : std::exchange(m_scanWaiters, {}))
-        waiter();
-    if (m_scanAgain && !m_scanning)
-        startScan();
+    m_contents = contents;
+    while (!m_scanWaiters.isEmpty() && m_scanWaiters.first().first <= answeredRequest)
+        m_scanWaiters.takeFirst().second();
 }
 
 void CloudDatabase::pushChanges(const CloudFolderContents& before, const CloudFolderContents& after) {
@@ -222,70 +195,4 @@ void CloudDatabase::pushChange(const QString& recordName, CloudNotification::Rea
             emit notificationReceived(
                 {CloudNotification::Query, reason, subscription.subscriptionID, recordName});
     }
-}
-
-void CloudDatabase::checkFolder() {
-    // Without a watch, changes are seen only by looking.
-    if (watchFolder() || !m_watchFailure.isEmpty())
-        requestScan();
-}
-
-bool CloudDatabase::watchFolder() {
-    const QByteArray path = QFile::encodeName(m_folder.path());
-    struct stat status;
-    const bool exists = ::stat(path.constData(), &status) == 0;
-    const QString missing = exists ? QString() : qt_error_string(errno);
-    const FolderIdentity identity{exists ? status.st_dev : 0, exists ? status.st_ino : 0};
-    if (!m_watcher.directories().isEmpty() && exists && identity == m_watchedFolder)
-        return false;
-    // The folder was removed, renamed or replaced, with the files whose watches the new one needs; no event
-    // told of a rename.
-    if (const QStringList watched = m_watcher.directories() + m_watcher.files(); !watched.isEmpty())
-        m_watcher.removePaths(watched);
-    m_watchedRecords.clear();
-    // Tried first on a watch of its own, which says why it fails: Qt's would only print it at every try.
-    QString failure = exists ? watchFailure(m_folder.path()) : missing;
-    if (failure.isEmpty() && m_watcher.addPath(m_folder.path())) {
-        m_watchedFolder = identity;
-        m_watchFailure.clear();
-        return true;
-    }
-    if (failure.isEmpty())
-        failure = QStringLiteral("the watch was refused");
-    if (failure != m_watchFailure)
-        qCWarning(lcCloud).noquote() << QStringLiteral(
-                                            "The cloud folder %1 cannot be watched (%2): it is looked "
-                                            "at every %3 seconds until it can.")
-                                            .arg(m_folder.path(), failure)
-                                            .arg(folderCheckInterval.count());
-    m_watchFailure = failure;
-    return false;
-}
-
-void CloudDatabase::watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after) {
-    // A file's watch sees writes in place, which the folder's does not; a file replaced by a rename lost its
-    // watch with its old version. Only the records' files are watched: the watches stay within the cap.
-    const auto changed = [&](const QString& recordName) {
-        return before.value(recordName).stamp != after.value(recordName).stamp;
-    };
-    QStringList unwatched;
-    for (auto watched = m_watchedRecords.begin(); watched != m_watchedRecords.end();) {
-        if (after.value(*watched).record.isNull() || changed(*watched)) {
-            unwatched.append(m_folder.recordPath(*watched));
-            watched = m_watchedRecords.erase(watched);
-        } else {
-            ++watched;
-        }
-    }
-    if (!unwatched.isEmpty())
-        m_watcher.removePaths(unwatched);
-    QStringList watched;
-    for (auto entry = after.cbegin(); entry != after.cend(); ++entry) {
-        if (!entry->record.isNull() && !m_watchedRecords.contains(entry.key())) {
-            m_watchedRecords.insert(entry.key());
-            watched.append(m_folder.recordPath(entry.key()));
-        }
-    }
-    if (!watched.isEmpty())
-        m_watcher.addPaths(watched);
 }

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "platform/CloudFolder.h"
+#include "platform/CloudFolderWorker.h"
 #include "platform/CloudRecord.h"
 
-#include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QTimer>
+#include <QThread>
 #include <QVariant>
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 enum class CloudAccountStatus { CouldNotDetermine = 0, Available = 1, Restricted = 2, NoAccount = 3 };
 
@@ -59,11 +55,12 @@ struct CloudNotification {
 // The user's private cloud database, kept as a folder of one JSON file per record (`CloudFolder`). A user
 // who syncs the folder between computers with any file-sync tool shares the records between them; the
 // folder's watcher turns changes made by others into pushes; a folder removed and made again is watched
-// again, and while it cannot be watched it is looked at every few seconds. The folder is scanned on a worker
-// thread, which reads only the files that changed since the last scan; what the database keeps is the records
-// those files mean. Every operation calls its completion (which may be empty) later from the event loop,
-// never inside the call: a query and a subscription once a scan that started after them has finished, the
-// others at once.
+// again, and while it or a record file cannot be watched it is looked at every few seconds. The folder's
+// file system is touched only on a worker thread of the database's own (`CloudFolderWorker`), which runs the
+// operations in the order they were asked for and reads only the files that changed since the last scan;
+// what the database keeps is the records those files mean. Every operation calls its completion (which may
+// be empty) later from the event loop, never inside the call: a query and a subscription once a scan that
+// started after them has finished.
 // Operations are virtual so that tests can watch the calls.
 class CloudDatabase : public QObject {
     Q_OBJECT
@@ -78,14 +75,11 @@ public:
     explicit CloudDatabase(QString folder,
                            std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
                            QObject* parent = nullptr);
+    // Calls no completion. The saves asked for are written first; scans not begun are given up. A worker
+    // that a hung file system still holds after a few seconds is left to end, and be deleted, by itself.
     ~CloudDatabase() override;
 
-    // How often the folder is looked at: whether it is still the one watched (a folder renamed away tells
-    // nothing) and, while it cannot be watched (gone, or the system's limit of watches reached), what it
-    // holds.
-    static constexpr std::chrono::seconds folderCheckInterval{2};
-
-    const QString& folder() const { return m_folder.path(); }
+    const QString& folder() const { return m_folder; }
 
     using AccountStatusCompletion = std::function<void(CloudAccountStatus, const CloudError&)>;
     using ErrorCompletion = std::function<void(const CloudError&)>;
@@ -106,48 +100,36 @@ signals:
     void notificationReceived(const CloudNotification& notification);
 
 private:
+    static constexpr std::chrono::seconds stopPatience{5};
+
     template <typename Completion, typename... Results>
     void deliver(const Completion& completion, Results... results);
+    // Runs the operation on the worker's thread after those asked for before.
+    template <typename Operation> void post(Operation operation);
+    void waitForScan(std::function<void()> waiter);
 
-    void scheduleScan();
-    void requestScan();
-    void startScan();
-    void scanFinished(CloudFolderContents contents);
+    void accountChecked(bool usable);
+    void recordSaved(const CloudRecord& record, const std::optional<FileStamp>& stamp, const QString& error);
+    void recordFetched(const QString& recordName, const std::optional<CloudFolderEntry>& entry);
+    void scanned(const CloudFolderContents& contents, quint64 answeredRequest);
     QList<CloudRecord> recordsMatching(const CloudQuery& query) const;
     void pushChanges(const CloudFolderContents& before, const CloudFolderContents& after);
     void pushChange(const QString& recordName, CloudNotification::Reason reason, const CloudRecord& record);
-    void checkFolder();
-    // Watches the folder at the path when it is not watched yet; true when a watch was set.
-    bool watchFolder();
-    void watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after);
 
-    CloudFolder m_folder;
+    const QString m_folder;
     QList<CloudQuerySubscription> m_subscriptions;
-    QFileSystemWatcher m_watcher;
-    const std::chrono::milliseconds m_pushDelay;
-    QTimer m_scanTimer;
-    // When the first change that no scan has seen yet came.
-    QElapsedTimer m_firstUnscannedChange;
-    // What the folder held at the last scan, with the records this database wrote since.
+    QThread* m_thread;
+    // Lives on the thread and goes with it.
+    CloudFolderWorker* m_worker;
+    // What the folder held at the last scan, with the records this database saved since.
     CloudFolderContents m_contents;
-    // The scan on a worker thread, joined when its contents arrive.
-    std::thread m_scan;
-    bool m_scanning = false;
-    // A change or a query came while a scan was under way.
-    bool m_scanAgain = false;
-    // The next scan, or the one under way, sets what is known without pushing.
-    bool m_nextScanIsBaseline = false;
-    bool m_scanIsBaseline = false;
-    // Records written while the scan under way may have read their files' earlier versions.
-    QSet<QString> m_savedDuringScan;
-    // The records whose files are watched.
-    QSet<QString> m_watchedRecords;
-    // Checks the folder every few seconds; the folder watched, by its device and inode; why none is.
-    QTimer m_folderTimer;
-    using FolderIdentity = std::pair<quint64, quint64>;
-    FolderIdentity m_watchedFolder;
-    QString m_watchFailure;
-    // What waits for the scan under way (queries, saved subscriptions), and what waits for the next one.
-    QList<std::function<void()>> m_scanWaiters;
-    QList<std::function<void()>> m_nextScanWaiters;
+    // The completions of what the worker does, each kind answered in the order asked.
+    QList<AccountStatusCompletion> m_accountChecks;
+    QList<RecordCompletion> m_saves;
+    QList<RecordCompletion> m_fetches;
+    // Queries and subscriptions wait for the scan that answers their request.
+    quint64 m_scanRequests = 0;
+    QList<std::pair<quint64, std::function<void()>>> m_scanWaiters;
+    // The request of the last subscription while the scan that answers it, which pushes nothing, is awaited.
+    quint64 m_baselineRequest = 0;
 };

@@ -25,6 +25,10 @@ bool CloudFolder::isValidRecordName(const QString& recordName) {
     return pattern.match(recordName).hasMatch();
 }
 
+bool CloudFolder::isRecordFileName(const QString& fileName) {
+    return fileName.endsWith(recordSuffix) && isValidRecordName(fileName.chopped(recordSuffix.size()));
+}
+
 QString CloudFolder::recordPath(const QString& recordName) const {
     return QDir(m_path).filePath(recordName + recordSuffix);
 }
@@ -50,14 +54,14 @@ CloudFolderEntry CloudFolder::entryOf(const QString& recordName, const ProfileFi
     return {stamp, std::move(record)};
 }
 
-CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) const {
+CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) {
     QStringList names;
     // FIFOs and the like too, to be skipped with a word.
     QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
     while (files.hasNext()) {
-        const QString name = files.next().section('/', -1).chopped(recordSuffix.size());
-        if (isValidRecordName(name))
-            names.append(name);
+        const QString fileName = files.next().section('/', -1);
+        if (isRecordFileName(fileName))
+            names.append(fileName.chopped(recordSuffix.size()));
     }
     std::sort(names.begin(), names.end());
 
@@ -84,9 +88,11 @@ CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) const
             ++records;
         contents.insert(contents.cend(), name, std::move(entry));
     }
-    if (next < names.size())
-        qCWarning(lcCloud).noquote() << names.size() - next << "record files of" << m_path
-                                     << "beyond its first" << maximumRecordCount << "records are ignored";
+    const qsizetype ignored = names.size() - next;
+    if (ignored > 0 && ignored != m_ignored)
+        qCWarning(lcCloud).noquote() << ignored << "record files of" << m_path << "beyond its first"
+                                     << maximumRecordCount << "records are ignored";
+    m_ignored = ignored;
     return contents;
 }
 
@@ -104,4 +110,8 @@ std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* 
     // Not synced: the file is a mirror of the settings, which bring it back should it be lost, and the
     // window's thread does not wait for the disk.
     return ProfileFile::write(recordPath(record.recordName()), bytes, false, error);
+}
+
+void CloudFolder::removeLeftovers() const {
+    ProfileFile::removeLeftovers(m_path, &CloudFolder::isRecordFileName);
 }

@@ -21,8 +21,8 @@ struct CloudFolderEntry {
 using CloudFolderContents = QMap<QString, CloudFolderEntry>;
 
 // The folder of record files, one JSON file per record named after it, as a file-sync tool that the user
-// chose keeps it: any file may be damaged, huge, no plain file or replaced at any time. Reading it is safe on
-// any thread, and never waits on a file.
+// chose keeps it: any file may be damaged, huge, no plain file or replaced at any time. Reading it never
+// waits on a file. One object is used by one thread at a time: its scans remember what they said.
 class CloudFolder {
 public:
     // A record file is a few hundred bytes; a larger one is no record of ours and is skipped unread.
@@ -33,17 +33,23 @@ public:
     explicit CloudFolder(QString path);
 
     static bool isValidRecordName(const QString& recordName);
+    // The name of a record file: a valid record name and the suffix.
+    static bool isRecordFileName(const QString& fileName);
     const QString& path() const { return m_path; }
     QString recordPath(const QString& recordName) const;
 
     // The record file as it is now; nothing when there is none.
     std::optional<CloudFolderEntry> read(const QString& recordName) const;
     // Every record file: those whose stamp the previous contents hold are taken from them unread, the others
-    // are read. Skipped files are logged once for each version.
-    CloudFolderContents scan(const CloudFolderContents& previous) const;
+    // are read. Skipped files are logged once for each version, the files beyond the cap when their number
+    // changed since the last scan.
+    CloudFolderContents scan(const CloudFolderContents& previous);
     // Writes the record's file atomically; its stamp, or nothing with the error. A record whose file would be
     // larger than the limit is not written: every reader would skip it.
     std::optional<FileStamp> write(const CloudRecord& record, QString* error) const;
+    // Removes what writes of record files cut off before their rename left, once old enough to be no write
+    // under way.
+    void removeLeftovers() const;
 
 private:
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.
@@ -51,4 +57,6 @@ private:
                              const FileStamp& listed) const;
 
     QString m_path;
+    // The record files beyond the cap at the last scan.
+    qsizetype m_ignored = 0;
 };

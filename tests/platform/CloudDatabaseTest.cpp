@@ -1,9 +1,11 @@
 #include "platform/CloudDatabase.h"
 
+#include "HeldFile.h"
 #include "LoggedLines.h"
 #include "TestSupport.h"
 #include "TestUser.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -257,6 +259,43 @@ TEST(CloudDatabase, RecordsBeyondTheCapAreIgnoredAndDamagedFilesDoNotCount) {
               QStringLiteral("R%1").arg(CloudFolder::maximumRecordCount - 1, 5, 10, QChar('0')));
 }
 
+TEST(CloudDatabase, RecordsBeyondTheCapAreSaidOnceAndAgainWhenTheirNumberChanges) {
+    const QString folder = TestSupport::freshFolder("cloud-capped-said");
+    const auto writeRecords = [&](int from, int to) {
+        std::vector<std::pair<QString, QByteArray>> files;
+        for (int i = from; i < to; ++i) {
+            const QString name = QStringLiteral("R%1").arg(i, 5, 10, QChar('0'));
+            files.emplace_back(name + ".json", recordFile(name, name));
+        }
+        TestSupport::writeFiles(folder, files);
+    };
+    const auto removeRecords = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/R%1.json").arg(i, 5, 10, QChar('0'))));
+    };
+    const int cap = CloudFolder::maximumRecordCount;
+    writeRecords(0, cap + 2);
+    CloudDatabase database(folder);
+    const LoggedLines log("orvix.cloud");
+    const auto saidBeyond = [&] {
+        queried(database, CloudQuery::all("Server"));
+        return log.containing("beyond its first");
+    };
+
+    EXPECT_EQ(saidBeyond().size(), 1);
+    EXPECT_EQ(saidBeyond().size(), 1);
+    writeRecords(cap + 2, cap + 3);
+    ASSERT_EQ(saidBeyond().size(), 2);
+    EXPECT_TRUE(log.containing("beyond its first").last().startsWith("3 "))
+        << log.lines().last().toStdString();
+    EXPECT_EQ(saidBeyond().size(), 2);
+    // None beyond, then as many as before.
+    removeRecords(cap, cap + 3);
+    EXPECT_EQ(saidBeyond().size(), 2);
+    writeRecords(cap, cap + 3);
+    EXPECT_EQ(saidBeyond().size(), 3);
+}
+
 struct PushRecorder {
     explicit PushRecorder(CloudDatabase& database) {
         QObject::connect(&database, &CloudDatabase::notificationReceived,
@@ -270,6 +309,40 @@ void subscribe(CloudDatabase& database, const QString& recordType) {
     database.saveSubscription({"servers", CloudQuery::all(recordType), 7},
                               [&](const CloudError&) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
+}
+
+TEST(CloudDatabase, LeftoversOfCutOffSavesAreRemovedAtTheFirstScanOfASubscription) {
+    const QString folder = TestSupport::freshFolder("cloud-leftovers");
+    const QString name = serverRecord("U1", "alpha").recordName();
+    const QString old = "." + name + ".json.0123abcd";
+    const QString fresh = "." + name + ".json.89abcdef";
+    const QStringList othersOld{".notes.txt.0123abcd", "." + name + ".json.0123ABCD",
+                                ".bad name.json.0123abcd"};
+    TestSupport::writeFiles(folder, {{name + ".json", recordFile("U1", "alpha")}, {old, "{"}, {fresh, "{"}});
+    for (const QString& other : othersOld)
+        TestSupport::writeFiles(folder, {{other, "x"}});
+    const auto age = [&](const QString& fileName) {
+        QFile file(folder + "/" + fileName);
+        ASSERT_TRUE(
+            file.open(QIODevice::ReadWrite) &&
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
+    };
+    age(old);
+    for (const QString& other : othersOld)
+        age(other);
+    CloudDatabase database(folder, 20ms);
+
+    subscribe(database, "Server");
+    EXPECT_FALSE(QFile::exists(folder + "/" + old));
+    EXPECT_TRUE(QFile::exists(folder + "/" + fresh));
+    for (const QString& other : othersOld)
+        EXPECT_TRUE(QFile::exists(folder + "/" + other)) << other.toStdString();
+
+    // Once: what a save under way since has left is not looked for at every scan.
+    TestSupport::writeFiles(folder, {{old, "{"}});
+    age(old);
+    queried(database, CloudQuery::all("Server"));
+    EXPECT_TRUE(QFile::exists(folder + "/" + old));
 }
 
 TEST(CloudDatabase, ChangesMadeByOthersArePushedToTheSubscriber) {
@@ -383,27 +456,124 @@ TEST(CloudDatabase, AFolderRemovedOrReplacedIsWatchedAgainOnceItIsBack) {
     }
 }
 
-TEST(CloudDatabase, AFolderThatCannotBeWatchedIsLookedAtOnATimerAndThatIsSaidOnce) {
-    // The limit of watches is lowered for a user namespace of the test's own, not for the whole system.
-    RUN_AS_TEST_USER(TestUser::Kind::RootOfItsOwnNamespace);
+// For the user namespace of the calling test alone, not for the whole system.
+void limitWatches(const QByteArray& count) {
     QFile limit("/proc/sys/user/max_inotify_watches");
-    ASSERT_TRUE(limit.open(QIODevice::WriteOnly) && limit.write("0") == 1)
+    ASSERT_TRUE(limit.open(QIODevice::WriteOnly) && limit.write(count) == count.size())
         << limit.errorString().toStdString();
-    limit.close();
+}
 
-    const QString folder = TestSupport::freshFolder("cloud-unwatched");
-    CloudDatabase other(folder);
-    CloudDatabase subscriber(folder, 20ms);
-    const LoggedLines log("orvix.cloud");
-    subscribe(subscriber, "Server");
-    PushRecorder recorder(subscriber);
-    for (const QString uuid : {"U1", "U2"}) {
-        const CloudRecord record = saved(other, serverRecord(uuid, "unwatched"));
-        ASSERT_TRUE(waitUntil([&] { return pushed(recorder, record); })) << uuid.toStdString();
+// A database subscribed to a folder that another writes in, with what the first pushes and says.
+struct SubscribedFolder {
+    explicit SubscribedFolder(const QString& name) : folder(TestSupport::freshFolder(name)) {
+        subscribe(subscriber, "Server");
     }
-    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
-    EXPECT_TRUE(log.lines()[0].contains("the system's limit of file watches is reached"))
-        << log.lines()[0].toStdString();
+    const QString folder;
+    CloudDatabase other{folder};
+    CloudDatabase subscriber{folder, 20ms};
+    const LoggedLines log{"orvix.cloud"};
+    PushRecorder recorder{subscriber};
+};
+
+TEST(CloudDatabase, AFolderThatCannotBeWatchedIsLookedAtOnATimerAndThatIsSaidOnce) {
+    RUN_AS_TEST_USER(TestUser::Kind::RootOfItsOwnNamespace);
+    ASSERT_NO_FATAL_FAILURE(limitWatches("0"));
+
+    SubscribedFolder cloud("cloud-unwatched");
+    for (const QString uuid : {"U1", "U2"}) {
+        const CloudRecord record = saved(cloud.other, serverRecord(uuid, "unwatched"));
+        ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, record); })) << uuid.toStdString();
+    }
+    const QStringList said = cloud.log.lines();
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("the system's limit of file watches is reached")) << said[0].toStdString();
+}
+
+TEST(CloudDatabase, RecordFilesThatCannotBeWatchedAreLookedAtOnATimerAndThatIsSaidOnce) {
+    RUN_AS_TEST_USER(TestUser::Kind::RootOfItsOwnNamespace);
+    // The folder's watch takes the one there is.
+    ASSERT_NO_FATAL_FAILURE(limitWatches("1"));
+
+    SubscribedFolder cloud("cloud-unwatched-records");
+    CloudRecord record = saved(cloud.other, serverRecord("U1", "before"));
+    ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, record); }));
+
+    // Written in place, as some sync tools do: only a watch of the file itself would tell.
+    for (const QString name : {"in place", "in place again"}) {
+        const qsizetype pushes = cloud.recorder.pushes.size();
+        record.setObject(name, "name");
+        TestSupport::writeFiles(cloud.folder, {{record.recordName() + ".json", record.toJson()}});
+        ASSERT_TRUE(waitUntil([&] { return cloud.recorder.pushes.size() > pushes; })) << name.toStdString();
+        EXPECT_EQ(queried(cloud.subscriber, CloudQuery::all("Server")).value(0).objectForKey("name"), name);
+    }
+    const QStringList said = cloud.log.containing("cannot");
+    ASSERT_EQ(said.size(), 1) << cloud.log.lines().join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains("record files")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("the system's limit of file watches is reached")) << said[0].toStdString();
+}
+
+TEST(CloudDatabase, TheWindowThreadGoesOnWhileTheFolderHangs) {
+    const QString folder = TestSupport::freshFolder("cloud-hung");
+    CloudDatabase database(folder, 20ms);
+    subscribe(database, "Server");
+    CloudRecord record = saved(database, serverRecord("U1", "alpha"));
+    HeldFile held(folder + "/" + record.recordName() + ".json");
+    if (!held.failure().isEmpty())
+        GTEST_SKIP() << held.failure().toStdString();
+
+    // The save waits in its rename over the held file, holding the folder; all else waits behind it.
+    record.setObject("beta", "name");
+    int completions = 0;
+    database.saveRecord(record, [&](const CloudRecord&, const CloudError& error) {
+        EXPECT_FALSE(error) << error.description.toStdString();
+        ++completions;
+    });
+    database.accountStatus([&](CloudAccountStatus, const CloudError&) { ++completions; });
+    database.fetchRecord(record.recordName(), [&](const CloudRecord&, const CloudError&) { ++completions; });
+    std::optional<QList<CloudRecord>> found;
+    database.performQuery(CloudQuery::all("Server"),
+                          [&](const QList<CloudRecord>& records, const CloudError&) { found = records; });
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_FALSE(held.wasReleased()) << "the window thread waited for the folder";
+    EXPECT_EQ(completions, 0) << "the save did not wait for the held file";
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return found.has_value(); }));
+    EXPECT_EQ(completions, 3);
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->first().objectForKey("name"), "beta");
+}
+
+TEST(CloudDatabase, ADatabaseGoingAwayCallsNoCompletionWritesItsSavesAndWaitsForNoHungFolder) {
+    const QString folder = TestSupport::freshFolder("cloud-going");
+    bool completed = false;
+    const auto complete = [&](const auto&...) { completed = true; };
+    CloudRecord record = serverRecord("U1", "alpha");
+    {
+        CloudDatabase database(folder);
+        subscribe(database, "Server");
+        database.saveRecord(record, complete);
+        database.performQuery(CloudQuery::all("Server"), complete);
+        database.accountStatus(complete);
+    }
+    TestSupport::spin(100);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(QFile::exists(folder + "/" + record.recordName() + ".json"));
+
+    auto database = std::make_unique<CloudDatabase>(folder);
+    HeldFile held(folder + "/" + record.recordName() + ".json");
+    if (!held.failure().isEmpty())
+        GTEST_SKIP() << held.failure().toStdString();
+    record.setObject("beta", "name");
+    database->saveRecord(record, complete);
+    database->fetchRecord(record.recordName(), complete);
+    database.reset();
+    EXPECT_FALSE(held.wasReleased()) << "the database waited for the folder as it went away";
+    held.release();
+    TestSupport::spin(100);
+    EXPECT_FALSE(completed);
 }
 
 TEST(CloudDatabase, NothingIsPushedWithoutASubscription) {
