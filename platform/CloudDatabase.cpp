@@ -1,5 +1,6 @@
 #include "platform/CloudDatabase.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -41,19 +42,32 @@ CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay
             Qt::QueuedConnection);
     connect(m_worker, &CloudFolderWorker::scanned, this, &CloudDatabase::scanned, Qt::QueuedConnection);
     m_thread->start();
+    // Once the application is gone, nothing posted reaches the worker any more: the shared database, which
+    // goes after it, stops its worker as the application quits.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &CloudDatabase::stopWorker);
 }
 
 CloudDatabase::~CloudDatabase() {
-    m_thread->requestInterruption();
-    post([thread = m_thread](CloudFolderWorker&) { thread->quit(); });
-    if (!m_thread->wait(QDeadlineTimer(stopPatience))) {
+    stopWorker();
+}
+
+void CloudDatabase::stopWorker() {
+    if (!m_thread)
+        return;
+    QThread* thread = std::exchange(m_thread, nullptr);
+    thread->requestInterruption();
+    post([thread](CloudFolderWorker&) { thread->quit(); });
+    // The worker goes with its thread: nothing is posted to it any more.
+    m_worker = nullptr;
+    if (!thread->wait(QDeadlineTimer(stopPatience))) {
         // Held by a file system that does not answer: it ends, and goes, once the call comes back.
-        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         // Unless it ended before the connection could see it.
-        if (!m_thread->isFinished())
+        if (!thread->isFinished())
             return;
     }
-    delete m_thread;
+    delete thread;
 }
 
 template <typename Completion, typename... Results>
@@ -63,6 +77,8 @@ void CloudDatabase::deliver(const Completion& completion, Results... results) {
 }
 
 template <typename Operation> void CloudDatabase::post(Operation operation) {
+    if (!m_worker)
+        return;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker, operation] { operation(*worker); }, Qt::QueuedConnection);
 }

@@ -75,8 +75,9 @@ public:
     explicit CloudDatabase(QString folder,
                            std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
                            QObject* parent = nullptr);
-    // Calls no completion. The saves asked for are written first; scans not begun are given up. A worker
-    // that a hung file system still holds after a few seconds is left to end, and be deleted, by itself.
+    // Calls no completion, as none is called once the application quits. The saves asked for are written
+    // first; scans not begun are given up. A worker that a hung file system still holds after a few seconds
+    // is left to end, and be deleted, by itself.
     ~CloudDatabase() override;
 
     const QString& folder() const { return m_folder; }
@@ -102,6 +103,7 @@ signals:
 private:
     static constexpr std::chrono::seconds stopPatience{5};
 
+    void stopWorker();
     template <typename Completion, typename... Results>
     void deliver(const Completion& completion, Results... results);
     // Runs the operation on the worker's thread after those asked for before.
@@ -118,6 +120,7 @@ private:
 
     const QString m_folder;
     QList<CloudQuerySubscription> m_subscriptions;
+    // Until the worker stops.
     QThread* m_thread;
     // Lives on the thread and goes with it.
     CloudFolderWorker* m_worker;
