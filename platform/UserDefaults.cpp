@@ -279,8 +279,9 @@ void UserDefaults::setObject(const QVariant& value, const QString& key) {
         return;
     }
     // A value stored again (a server's model at every connection) is no change: nothing to save.
+    // Qt's comparison, which stops at the first difference, is confirmed as the file would hold the values.
     const auto stored = m_persisted.constFind(key);
-    if (stored != m_persisted.constEnd() &&
+    if (stored != m_persisted.constEnd() && *stored == value &&
         QJsonValue::fromVariant(*stored) == QJsonValue::fromVariant(value))
         return;
     m_persisted.insert(key, value);
