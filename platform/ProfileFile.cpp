@@ -152,13 +152,14 @@ std::optional<FileStamp> ProfileFile::write(const QString& path, const QByteArra
         return std::nullopt;
     // Made and opened as the system finds it: the new file is made where the old one is, and nothing
     // elsewhere.
+    const QByteArray folderName = folderOf(*target);
     std::error_code madeFolder;
-    std::filesystem::create_directories(folderOf(*target).constData(), madeFolder);
+    std::filesystem::create_directories(folderName.constData(), madeFolder);
     if (madeFolder) {
         *error = qt_error_string(madeFolder.value());
         return std::nullopt;
     }
-    const FileDescriptor folder(::open(folderOf(*target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::open(folderName.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     const QByteArray name = nameOf(*target);
     // A file the user made read-only is not the program's to replace, though its folder would let it.
     if (!folder.isOpen() ||
