@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 // The messages of one logging category while this lives, kept instead of printed; others pass on. One at a
-// time.
+// time. Messages may come from any thread, until this goes and after.
 class LoggedLines {
 public:
     explicit LoggedLines(QString category);
@@ -23,6 +22,5 @@ private:
 
     const QString m_category;
     QtMessageHandler m_previous = nullptr;
-    mutable QMutex m_mutex;
     QStringList m_lines;
 };
