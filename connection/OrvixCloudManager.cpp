@@ -26,6 +26,13 @@ void writeSettings(CloudRecord& record, const QVariantMap& settings) {
     record.setObject(SettingsValue::toBool(settings.value("ssl_bypass")), "ssl_bypass");
 }
 
+CloudRecord newRecord(const QVariantMap& settings) {
+    CloudRecord record(recordType);
+    record.setObject(settings.value("uuid").toString(), "uuid");
+    writeSettings(record, settings);
+    return record;
+}
+
 } // namespace
 
 OrvixCloudManager& OrvixCloudManager::sharedCloudManager(ServerManagerCore& servers) {
@@ -99,18 +106,19 @@ void OrvixCloudManager::mergeSlice() {
         m_toMark.clear();
         return;
     }
+    if (m_unmerged.isEmpty()) {
+        // A server deleted here while the cloud still had it: the deletion reaches the cloud now.
+        for (const QString& uuid : std::exchange(m_toMark, {}))
+            delteServerWithUUID(uuid);
+        return;
+    }
     const QStringList deletedHere = m_defaults.objectForKey("deletedServers").toStringList();
     const qsizetype count = std::min<qsizetype>(mergeSliceSize, m_unmerged.size());
     for (qsizetype i = 0; i < count; ++i)
         mergeRecord(m_unmerged[i], deletedHere);
     m_unmerged.remove(0, count);
-    if (!m_unmerged.isEmpty()) {
-        m_mergeTimer.start();
-        return;
-    }
-    // A server deleted here while the cloud still had it: the deletion reaches the cloud now.
-    for (const QString& uuid : std::exchange(m_toMark, {}))
-        delteServerWithUUID(uuid);
+    // Records that come meanwhile, a burst of pushes among them, wait for the next turn.
+    m_mergeTimer.start();
 }
 
 void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList& deletedHere) {
@@ -155,65 +163,86 @@ void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {
     QSet<QString> inCloud;
     for (const CloudRecord& record : records)
         inCloud.insert(record.objectForKey("uuid").toString());
+    QList<QVariantMap> missing;
+    QSet<QString> missingUUIDs;
     for (const QVariant& entry : m_defaults.arrayForKey("servers")) {
         const QVariantMap settings = entry.toMap();
         const QString uuid = settings.value("uuid").toString();
-        if (!uuid.isEmpty() && !inCloud.contains(uuid))
-            addServerWithSettings(settings);
+        if (!uuid.isEmpty() && !inCloud.contains(uuid) && !missingUUIDs.contains(uuid)) {
+            missing.append(settings);
+            missingUUIDs.insert(uuid);
+        }
     }
+    if (missing.isEmpty())
+        return;
+    // The records merged are those of the first files only: a server is uploaded when no file of the
+    // folder holds a record of it.
+    m_database.modifyRecords(
+        CloudQuery::matching(recordType, "uuid", missingUUIDs),
+        [missing](const QList<CloudRecord>& present) {
+            QSet<QString> uploaded;
+            for (const CloudRecord& record : present)
+                uploaded.insert(record.objectForKey("uuid").toString());
+            QList<CloudRecord> made;
+            for (const QVariantMap& settings : missing) {
+                if (!uploaded.contains(settings.value("uuid").toString()))
+                    made.append(newRecord(settings));
+            }
+            return made;
+        },
+        [this](const QList<CloudRecord>& saved, const CloudError& error) { uploaded(saved, error); });
 }
 
 void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
     if (!syncEnabled())
         return;
-    CloudRecord record(recordType);
-    record.setObject(settings.value("uuid").toString(), "uuid");
-    writeSettings(record, settings);
-    m_database.saveRecord(record, [this, uuid = record.objectForKey("uuid").toString(),
-                                   name = record.recordName()](const CloudRecord&, const CloudError& error) {
-        if (finished(name, error, m_lastSaveFailure))
-            m_recordMap.insert(uuid, name);
+    const CloudRecord record = newRecord(settings);
+    m_database.saveRecord(record, [this](const CloudRecord& saved, const CloudError& error) {
+        uploaded(saved.isNull() ? QList<CloudRecord>() : QList<CloudRecord>{saved}, error);
     });
 }
 
-void OrvixCloudManager::queryRecordsOfServer(const QString& uuid,
-                                             std::function<void(QList<CloudRecord>)> found) {
-    m_database.performQuery(CloudQuery::matching(recordType, "uuid", uuid),
-                            [found](const QList<CloudRecord>& records, const CloudError& error) {
-                                if (!error)
-                                    found(records);
-                            });
+void OrvixCloudManager::uploaded(const QList<CloudRecord>& saved, const CloudError& error) {
+    for (const CloudRecord& record : saved)
+        m_recordMap.insert(record.objectForKey("uuid").toString(), record.recordName());
+    finished({}, error, m_lastSaveFailure);
 }
 
 void OrvixCloudManager::updateServerWithSettings(const QVariantMap& settings) {
     if (!syncEnabled())
         return;
-    queryRecordsOfServer(settings.value("uuid").toString(), [this, settings](QList<CloudRecord> records) {
-        if (records.isEmpty())
-            return;
-        writeSettings(records.first(), settings);
-        m_database.saveRecord(records.first(), [this, name = records.first().recordName()](
-                                                   const CloudRecord&, const CloudError& error) {
-            finished(name, error, m_lastSaveFailure);
+    // The search and the save in one operation of the database: closing waits for both.
+    m_database.modifyRecords(
+        CloudQuery::matching(recordType, "uuid", {settings.value("uuid").toString()}),
+        [settings](QList<CloudRecord> records) {
+            if (records.isEmpty())
+                return records;
+            writeSettings(records.first(), settings);
+            return QList<CloudRecord>{records.first()};
+        },
+        [this](const QList<CloudRecord>&, const CloudError& error) {
+            finished({}, error, m_lastSaveFailure);
         });
-    });
 }
 
 void OrvixCloudManager::delteServerWithUUID(const QString& uuid) {
     if (!syncEnabled())
         return;
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     // Every record of the server, should two computers have uploaded it: one left unmarked would bring the
     // server back wherever it is merged.
-    queryRecordsOfServer(uuid, [this](QList<CloudRecord> records) {
-        for (CloudRecord& record : records) {
-            record.setObject(1, "deleted");
-            record.setObject(double(QDateTime::currentMSecsSinceEpoch()) / 1000, "lastupdate");
-            m_database.saveRecord(
-                record, [this, name = record.recordName()](const CloudRecord&, const CloudError& error) {
-                    finished(name, error, m_lastSaveFailure);
-                });
-        }
-    });
+    m_database.modifyRecords(
+        CloudQuery::matching(recordType, "uuid", {uuid}),
+        [now](QList<CloudRecord> records) {
+            for (CloudRecord& record : records) {
+                record.setObject(1, "deleted");
+                record.setObject(now, "lastupdate");
+            }
+            return records;
+        },
+        [this](const QList<CloudRecord>&, const CloudError& error) {
+            finished({}, error, m_lastSaveFailure);
+        });
 }
 
 bool OrvixCloudManager::finished(const QString& recordName, const CloudError& error, QString& lastFailure) {

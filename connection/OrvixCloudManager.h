@@ -42,8 +42,9 @@ public:
     // Marks the server's records deleted.
     void delteServerWithUUID(const QString& uuid);
 
-    // Applies fetched records to the server list: a slice of them at once, the rest a slice at each turn of
-    // the event loop, after those still waiting. Each record makes a server with its page and row.
+    // Applies fetched records to the server list: a slice at once unless one was merged in this turn, the
+    // rest a slice at each turn of the event loop, after those still waiting, however many calls bring them.
+    // Each record makes a server with its page and row.
     void processExistingRecords(const QList<CloudRecord>& records);
     // Uploads the stored servers that none of the fetched records holds.
     void performInitialSync(const QList<CloudRecord>& records);
@@ -66,7 +67,8 @@ private:
     // already, whatever record it befell: a full disk fails every save alike, a removed folder every fetch.
     // One that works forgets the failure. True when it did not fail.
     static bool finished(const QString& recordName, const CloudError& error, QString& lastFailure);
-    void queryRecordsOfServer(const QString& uuid, std::function<void(QList<CloudRecord>)> found);
+    // Maps the records uploaded and says why an upload failed.
+    void uploaded(const QList<CloudRecord>& saved, const CloudError& error);
 
     ServerManagerCore& m_servers;
     UserDefaults& m_defaults;

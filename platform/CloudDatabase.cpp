@@ -12,10 +12,6 @@ CloudError invalidName(const QString& recordName) {
 
 } // namespace
 
-bool CloudQuery::matches(const CloudRecord& record) const {
-    return record.recordType() == recordType && (key.isEmpty() || record.objectForKey(key) == value);
-}
-
 CloudDatabase& CloudDatabase::privateCloudDatabase() {
     static CloudDatabase database(standardFolderPath());
     return database;
@@ -39,6 +35,8 @@ CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay
     connect(m_worker, &CloudFolderWorker::recordSaved, this, &CloudDatabase::recordSaved,
             Qt::QueuedConnection);
     connect(m_worker, &CloudFolderWorker::recordFetched, this, &CloudDatabase::recordFetched,
+            Qt::QueuedConnection);
+    connect(m_worker, &CloudFolderWorker::recordsModified, this, &CloudDatabase::recordsModified,
             Qt::QueuedConnection);
     connect(m_worker, &CloudFolderWorker::scanned, this, &CloudDatabase::scanned, Qt::QueuedConnection);
     m_thread->start();
@@ -169,6 +167,24 @@ void CloudDatabase::recordFetched(const QString& recordName, const std::optional
     else if (entry->record.isNull())
         error = {CloudError::StorageFailure, QStringLiteral("Record \"%1\" cannot be read").arg(recordName)};
     completion(entry ? entry->record : CloudRecord(), error);
+}
+
+void CloudDatabase::modifyRecords(const CloudQuery& query, RecordsChange change,
+                                  ModifyCompletion completion) {
+    m_modifications.append(std::move(completion));
+    post([query, change](CloudFolderWorker& worker) { worker.modifyRecords(query, change); });
+}
+
+void CloudDatabase::recordsModified(const CloudFolderContents& saved, const QString& error) {
+    // Known as written, so that the scans push nothing of them.
+    for (auto entry = saved.cbegin(); entry != saved.cend(); ++entry)
+        m_contents.insert(entry.key(), *entry);
+    if (const ModifyCompletion completion = m_modifications.takeFirst()) {
+        QList<CloudRecord> records;
+        for (const CloudFolderEntry& entry : saved)
+            records.append(entry.record);
+        completion(records, error.isEmpty() ? CloudError() : CloudError{CloudError::StorageFailure, error});
+    }
 }
 
 void CloudDatabase::scanned(const CloudFolderContents& contents, quint64 answeredRequest) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CloudFolderWorker.h"
+#include "platform/CloudQuery.h"
 #include "platform/CloudRecord.h"
 
 #include <QList>
@@ -20,19 +21,6 @@ struct CloudError {
     QString description;
 
     explicit operator bool() const { return code != None; }
-};
-
-// Records of one type, all of them or those whose field equals a value.
-struct CloudQuery {
-    QString recordType;
-    QString key;
-    QVariant value;
-
-    static CloudQuery all(const QString& recordType) { return {recordType, {}, {}}; }
-    static CloudQuery matching(const QString& recordType, const QString& key, const QVariant& value) {
-        return {recordType, key, value};
-    }
-    bool matches(const CloudRecord& record) const;
 };
 
 struct CloudQuerySubscription {
@@ -60,7 +48,8 @@ struct CloudNotification {
 // operations in the order they were asked for and reads only the files that changed since the last scan;
 // what the database keeps is the records those files mean. Every operation calls its completion (which may
 // be empty) later from the event loop, never inside the call: a query and a subscription once a scan that
-// started after them has finished.
+// started after them has finished. A query answers with the records of the cap's first files; a
+// modification finds every record of the folder.
 // Operations are virtual so that tests can watch the calls.
 class CloudDatabase : public QObject {
     Q_OBJECT
@@ -75,9 +64,9 @@ public:
     explicit CloudDatabase(QString folder,
                            std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
                            QObject* parent = nullptr);
-    // Calls no completion, as none is called once the application quits. The saves asked for are written
-    // first; scans not begun are given up. A worker that a hung file system still holds after a few seconds
-    // is left to end, and be deleted, by itself.
+    // Calls no completion, as none is called once the application quits. The saves and modifications asked
+    // for are written first; scans, fetches and account checks not begun are given up. A worker that a hung
+    // file system still holds after a few seconds is left to end, and be deleted, by itself.
     ~CloudDatabase() override;
 
     const QString& folder() const { return m_folder; }
@@ -86,6 +75,9 @@ public:
     using ErrorCompletion = std::function<void(const CloudError&)>;
     using RecordCompletion = std::function<void(const CloudRecord&, const CloudError&)>;
     using QueryCompletion = std::function<void(const QList<CloudRecord>&, const CloudError&)>;
+    using RecordsChange = CloudFolderWorker::RecordsChange;
+    // The records saved, and the error of a save that failed.
+    using ModifyCompletion = std::function<void(const QList<CloudRecord>&, const CloudError&)>;
 
     // Available while the folder exists (or can be made) and can be written.
     virtual void accountStatus(AccountStatusCompletion completion);
@@ -96,6 +88,10 @@ public:
     virtual void performQuery(const CloudQuery& query, QueryCompletion completion);
     virtual void saveRecord(const CloudRecord& record, RecordCompletion completion);
     virtual void fetchRecord(const QString& recordName, RecordCompletion completion);
+    // Hands every record of the folder that the query matches, however many the folder holds, to the change,
+    // and saves the records it returns: all in one operation, which the database's going away waits for
+    // whole. The change runs on the database's own thread and may use nothing but what it holds.
+    virtual void modifyRecords(const CloudQuery& query, RecordsChange change, ModifyCompletion completion);
 
 signals:
     void notificationReceived(const CloudNotification& notification);
@@ -113,6 +109,7 @@ private:
     void accountChecked(bool usable);
     void recordSaved(const CloudRecord& record, const std::optional<FileStamp>& stamp, const QString& error);
     void recordFetched(const QString& recordName, const std::optional<CloudFolderEntry>& entry);
+    void recordsModified(const CloudFolderContents& saved, const QString& error);
     void scanned(const CloudFolderContents& contents, quint64 answeredRequest);
     QList<CloudRecord> recordsMatching(const CloudQuery& query) const;
     void pushChanges(const CloudFolderContents& before, const CloudFolderContents& after);
@@ -130,6 +127,7 @@ private:
     QList<AccountStatusCompletion> m_accountChecks;
     QList<RecordCompletion> m_saves;
     QList<RecordCompletion> m_fetches;
+    QList<ModifyCompletion> m_modifications;
     // Queries and subscriptions wait for the scan that answers their request.
     quint64 m_scanRequests = 0;
     QList<std::pair<quint64, std::function<void()>>> m_scanWaiters;

@@ -97,6 +97,11 @@ CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) {
 }
 
 std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* error) const {
+    // Any other name may lead out of the folder.
+    if (!isValidRecordName(record.recordName())) {
+        *error = QStringLiteral("Invalid record name \"%1\"").arg(record.recordName());
+        return std::nullopt;
+    }
     QByteArray bytes = record.toJson();
     // Indented, a record that was read (and is written back changed) may take more than a record file holds.
     if (bytes.size() > maximumRecordFileSize)
@@ -110,6 +115,27 @@ std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* 
     // Not synced: the file is a mirror of the settings, which bring it back should it be lost, and the
     // window's thread does not wait for the disk.
     return ProfileFile::write(recordPath(record.recordName()), bytes, false, error);
+}
+
+void CloudFolder::readBeyondCap(const CloudFolderContents& scanned,
+                                const std::function<void(const CloudRecord&)>& visit) const {
+    if (m_ignored == 0)
+        return;
+    // In the order listed: sorting would hold every name at once.
+    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
+    while (files.hasNext()) {
+        const QString fileName = files.next().section('/', -1);
+        const QString name = fileName.chopped(recordSuffix.size());
+        if (!isRecordFileName(fileName) || scanned.contains(name))
+            continue;
+        const ProfileFile::Reading reading = ProfileFile::read(recordPath(name), maximumRecordFileSize);
+        QString error;
+        if (reading.outcome == ProfileFile::Reading::Read) {
+            if (const CloudRecord record = CloudRecord::fromJson(reading.bytes, name, &error);
+                !record.isNull())
+                visit(record);
+        }
+    }
 }
 
 void CloudFolder::removeLeftovers() const {

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
@@ -45,8 +46,12 @@ public:
     // changed since the last scan.
     CloudFolderContents scan(const CloudFolderContents& previous);
     // Writes the record's file atomically; its stamp, or nothing with the error. A record whose file would be
-    // larger than the limit is not written: every reader would skip it.
+    // larger than the limit is not written: every reader would skip it; nor one whose name is no record name.
     std::optional<FileStamp> write(const CloudRecord& record, QString* error) const;
+    // Hands over, one at a time, the records of the files that the scan left unread beyond the cap, read
+    // now; the scan's count of those files is all that is said of them.
+    void readBeyondCap(const CloudFolderContents& scanned,
+                       const std::function<void(const CloudRecord&)>& visit) const;
     // Removes what writes of record files cut off before their rename left, once old enough to be no write
     // under way.
     void removeLeftovers() const;

@@ -12,6 +12,11 @@
 
 namespace {
 
+// The database is going away: it waits only for what writes.
+bool stopping() {
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
 // Why the watch was not set: the probe's error, or none when Qt's watcher refused what the probe took.
 QString failureOf(int error) {
     return error != 0 ? WatchProbe::describe(error) : QStringLiteral("the watch was refused");
@@ -37,20 +42,55 @@ CloudFolderWorker::CloudFolderWorker(QString folder, std::chrono::milliseconds p
 }
 
 void CloudFolderWorker::checkAccount() {
-    emit accountChecked(QDir().mkpath(m_folder.path()) && QFileInfo(m_folder.path()).isWritable());
+    if (!stopping())
+        emit accountChecked(QDir().mkpath(m_folder.path()) && QFileInfo(m_folder.path()).isWritable());
 }
 
 void CloudFolderWorker::saveRecord(const CloudRecord& record) {
     QString error;
-    const std::optional<FileStamp> stamp = m_folder.write(record, &error);
-    // Known as written, so that the scans push nothing of it.
-    if (stamp)
-        m_contents.insert(record.recordName(), {*stamp, record});
+    const std::optional<FileStamp> stamp = write(record, &error);
     emit recordSaved(record, stamp, error);
 }
 
 void CloudFolderWorker::fetchRecord(const QString& recordName) {
-    emit recordFetched(recordName, m_folder.read(recordName));
+    if (!stopping())
+        emit recordFetched(recordName, m_folder.read(recordName));
+}
+
+void CloudFolderWorker::modifyRecords(const CloudQuery& query, const RecordsChange& change) {
+    // What the folder holds now, not at the last scan: a record may have come since.
+    readFolder();
+    QList<CloudRecord> matching;
+    for (const CloudFolderEntry& entry : std::as_const(m_contents)) {
+        if (!entry.record.isNull() && query.matches(entry.record))
+            matching.append(entry.record);
+    }
+    m_folder.readBeyondCap(m_contents, [&](const CloudRecord& record) {
+        if (query.matches(record))
+            matching.append(record);
+    });
+    CloudFolderContents saved;
+    QString error;
+    for (const CloudRecord& record : change(matching)) {
+        QString failure;
+        if (const std::optional<FileStamp> stamp = write(record, &failure))
+            saved.insert(record.recordName(), {*stamp, record});
+        else
+            error = failure;
+    }
+    emit recordsModified(saved, error);
+}
+
+std::optional<FileStamp> CloudFolderWorker::write(const CloudRecord& record, QString* error) {
+    const std::optional<FileStamp> stamp = m_folder.write(record, error);
+    if (!stamp)
+        return stamp;
+    // Known as written, so that the scans push nothing of it.
+    m_contents.insert(record.recordName(), {*stamp, record});
+    // Its watch went with the file replaced; the scan that the rename brings watches the new one.
+    if (m_watchedRecords.remove(record.recordName()))
+        m_watcher.removePath(m_folder.recordPath(record.recordName()));
+    return stamp;
 }
 
 void CloudFolderWorker::requestScan(quint64 request) {
@@ -88,10 +128,15 @@ void CloudFolderWorker::scheduleScan() {
 }
 
 void CloudFolderWorker::scan() {
-    m_scanAsked = false;
     // The database is going away and waits for no scan.
-    if (QThread::currentThread()->isInterruptionRequested())
-        return;
+    if (stopping())
+        m_scanAsked = false;
+    else
+        readFolder();
+}
+
+void CloudFolderWorker::readFolder() {
+    m_scanAsked = false;
     if (std::exchange(m_leftoversToRemove, false))
         m_folder.removeLeftovers();
     CloudFolderContents contents = m_folder.scan(m_contents);

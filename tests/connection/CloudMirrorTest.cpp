@@ -1,3 +1,4 @@
+#include "HeldFile.h"
 #include "TestSupport.h"
 #include "connection/OrvixCloudManager.h"
 #include "connection/ServerCore.h"
@@ -616,6 +617,106 @@ TEST(CloudMirror, RecordsGoneWithTheFolderAreSaidNotFoundOnceAndAgainOnlyAfterAF
     ASSERT_TRUE(watching && removed && fetchedAll && fetchedNew && removedAgain && fetchedGone)
         << log.toStdString();
     EXPECT_EQ(log.count(QRegularExpression("error Record \"[^\"]+\" not found\n")), 2) << log.toStdString();
+}
+
+QString nameIn(const QString& folder, const QString& uuid) {
+    return recordsOf(folder, uuid).value(0).objectForKey("name").toString();
+}
+
+TEST(CloudMirror, AnEditAndADeletionAskedAsTheDatabaseGoesReachTheFolderBehindASlowStep) {
+    const QString folder = TestSupport::freshFolder("mirror-closing");
+    auto computer = std::make_unique<Computer>("mirror-closing-computer", folder);
+    for (const char* uuid : {"S1", "S2", "S3"})
+        computer->add(serverSettings(uuid, uuid));
+    ASSERT_TRUE(waitUntil([&] { return computer->cloud.recordMap().size() == 3; }));
+    // A step that takes as long as a network folder may: a save renamed over this file waits until it is
+    // released.
+    CloudRecord slow = recordsOf(folder, "S3").value(0);
+    HeldFile held(folder + "/" + slow.recordName() + ".json");
+    if (!held.failure().isEmpty())
+        GTEST_SKIP() << held.failure().toStdString();
+    slow.setObject("Slow", "name");
+    computer->database.saveRecord(slow, nullptr);
+
+    computer->edit(serverSettings("S1", "Aleph", 1700000100));
+    computer->remove("S2");
+    // The program closes with both still to do: the database goes without another turn of the loop.
+    held.release();
+    computer.reset();
+
+    EXPECT_EQ(nameIn(folder, "S3"), "Slow");
+    EXPECT_EQ(nameIn(folder, "S1"), "Aleph");
+    EXPECT_EQ(recordsOf(folder, "S2").value(0).objectForKey("deleted").toInt(), 1);
+}
+
+QByteArray recordOf(const QVariantMap& settings) {
+    CloudRecord record("Server");
+    for (auto field = settings.begin(); field != settings.end(); ++field)
+        record.setObject(field.value(), field.key());
+    return record.toJson();
+}
+
+TEST(CloudMirror, AServerIsUploadedOnlyWhereNoFileOfTheFolderHoldsItsRecordBeyondTheCapToo) {
+    const QString folder = TestSupport::freshFolder("mirror-beyond-cap");
+    const int count = CloudFolder::maximumRecordCount + 600;
+    QVariantList stored;
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < count; ++i) {
+        const QVariantMap settings =
+            serverSettings(QStringLiteral("S%1").arg(i), QStringLiteral("Server %1").arg(i));
+        stored.append(settings);
+        files.emplace_back(QStringLiteral("R%1.json").arg(i, 5, 10, QChar('0')), recordOf(settings));
+    }
+    TestSupport::writeFiles(folder, files);
+
+    // Each start, with the servers stored, brings one server that no file holds.
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        const QString added = QStringLiteral("N%1").arg(start);
+        stored.append(serverSettings(added, added));
+        Computer computer(QStringLiteral("mirror-beyond-cap-%1").arg(start), folder);
+        computer.defaults.setObject(stored, "servers");
+        computer.servers.loadServers();
+        computer.cloud.checkCredentials();
+        ASSERT_TRUE(waitUntil([&] { return computer.cloud.recordMap().contains(added); }));
+        EXPECT_EQ(QDir(folder).entryList({"*.json"}, QDir::Files).size(), count + start);
+    }
+}
+
+// Holds the answers of fetches, to give them all at once: the answers to a burst of pushes that came while
+// the window was busy.
+class HoldingDatabase : public CountingDatabase {
+public:
+    using CountingDatabase::CountingDatabase;
+    void fetchRecord(const QString& recordName, RecordCompletion completion) override {
+        CountingDatabase::fetchRecord(recordName,
+                                      [this, completion](const CloudRecord& record, const CloudError& error) {
+                                          held.append([=] { completion(record, error); });
+                                      });
+    }
+    QList<std::function<void()>> held;
+};
+
+TEST(CloudMirror, ABurstOfPushedRecordsIsMergedASliceAtEachTurn) {
+    const QString folder = TestSupport::freshFolder("mirror-burst");
+    HoldingDatabase database(folder, 20ms);
+    Computer computer("mirror-burst-computer", folder, &database);
+    computer.cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] { return database.answered == 1; }));
+
+    const int count = 200;
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < count; ++i)
+        files.emplace_back(
+            QStringLiteral("B%1.json").arg(i),
+            recordOf(serverSettings(QStringLiteral("B%1").arg(i), QStringLiteral("Burst %1").arg(i))));
+    TestSupport::writeFiles(folder, files);
+    ASSERT_TRUE(waitUntil([&] { return database.held.size() == count; }));
+
+    for (const std::function<void()>& answer : std::exchange(database.held, {}))
+        answer();
+    EXPECT_LE(computer.servers.connections().size(), OrvixCloudManager::mergeSliceSize);
+    EXPECT_TRUE(waitUntil([&] { return computer.servers.connections().size() == count; }));
 }
 
 } // namespace

@@ -67,10 +67,10 @@ TEST(CloudDatabase, RecordsSavedByOneDatabaseAreQueriedAndFetchedByAnotherOverTh
     saved(writer, other);
 
     EXPECT_EQ(queried(reader, CloudQuery::all("Server")).size(), 2);
-    const QList<CloudRecord> byUuid = queried(reader, CloudQuery::matching("Server", "uuid", "U1"));
+    const QList<CloudRecord> byUuid = queried(reader, CloudQuery::matching("Server", "uuid", {"U1"}));
     ASSERT_EQ(byUuid.size(), 1);
     EXPECT_EQ(byUuid[0].recordName(), first.recordName());
-    EXPECT_TRUE(queried(reader, CloudQuery::matching("Server", "uuid", "U9")).isEmpty());
+    EXPECT_TRUE(queried(reader, CloudQuery::matching("Server", "uuid", {"U9"})).isEmpty());
 
     const auto [record, error] = fetched(reader, first.recordName());
     EXPECT_FALSE(error);
@@ -468,10 +468,11 @@ struct SubscribedFolder {
     explicit SubscribedFolder(const QString& name) : folder(TestSupport::freshFolder(name)) {
         subscribe(subscriber, "Server");
     }
+    // Before the databases, so that it hears them until their workers have stopped.
+    const LoggedLines log{"orvix.cloud"};
     const QString folder;
     CloudDatabase other{folder};
     CloudDatabase subscriber{folder, 20ms};
-    const LoggedLines log{"orvix.cloud"};
     PushRecorder recorder{subscriber};
 };
 
@@ -510,6 +511,31 @@ TEST(CloudDatabase, RecordFilesThatCannotBeWatchedAreLookedAtOnATimerAndThatIsSa
     ASSERT_EQ(said.size(), 1) << cloud.log.lines().join('\n').toStdString();
     EXPECT_TRUE(said[0].contains("record files")) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains("the system's limit of file watches is reached")) << said[0].toStdString();
+}
+
+TEST(CloudDatabase, ARecordFileItSavedItselfIsWatchedAsAnyOther) {
+    SubscribedFolder cloud("cloud-own-save");
+    CloudRecord record = saved(cloud.other, serverRecord("U1", "theirs"));
+    ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, record); }));
+
+    // Saved here: the file that was watched is replaced.
+    record.setObject("mine", "name");
+    saved(cloud.subscriber, record);
+    // Once a change made after that save has come through, all that the save brought has been seen.
+    const CloudRecord later = saved(cloud.other, serverRecord("U2", "later"));
+    ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, later); }));
+
+    // Written in place elsewhere, as some sync tools write: only a watch of the file itself tells.
+    record.setObject("in place", "name");
+    TestSupport::writeFiles(cloud.folder, {{record.recordName() + ".json", record.toJson()}});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(cloud.recorder.pushes.begin(), cloud.recorder.pushes.end(),
+                           [&](const CloudNotification& push) {
+                               return push.recordName == record.recordName() &&
+                                      push.queryNotificationReason == CloudNotification::RecordUpdated;
+                           });
+    }));
+    EXPECT_EQ(fetched(cloud.subscriber, record.recordName()).first.objectForKey("name"), "in place");
 }
 
 TEST(CloudDatabase, TheWindowThreadGoesOnWhileTheFolderHangs) {
