@@ -20,6 +20,7 @@ QString CaseMeasurement::toLine() const {
                        QString::number(longestMergeWaitMs),
                        QString::number(recordsMerged),
                        QString::number(recordsWritten),
+                       QString::number(endMs),
                        QString::number(items),
                        status}
         .join('\t');
@@ -27,7 +28,7 @@ QString CaseMeasurement::toLine() const {
 
 std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     const QStringList fields = line.trimmed().split('\t');
-    if (fields.size() != 13 || fields[0] != marker)
+    if (fields.size() != 14 || fields[0] != marker)
         return std::nullopt;
     CaseMeasurement m;
     m.peakAddedKiB = fields[1].toLongLong();
@@ -40,7 +41,8 @@ std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     m.longestMergeWaitMs = fields[8].toLongLong();
     m.recordsMerged = fields[9].toInt();
     m.recordsWritten = fields[10].toInt();
-    m.items = fields[11].toLongLong();
-    m.status = fields[12];
+    m.endMs = fields[11].toLongLong();
+    m.items = fields[12].toLongLong();
+    m.status = fields[13];
     return m;
 }

@@ -25,6 +25,8 @@ struct CaseMeasurement {
     qint64 longestMergeWaitMs = -1;
     int recordsMerged = 0;
     int recordsWritten = 0;
+    // How long the program took to end after the case.
+    qint64 endMs = 0;
     // Items in all collectors, and the connection status, at the end.
     qint64 items = 0;
     QString status;

@@ -3,6 +3,7 @@
 #include "CloudWriter.h"
 #include "EventLoopProbe.h"
 #include "FetchProbe.h"
+#include "HostileProfiles.h"
 #include "ProcessCpu.h"
 #include "ProcessStatus.h"
 #include "connection/RemoteConnectionOVS.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -129,36 +131,36 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
         error = QStringLiteral("cannot reset the peak of resident memory (/proc/self/clear_refs)");
         return std::nullopt;
     }
-    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    defaults.setObject(QVariantList{QVariantMap{{"uuid", serverUUID},
-                                                {"name", "Hostile Agent"},
-                                                {"address", "127.0.0.1"},
-                                                {"port", QString::number(port)},
-                                                {"lastupdate", "1.0"},
-                                                {"ssl_bypass", false}}},
-                       QStringLiteral("servers"));
+    auto defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("defaults.json")));
+    defaults->setObject(QVariantList{QVariantMap{{"uuid", serverUUID},
+                                                 {"name", "Hostile Agent"},
+                                                 {"address", "127.0.0.1"},
+                                                 {"port", QString::number(port)},
+                                                 {"lastupdate", "1.0"},
+                                                 {"ssl_bypass", false}}},
+                        QStringLiteral("servers"));
     // Every panel large: each shows its live graph, so that every reply is drawn.
     QVariantMap large;
     for (const char* key : {"cpu", "memory", "load", "uptime", "network", "activity", "sensors", "disks"})
         large.insert(QString::fromLatin1(key), 2);
-    defaults.setObject(large, QStringLiteral("Display-Modes"));
-    CloudDatabase cloud(folder.filePath(QStringLiteral("cloud")));
+    defaults->setObject(large, QStringLiteral("Display-Modes"));
+    auto cloud = std::make_unique<CloudDatabase>(folder.filePath(QStringLiteral("cloud")));
     NotificationCenter notifications;
     AppEnvironment environment;
-    environment.defaults = &defaults;
-    environment.cloudDatabase = &cloud;
+    environment.defaults = defaults.get();
+    environment.cloudDatabase = cloud.get();
     environment.notifications = &notifications;
 
-    AppDelegate::initialize(defaults, true);
-    AppDelegate delegate(environment);
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
-    delegate.window()->show();
+    AppDelegate::initialize(*defaults, true);
+    auto delegate = std::make_unique<AppDelegate>(environment);
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching();
+    delegate->window()->show();
     if (fromStart)
         probe.start();
     runFor(std::chrono::seconds(2));
     auto* server =
-        dynamic_cast<Server*>(delegate.viewController()->serverManager()->serverWithUUID(serverUUID));
+        dynamic_cast<Server*>(delegate->viewController()->serverManager()->serverWithUUID(serverUUID));
     if (!server) {
         error = QStringLiteral("the program has no server for the agent");
         return std::nullopt;
@@ -175,9 +177,21 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     FetchProbe fetches(*server);
     fetches.start();
     CloudWriter cloudWriter(folder.filePath(QStringLiteral("cloud")),
-                            *delegate.viewController()->serverManager());
+                            *delegate->viewController()->serverManager());
     if (hostile.cloudWrites)
         cloudWriter.start();
+    // Written on threads of their own, as by another program: the window's loop is measured, not the writing.
+    std::vector<std::thread> bursts;
+    const auto burstAt = [&](std::chrono::milliseconds time, int first) {
+        QTimer::singleShot(time, &probe, [&bursts, &folder, first, count = hostile.cloudBurst] {
+            bursts.emplace_back(
+                [&folder, first, count] { HostileProfiles::arrivingRecords(folder.path(), first, count); });
+        });
+    };
+    if (hostile.cloudBurst > 0) {
+        burstAt(length / 3, 0);
+        burstAt(length - std::chrono::milliseconds(400), hostile.cloudBurst);
+    }
     const double cpuAtStart = processCpuSeconds(QCoreApplication::applicationPid());
     if (hostile.showsServer)
         QTest::mouseClick(server->sourceListItem(), Qt::LeftButton);
@@ -212,5 +226,15 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     server->silentEject();
     simulator.terminate();
     simulator.waitForFinished(5000);
+    for (std::thread& burst : bursts)
+        burst.join();
+    // Ended as the program's quit ends it: the window and the servers, the cloud folder's worker, which
+    // writes what was asked of it, and the settings, which write what is pending.
+    QElapsedTimer ending;
+    ending.start();
+    delegate.reset();
+    cloud.reset();
+    defaults.reset();
+    measurement.endMs = ending.elapsed();
     return measurement;
 }

@@ -92,6 +92,13 @@ const std::vector<HostileCase>& HostileCase::all() {
             profile("cloud busy", [](const QString& folder) { HostileProfiles::cloudRecords(folder, 0); }));
         list.back().cloudWrites = true;
         list.back().length = std::chrono::seconds(12);
+        // 600 servers, then a burst of a thousand records: merged while the window answers, and the program
+        // ended right after the second.
+        list.push_back(profile("cloud burst",
+                               [](const QString& folder) { HostileProfiles::cloudRecords(folder, 600); }));
+        list.back().cloudBurst = 1000;
+        list.back().endGoal = std::chrono::seconds(2);
+        list.back().length = std::chrono::seconds(12);
         return list;
     }();
     return cases;

@@ -35,6 +35,11 @@ struct HostileCase {
     std::chrono::milliseconds cpuGoal{0};
     // Whether a sync tool keeps bringing new records into the cloud folder throughout (CloudWriter).
     bool cloudWrites = false;
+    // Records that arrive in the cloud folder at once, a third into the case, and as many again just before
+    // its end; none when zero.
+    int cloudBurst = 0;
+    // The longest the program may take to end after the case, as its quit ends it; none when zero.
+    std::chrono::milliseconds endGoal{0};
 
     static const std::vector<HostileCase>& all();
     static const HostileCase* named(const QString& name);

@@ -55,6 +55,14 @@ void HostileProfiles::cloudRecords(const QString& profile, int count) {
     }
 }
 
+void HostileProfiles::arrivingRecords(const QString& profile, int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+        const QString uuid = QStringLiteral("%1-A44E-4000-8000-000000000000").arg(i, 8, 16, QChar('0'));
+        writeFile(QStringLiteral("%1/cloud/%2.json").arg(profile, uuid),
+                  serverRecord(QStringLiteral("Arrived server %1").arg(i), uuid));
+    }
+}
+
 void HostileProfiles::damagedCloud(const QString& profile, int count) {
     const QString folder = cloudFolder(profile);
     for (int i = 0; i < count; ++i) {

@@ -11,6 +11,9 @@ namespace HostileProfiles {
 QByteArray serverRecord(const QString& name, const QString& uuid);
 // Mirroring on, and that many valid "Server" records in the cloud folder, each of a server of its own.
 void cloudRecords(const QString& profile, int count);
+// Records of that many new servers, numbered from the first, written into the cloud folder at once, as a
+// second computer's first upload or a restored folder brings them.
+void arrivingRecords(const QString& profile, int first, int count);
 // Mirroring on, and that many damaged record files plus one sparse record file of 2 GiB.
 void damagedCloud(const QString& profile, int count);
 // A valid settings file of about that many bytes: a server cache that kept every server it ever saw.

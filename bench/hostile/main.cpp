@@ -114,11 +114,16 @@ void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
                     .arg(m.recordsWritten)
                     .arg(mark(seconds <= mergeWaitGoalS));
     }
-    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %-18s %-18s %7lld  %s\n",
+    QString end = QString::number(double(m.endMs) / 1000.0, 'f', 2);
+    if (hostile.endGoal.count() > 0)
+        end += QStringLiteral(" (<=%1) %2")
+                   .arg(double(hostile.endGoal.count()) / 1000.0, 0, 'f', 1)
+                   .arg(mark(m.endMs <= hostile.endGoal.count()));
+    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %-18s %-18s %-16s %7lld  %s\n",
                 qPrintable(hostile.name), peakMiB, mark(peakMiB <= memoryGoalMiB),
                 static_cast<long long>(m.longestBlockMs), static_cast<long long>(hostile.blockGoal.count()),
                 mark(blockMet), m.blocksOverGoal, qPrintable(wait), qPrintable(request), qPrintable(cpu),
-                qPrintable(merge), static_cast<long long>(m.items), qPrintable(m.status));
+                qPrintable(merge), qPrintable(end), static_cast<long long>(m.items), qPrintable(m.status));
     std::fflush(stdout);
 }
 
@@ -191,12 +196,12 @@ int main(int argc, char** argv) {
         "counted); with 10,000 items in every collector a fetch request in under %.0f ms; where a case sets "
         "one, processor time within its goal (cpu s); where a sync tool brings records throughout, each "
         "record's server in the list within %.0f s of its writing (merge, with the records merged of those "
-        "written).\n\n",
+        "written); where a case sets one, the program ended within its goal after the case (end s).\n\n",
         qPrintable(length), qPrintable(conditions(options)), static_cast<long long>(memoryGoalMiB),
         fetchWaitGoalS, requestGoalMs, mergeWaitGoalS);
-    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %-18s %-18s %7s  %s\n", "case", "peak MiB", "",
-                "longest block ms", "", ">goal", "wait s", "request ms", "cpu s", "merge s", "items",
-                "status at the end");
+    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %-18s %-18s %-16s %7s  %s\n", "case", "peak MiB",
+                "", "longest block ms", "", ">goal", "wait s", "request ms", "cpu s", "merge s", "end s",
+                "items", "status at the end");
     bool allRan = true;
     for (const HostileCase& hostile : HostileCase::all()) {
         if (options.cases.isEmpty() || options.cases.contains(hostile.name))
