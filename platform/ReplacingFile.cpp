@@ -49,21 +49,25 @@ template <typename Make> bool ReplacingFile::makeNamed(Make make) {
 }
 
 bool ReplacingFile::open() {
+    struct stat replaced;
+    const bool replacing = ::fstatat(m_folder, m_name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(replaced.st_mode);
+    // Closed to others until it has the old file's mode: whoever opened it before would read all that is
+    // written to it after.
+    const mode_t mode = replacing ? 0600 : 0666;
     int fd = -1;
     if (canNameUnnamedFiles()) {
-        fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd < 0 && !unnamedFilesRefused(errno))
             return false;
     }
     if (fd < 0 && !makeNamed([&](const QByteArray& name) {
-            fd = ::openat(m_folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::openat(m_folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             return fd >= 0;
         }))
         return false;
     m_file.reset(fd);
-    struct stat replaced;
-    if (::fstatat(m_folder, m_name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(replaced.st_mode))
+    if (replacing)
         ::fchmod(fd, replaced.st_mode & 07777);
     return true;
 }

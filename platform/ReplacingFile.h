@@ -11,7 +11,8 @@
 // there is a whole file at every moment, old or new, whatever cuts a save off (a kill, a full disk) and
 // whenever a reader comes. Where the file system allows, the new file has no name until it is complete, so
 // that a save cut off leaves nothing behind; elsewhere, and for the moment between naming it and the rename,
-// it has a hidden name of its own (see `temporaryName`).
+// it has a hidden name of its own (see `temporaryName`). No one who may not read the old file may open the
+// new one at any moment.
 class ReplacingFile {
 public:
     // For the file of that name in the folder open as that descriptor, which must outlive this.
