@@ -47,7 +47,7 @@ public:
     // Writes the record's file atomically; its stamp, or nothing with the error. A record whose file would be
     // larger than the limit is not written: every reader would skip it.
     std::optional<FileStamp> write(const CloudRecord& record, QString* error) const;
-    // Removes what writes of record files cut off before their rename left, once old enough to be no write
+    // Removes what writes of record files cut off before their rename left, but not the file of a write
     // under way.
     void removeLeftovers() const;
 

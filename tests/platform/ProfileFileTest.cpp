@@ -7,7 +7,9 @@
 #include "platform/ReplacingFile.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -173,6 +176,37 @@ TEST(ProfileFile, WhereNoFileIsMadeWithoutANameNoOneElseMayOpenTheNewFileAtAnyMo
     struct stat status;
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u) << "the file keeps its mode";
+}
+
+// The cleaner of a start may come between the making of a save's new file and its lock, and remove it.
+TEST(ProfileFile, WhereNoFileIsMadeWithoutANameASaveWhoseNewFileIsRemovedBeforeItIsLockedMakesAnother) {
+    RUN_AS_TEST_USER(TestUser::Kind::WithoutUnnamedFiles);
+    const QString folder = TestSupport::freshFolder("profile-new-file-removed");
+    const QString path = folder + "/defaults.json";
+    TestSupport::writeFiles(folder, {{"defaults.json", "{}"}});
+    HeldOpens opens(folder, true);
+    if (!opens.failure().isEmpty())
+        GTEST_SKIP() << opens.failure().toStdString();
+    const QByteArray settings = R"({"uuid": "B"})";
+    std::optional<FileStamp> written;
+    QString error;
+    std::thread save([&] { written = ProfileFile::write(path, settings, false, &error); });
+    // The save goes on whatever ends the test.
+    const auto finish = qScopeGuard([&] {
+        opens.letFirstGo();
+        if (save.joinable())
+            save.join();
+    });
+    ASSERT_TRUE(opens.waitForFirst()) << "the save made no file";
+    const QString made = opens.opened()[0].name;
+    ProfileFile::removeLeftoversOf(path);
+    ASSERT_FALSE(QFile::exists(folder + "/" + made)) << "the cleaner took the new file for a leftover";
+
+    opens.letFirstGo();
+    save.join();
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(ProfileFile::read(path, 1024).bytes, settings);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.json"});
 }
 
 } // namespace
