@@ -52,7 +52,7 @@ public:
     // now; the scan's count of those files is all that is said of them.
     void readBeyondCap(const CloudFolderContents& scanned,
                        const std::function<void(const CloudRecord&)>& visit) const;
-    // Removes what writes of record files cut off before their rename left, once old enough to be no write
+    // Removes what writes of record files cut off before their rename left, but not the file of a write
     // under way.
     void removeLeftovers() const;
 

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,40 @@ bool renameFlagsRefused(int error) {
     return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
+// Whether a save is writing the file open as that descriptor: a save holds its new file's lock until the file
+// is in its place, a save cut off holds none. Nothing where the lock cannot tell: no file was opened, or its
+// file system takes no locks. A shared lock, which a file open to read takes on NFS too, meets the save's.
+std::optional<bool> isUnderWay(int fd) {
+    if (fd < 0)
+        return std::nullopt;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        return false;
+    if (errno == EWOULDBLOCK)
+        return true;
+    return std::nullopt;
+}
+
+// Removes the new file of a save of that name in the folder unless a save is writing it; plain files only.
+void removeLeftover(int folder, const char* name) {
+    const FileDescriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // One that cannot be opened (unreadable to this user) is looked at by its name, and judged by its age.
+    struct stat status;
+    const int looked =
+        file.isOpen() ? ::fstat(file.fd(), &status) : ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW);
+    if (looked != 0 || !S_ISREG(status.st_mode))
+        return;
+    // Where the lock cannot tell, a file written in the last minute may be a save under way.
+    const bool recent =
+        status.st_mtim.tv_sec >= QDateTime::currentSecsSinceEpoch() - ProfileFile::leftoverAge.count();
+    if (isUnderWay(file.fd()).value_or(recent))
+        return;
+    // Only while the name is still the file judged.
+    struct stat named;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == status.st_dev &&
+        named.st_ino == status.st_ino)
+        ::unlinkat(folder, name, 0);
+}
+
 } // namespace
 
 std::optional<FileStamp> ProfileFile::stampAt(const QString& path) {
@@ -183,17 +218,11 @@ void ProfileFile::removeLeftovers(const QString& folder, const std::function<boo
         ::fdopendir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listing)
         return;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
     while (const dirent* entry = ::readdir(listing)) {
         const QRegularExpressionMatch leftover =
             ReplacingFile::temporaryName().match(QFile::decodeName(entry->d_name));
-        if (!leftover.hasMatch() || !isOurs(leftover.captured(1)))
-            continue;
-        struct stat status;
-        // A file written in the last minute may be a save under way, of another process.
-        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_mtim.tv_sec < now - leftoverAge.count())
-            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        if (leftover.hasMatch() && isOurs(leftover.captured(1)))
+            removeLeftover(::dirfd(listing), entry->d_name);
     }
     ::closedir(listing);
 }

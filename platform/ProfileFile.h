@@ -43,10 +43,12 @@ Reading read(const QString& path, qint64 maximumSize);
 // left. The file's other names (hard links) keep the old version, whole.
 std::optional<FileStamp> write(const QString& path, const QByteArray& bytes, bool sync, QString* error);
 
-// How long a new file of a save may go unwritten and still be a save under way.
+// How long a new file of a save may go unwritten and still be a save under way, where its lock cannot tell.
 constexpr std::chrono::seconds leftoverAge{60};
 // Removes from the folder the new files of saves that were cut off and left a name (see `ReplacingFile`),
-// for the files whose names `isOurs` takes, once they are older than the leftover age.
+// for the files whose names `isOurs` takes, whatever their age or date: those that no save holds locked.
+// Where the lock cannot tell (a file system without locks, a file that cannot be opened), only those older
+// than the leftover age.
 void removeLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& isOurs);
 // The same for the file at the end of the path's links.
 void removeLeftoversOf(const QString& path);

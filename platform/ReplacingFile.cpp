@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,13 @@ bool canNameUnnamedFiles() {
 // How the system says that a file system makes no file without a name (NFS, many FUSE file systems).
 bool unnamedFilesRefused(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Held as long as the file is open: a cleaner of leftovers leaves a locked file alone. Where the file system
+// takes no locks, the cleaner goes by the file's age.
+void lock(int fd) {
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 } // namespace
@@ -48,23 +56,38 @@ template <typename Make> bool ReplacingFile::makeNamed(Make make) {
     return false;
 }
 
+bool ReplacingFile::makeLocked(const QByteArray& name, mode_t mode) {
+    m_file.reset(::openat(m_folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!m_file.isOpen())
+        return false;
+    lock(m_file.fd());
+    // A cleaner of leftovers that locked it first has removed it: another name, as for one taken.
+    struct stat made;
+    if (::fstat(m_file.fd(), &made) == 0 && made.st_nlink == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return true;
+}
+
 bool ReplacingFile::open() {
-    int fd = -1;
+    struct stat replaced;
+    const bool replacing = ::fstatat(m_folder, m_name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(replaced.st_mode);
+    // Closed to others until it has the old file's mode: whoever opened it before would read all that is
+    // written to it after.
+    const mode_t mode = replacing ? 0600 : 0666;
     if (canNameUnnamedFiles()) {
-        fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd < 0 && !unnamedFilesRefused(errno))
+        m_file.reset(::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (!m_file.isOpen() && !unnamedFilesRefused(errno))
             return false;
     }
-    if (fd < 0 && !makeNamed([&](const QByteArray& name) {
-            fd = ::openat(m_folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            return fd >= 0;
-        }))
+    if (m_file.isOpen())
+        lock(m_file.fd());
+    else if (!makeNamed([&](const QByteArray& name) { return makeLocked(name, mode); }))
         return false;
-    m_file.reset(fd);
-    struct stat replaced;
-    if (::fstatat(m_folder, m_name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(replaced.st_mode))
-        ::fchmod(fd, replaced.st_mode & 07777);
+    if (replacing)
+        ::fchmod(m_file.fd(), replaced.st_mode & 07777);
     return true;
 }
 
@@ -80,8 +103,11 @@ bool ReplacingFile::replace(bool sync, struct stat* status) {
             }))
             return false;
     }
-    // Some file systems (NFS) report a failed write only when the file is closed.
-    if (!m_file.close() || ::renameat(m_folder, m_temporary.constData(), m_folder, m_name.constData()) != 0)
+    // Some file systems (NFS) report a failed write only when the file is closed. A copy of the descriptor
+    // is closed, and the file keeps its lock until it is in its place.
+    FileDescriptor copy(::fcntl(fd(), F_DUPFD_CLOEXEC, 0));
+    if (!copy.isOpen() || !copy.close() ||
+        ::renameat(m_folder, m_temporary.constData(), m_folder, m_name.constData()) != 0)
         return false;
     m_temporary.clear();
     return true;

@@ -11,7 +11,10 @@
 // there is a whole file at every moment, old or new, whatever cuts a save off (a kill, a full disk) and
 // whenever a reader comes. Where the file system allows, the new file has no name until it is complete, so
 // that a save cut off leaves nothing behind; elsewhere, and for the moment between naming it and the rename,
-// it has a hidden name of its own (see `temporaryName`).
+// it has a hidden name of its own (see `temporaryName`). No one who may not read the old file may open the
+// new one at any moment. The new file is locked (flock) from its making until it is in its place, so that a
+// save under way is told from the leftover of one cut off; one removed as a leftover before it was locked
+// is made again.
 class ReplacingFile {
 public:
     // For the file of that name in the folder open as that descriptor, which must outlive this.
@@ -36,9 +39,13 @@ public:
 private:
     // Makes a file of a fresh hidden name (by `make`, which takes the name); false with errno.
     template <typename Make> bool makeNamed(Make make);
+    // Makes the new file of that name with that mode and locks it; false with errno, EEXIST where the name
+    // is taken or the file was removed before it was locked.
+    bool makeLocked(const QByteArray& name, mode_t mode);
 
     const int m_folder;
     const QByteArray m_name;
+    // Open, and so locked, until this goes.
     FileDescriptor m_file;
     // The hidden name the new file has, while it has one.
     QByteArray m_temporary;

@@ -5,13 +5,13 @@
 #include "TestSupport.h"
 #include "TestUser.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,35 +314,28 @@ void subscribe(CloudDatabase& database, const QString& recordType) {
 TEST(CloudDatabase, LeftoversOfCutOffSavesAreRemovedAtTheFirstScanOfASubscription) {
     const QString folder = TestSupport::freshFolder("cloud-leftovers");
     const QString name = serverRecord("U1", "alpha").recordName();
-    const QString old = "." + name + ".json.0123abcd";
-    const QString fresh = "." + name + ".json.89abcdef";
-    const QStringList othersOld{".notes.txt.0123abcd", "." + name + ".json.0123ABCD",
-                                ".bad name.json.0123abcd"};
-    TestSupport::writeFiles(folder, {{name + ".json", recordFile("U1", "alpha")}, {old, "{"}, {fresh, "{"}});
-    for (const QString& other : othersOld)
+    const QString cutOff = "." + name + ".json.0123abcd";
+    const QString underWay = "." + name + ".json.89abcdef";
+    const QStringList others{".notes.txt.0123abcd", "." + name + ".json.0123ABCD", ".bad name.json.0123abcd"};
+    TestSupport::writeFiles(folder,
+                            {{name + ".json", recordFile("U1", "alpha")}, {cutOff, "{"}, {underWay, "{"}});
+    for (const QString& other : others)
         TestSupport::writeFiles(folder, {{other, "x"}});
-    const auto age = [&](const QString& fileName) {
-        QFile file(folder + "/" + fileName);
-        ASSERT_TRUE(
-            file.open(QIODevice::ReadWrite) &&
-            file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime));
-    };
-    age(old);
-    for (const QString& other : othersOld)
-        age(other);
+    // A save under way, of another process, holds its new file locked.
+    QFile saving(folder + "/" + underWay);
+    ASSERT_TRUE(saving.open(QIODevice::ReadOnly) && flock(saving.handle(), LOCK_EX) == 0);
     CloudDatabase database(folder, 20ms);
 
     subscribe(database, "Server");
-    EXPECT_FALSE(QFile::exists(folder + "/" + old));
-    EXPECT_TRUE(QFile::exists(folder + "/" + fresh));
-    for (const QString& other : othersOld)
+    EXPECT_FALSE(QFile::exists(folder + "/" + cutOff));
+    EXPECT_TRUE(QFile::exists(folder + "/" + underWay));
+    for (const QString& other : others)
         EXPECT_TRUE(QFile::exists(folder + "/" + other)) << other.toStdString();
 
     // Once: what a save under way since has left is not looked for at every scan.
-    TestSupport::writeFiles(folder, {{old, "{"}});
-    age(old);
+    TestSupport::writeFiles(folder, {{cutOff, "{"}});
     queried(database, CloudQuery::all("Server"));
-    EXPECT_TRUE(QFile::exists(folder + "/" + old));
+    EXPECT_TRUE(QFile::exists(folder + "/" + cutOff));
 }
 
 TEST(CloudDatabase, ChangesMadeByOthersArePushedToTheSubscriber) {

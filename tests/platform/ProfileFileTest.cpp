@@ -1,9 +1,15 @@
+#include "HeldOpens.h"
 #include "LoggedLines.h"
 #include "TestSupport.h"
+#include "TestUser.h"
 #include "platform/CloudFolder.h"
+#include "platform/FileDescriptor.h"
+#include "platform/ReplacingFile.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <condition_variable>
@@ -12,9 +18,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +142,71 @@ TEST(ProfileFile, ReadersNeverWaitOnAPathSwappedBetweenAFileAndAFifo) {
         ASSERT_FALSE(hung) << "a read waited on the FIFO after " << files << " files and " << fifos
                            << " FIFOs";
     }
+}
+
+// Where the file system makes no file without a name, the new file has a name from the start: were it made
+// open to all and given the old file's mode only then, whoever opened it in between would read the save.
+TEST(ProfileFile, WhereNoFileIsMadeWithoutANameNoOneElseMayOpenTheNewFileAtAnyMoment) {
+    RUN_AS_TEST_USER(TestUser::Kind::WithoutUnnamedFiles);
+    const QString folder = TestSupport::freshFolder("profile-new-file-closed");
+    {
+        const FileDescriptor unnamed(open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY, 0600));
+        ASSERT_FALSE(unnamed.isOpen());
+        ASSERT_EQ(errno, EOPNOTSUPP) << "files without a name are refused here, as NFS refuses them";
+    }
+    // The usual mask, which leaves a file made with the default mode readable by all.
+    umask(022);
+    const QString path = folder + "/defaults.json";
+    TestSupport::writeFiles(folder, {{"defaults.json", "{}"}});
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0600), 0);
+
+    HeldOpens opens(folder, false);
+    if (!opens.failure().isEmpty())
+        GTEST_SKIP() << opens.failure().toStdString();
+    const QByteArray settings = R"({"uuid": "B"})";
+    QString error;
+    ASSERT_TRUE(ProfileFile::write(path, settings, false, &error)) << error.toStdString();
+    const std::vector<HeldOpens::Opened> opened = opens.opened();
+    ASSERT_EQ(opened.size(), 1u) << "the new file alone is opened";
+    EXPECT_TRUE(ReplacingFile::temporaryName().match(opened[0].name).hasMatch())
+        << opened[0].name.toStdString();
+    EXPECT_EQ(opened[0].mode & 077, 0u) << "made with mode " << std::oct << opened[0].mode;
+
+    EXPECT_EQ(ProfileFile::read(path, 1024).bytes, settings);
+    struct stat status;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << "the file keeps its mode";
+}
+
+// The cleaner of a start may come between the making of a save's new file and its lock, and remove it.
+TEST(ProfileFile, WhereNoFileIsMadeWithoutANameASaveWhoseNewFileIsRemovedBeforeItIsLockedMakesAnother) {
+    RUN_AS_TEST_USER(TestUser::Kind::WithoutUnnamedFiles);
+    const QString folder = TestSupport::freshFolder("profile-new-file-removed");
+    const QString path = folder + "/defaults.json";
+    TestSupport::writeFiles(folder, {{"defaults.json", "{}"}});
+    HeldOpens opens(folder, true);
+    if (!opens.failure().isEmpty())
+        GTEST_SKIP() << opens.failure().toStdString();
+    const QByteArray settings = R"({"uuid": "B"})";
+    std::optional<FileStamp> written;
+    QString error;
+    std::thread save([&] { written = ProfileFile::write(path, settings, false, &error); });
+    // The save goes on whatever ends the test.
+    const auto finish = qScopeGuard([&] {
+        opens.letFirstGo();
+        if (save.joinable())
+            save.join();
+    });
+    ASSERT_TRUE(opens.waitForFirst()) << "the save made no file";
+    const QString made = opens.opened()[0].name;
+    ProfileFile::removeLeftoversOf(path);
+    ASSERT_FALSE(QFile::exists(folder + "/" + made)) << "the cleaner took the new file for a leftover";
+
+    opens.letFirstGo();
+    save.join();
+    ASSERT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(ProfileFile::read(path, 1024).bytes, settings);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.json"});
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "QtPrinting.h"
 #include "TestSupport.h"
 #include "TestUser.h"
+#include "platform/FileDescriptor.h"
 #include "platform/ProfileFile.h"
+#include "platform/ReplacingFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -807,27 +809,40 @@ void setModified(const QString& path, qint64 secondsSince1970) {
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
-TEST(UserDefaults, ASaveCutOffLeavesNothingBehindAndLeftoversOfOldSavesGoAtTheNextStart) {
-    const QString path = settingsPath("defaults-cut-off");
+// Killed in the middle of writing new settings, by the signal of a write past the file size limit.
+[[noreturn]] void saveUntilKilled(const QString& path) {
+    prctl(PR_SET_DUMPABLE, 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    UserDefaults defaults(path);
+    defaults.setObject(QString(1024 * 1024, 'x'), "model");
+    defaults.flush();
+    std::_Exit(0);
+}
+
+// A settings file of the test's own, saved with the identifier "A".
+QString savedSettings(const QString& test) {
+    const QString path = settingsPath(test);
+    UserDefaults defaults(path);
+    defaults.setObject("A", "uuid");
+    EXPECT_TRUE(defaults.flush());
+    return path;
+}
+
+// The new files of saves beside the settings file.
+QStringList leftoversBeside(const QString& path) {
+    return QDir(QFileInfo(path).absolutePath()).entryList({".defaults.json.*"}, QDir::Files | QDir::Hidden);
+}
+
+// Where the file system takes no locks, a save under way is told from a save cut off by its age alone.
+TEST(UserDefaults,
+     WhereTheSystemTakesNoLocksASaveCutOffLeavesNothingBehindAndLeftoversOfOldSavesGoAtTheNextStart) {
+    RUN_AS_TEST_USER(TestUser::Kind::WithoutFileLocks);
+    const QString path = savedSettings("defaults-cut-off");
     const QString folder = QFileInfo(path).absolutePath();
-    {
-        UserDefaults defaults(path);
-        defaults.setObject("A", "uuid");
-        ASSERT_TRUE(defaults.flush());
-    }
     const QByteArray before = contentsOf(path);
-    // Killed in the middle of writing the new settings, by the signal of a write past the file size limit.
-    const auto saveUntilKilled = [&] {
-        prctl(PR_SET_DUMPABLE, 0);
-        std::signal(SIGXFSZ, SIG_DFL);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        UserDefaults defaults(path);
-        defaults.setObject(QString(1024 * 1024, 'x'), "model");
-        defaults.flush();
-        std::_Exit(0);
-    };
-    EXPECT_EXIT(saveUntilKilled(), testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EXIT(saveUntilKilled(path), testing::KilledBySignal(SIGXFSZ), "");
     EXPECT_EQ(contentsOf(path), before);
     EXPECT_EQ(filesBeside(path), QStringList{"defaults.json"}) << "nothing is left of the save";
 
@@ -842,6 +857,37 @@ TEST(UserDefaults, ASaveCutOffLeavesNothingBehindAndLeftoversOfOldSavesGoAtTheNe
     EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "A");
     EXPECT_EQ(filesBeside(path),
               (QStringList{".defaults.json.89abcdef", ".other.json.0123abcd", "defaults.json"}));
+}
+
+// A leftover kept for a while (a kill and a restart within it) may take the room that every save needs.
+TEST(UserDefaults, LeftoversOfCutOffSavesGoAtTheNextStartWhateverTheirDateButNotTheFileOfASaveUnderWay) {
+    // Only there has the new file of a save a name while it is written.
+    RUN_AS_TEST_USER(TestUser::Kind::WithoutUnnamedFiles);
+    const QString path = savedSettings("defaults-leftovers");
+    const QString folder = QFileInfo(path).absolutePath();
+    // A save under way, of another process as far as its lock goes.
+    const FileDescriptor folderFile(
+        open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ReplacingFile underWay(folderFile.fd(), "defaults.json");
+    ASSERT_TRUE(underWay.open());
+    const QStringList writing = leftoversBeside(path);
+    ASSERT_EQ(writing.size(), 1) << "the save under way has a name";
+    EXPECT_EXIT(saveUntilKilled(path), testing::KilledBySignal(SIGXFSZ), "");
+    ASSERT_EQ(leftoversBeside(path).size(), 2) << "the save killed left its new file, written just now";
+    // Left by a save cut off, dated where the clock has not come yet (set back since, or the file restored);
+    // and by another program.
+    TestSupport::writeFiles(
+        folder, {{".defaults.json.89abcdef", "{ ahead"}, {".other.json.0123abcd", "{ another program's"}});
+    setModified(folder + "/.defaults.json.89abcdef", QDateTime::currentSecsSinceEpoch() + 24 * 60 * 60);
+
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "A");
+    EXPECT_EQ(filesBeside(path), (QStringList{writing[0], ".other.json.0123abcd", "defaults.json"}));
+    // The save under way goes on to its end.
+    const QByteArray settings = R"({"uuid": "B"})";
+    ASSERT_EQ(write(underWay.fd(), settings.constData(), size_t(settings.size())), settings.size());
+    struct stat status;
+    ASSERT_TRUE(underWay.replace(false, &status)) << qPrintable(qt_error_string(errno));
+    EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "B");
 }
 
 TEST(UserDefaults, AValueStoredAgainIsNoChangeAndSchedulesNoSave) {

@@ -34,6 +34,8 @@ bool is(TestUser::Kind kind) {
     case TestUser::Kind::Ordinary:
         return !isRoot();
     case TestUser::Kind::WithoutRenameFlags:
+    case TestUser::Kind::WithoutUnnamedFiles:
+    case TestUser::Kind::WithoutFileLocks:
         return true;
     default:
         return isRoot();
@@ -41,7 +43,7 @@ bool is(TestUser::Kind kind) {
 }
 
 bool alwaysInAChild(TestUser::Kind kind) {
-    return kind == TestUser::Kind::RootOfItsOwnNamespace || kind == TestUser::Kind::WithoutRenameFlags;
+    return kind != TestUser::Kind::Ordinary && kind != TestUser::Kind::Root;
 }
 
 #if defined(__x86_64__)
@@ -50,18 +52,61 @@ constexpr unsigned thisArchitecture = AUDIT_ARCH_X86_64;
 constexpr unsigned thisArchitecture = AUDIT_ARCH_AARCH64;
 #endif
 
-// Answers renameat2 with any flag EINVAL, as a file system without them does; every other call goes through.
-sock_filter renameFlagsRefused[] = {
-    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArchitecture, 0, 4),
-    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
-    // The flags are the fifth argument, no wider than its lower half.
-    BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
-    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
-    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+// A system call that the child's system refuses with that error: when its argument of that number holds any
+// of the flags, or whatever its arguments when no flags are given.
+struct RefusedCall {
+    long number;
+    unsigned argument;
+    unsigned flags;
+    int error;
 };
+
+std::vector<RefusedCall> refusedCalls(TestUser::Kind kind) {
+    // The flag of a file without a name; O_TMPFILE holds O_DIRECTORY too.
+    const unsigned unnamed = O_TMPFILE & ~O_DIRECTORY;
+    switch (kind) {
+    case TestUser::Kind::WithoutRenameFlags:
+        return {{SYS_renameat2, 4, ~0u, EINVAL}};
+    case TestUser::Kind::WithoutUnnamedFiles:
+        return {
+#ifdef SYS_open
+            {SYS_open, 1, unnamed, EOPNOTSUPP},
+#endif
+            {SYS_openat, 2, unnamed, EOPNOTSUPP},
+            // Its flags lie behind a pointer that a filter cannot follow: refused as a system without the
+            // call refuses it, which sends a caller back to openat.
+            {SYS_openat2, 0, 0, ENOSYS}};
+    case TestUser::Kind::WithoutFileLocks:
+        return {{SYS_flock, 0, 0, ENOLCK}};
+    default:
+        return {};
+    }
+}
+
+// The filter that refuses those calls; every other call goes through.
+std::vector<sock_filter> filterRefusing(const std::vector<RefusedCall>& calls) {
+    std::vector<sock_filter> filter{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, thisArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    for (const RefusedCall& call : calls) {
+        const bool always = call.flags == 0;
+        // Another call skips the rest of this one's check.
+        const __u8 otherCall = always ? 1 : 3;
+        filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(call.number), 0, otherCall));
+        if (!always) {
+            // Flags are no wider than their argument's lower half.
+            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, unsigned(offsetof(seccomp_data, args) +
+                                                                         call.argument * sizeof(__u64))));
+            filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, call.flags, 0, 1));
+        }
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(call.error)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    return filter;
+}
 
 // Between the fork and the exec only the system's own calls are safe: no allocation, no lock.
 bool writeFile(const char* path, const char* text) {
@@ -85,7 +130,7 @@ const char* const stepNames[] = {"",
                                  "drop to the user nobody",
                                  "make a user namespace",
                                  "map the user namespace",
-                                 "refuse the flags of renameat2",
+                                 "refuse the system calls of its kind",
                                  "keep the pipe of its outcome",
                                  "start the test program"};
 
@@ -140,6 +185,10 @@ const char* describe(TestUser::Kind kind) {
         return "the user nobody";
     case TestUser::Kind::WithoutRenameFlags:
         return "a process whose system refuses the flags of renameat2";
+    case TestUser::Kind::WithoutUnnamedFiles:
+        return "a process whose system makes no file without a name";
+    case TestUser::Kind::WithoutFileLocks:
+        return "a process whose system takes no file locks";
     default:
         return "root of a user namespace of its own";
     }
@@ -194,7 +243,9 @@ Place place(Kind kind, std::string* reason) {
     char userMap[64], groupMap[64];
     std::snprintf(userMap, sizeof userMap, "0 %u 1", unsigned(geteuid()));
     std::snprintf(groupMap, sizeof groupMap, "0 %u 1", unsigned(getegid()));
-    const sock_fprog filter{sizeof renameFlagsRefused / sizeof renameFlagsRefused[0], renameFlagsRefused};
+    const std::vector<RefusedCall> refused = refusedCalls(kind);
+    std::vector<sock_filter> filterProgram = filterRefusing(refused);
+    const sock_fprog filter{static_cast<unsigned short>(filterProgram.size()), filterProgram.data()};
 
     // The program is opened before the child drops its rights: the folders on its path may be closed to
     // nobody (a home folder).
@@ -214,8 +265,8 @@ Place place(Kind kind, std::string* reason) {
                 !writeFile("/proc/self/gid_map", groupMap))
                 failInChild(report[1], 4);
         }
-        if (kind == Kind::WithoutRenameFlags && (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-                                                 prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0))
+        if (!refused.empty() && (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                                 prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0))
             failInChild(report[1], 5);
         if (fcntl(outcome[1], F_SETFD, 0) != 0)
             failInChild(report[1], 6);

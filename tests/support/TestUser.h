@@ -20,6 +20,12 @@ enum class Kind {
     // Whoever runs the suite, on a system that refuses every flag of renameat2 as NFS and many FUSE file
     // systems do: always a child.
     WithoutRenameFlags,
+    // Whoever runs the suite, on a system that makes no file without a name (O_TMPFILE) as NFS, many FUSE
+    // file systems and CIFS do: always a child.
+    WithoutUnnamedFiles,
+    // Whoever runs the suite, on a system that takes no file locks (flock), as some FUSE and CIFS mounts do:
+    // always a child.
+    WithoutFileLocks,
 };
 
 enum class Place {
