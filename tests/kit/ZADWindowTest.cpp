@@ -8,8 +8,11 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,10 @@ TEST(ZADWindow, DelegateIsTheProgramsAndMessagesDoNotRecurse) {
 }
 
 TEST(ZADWindow, ZoomLightTogglesFullScreenAndForgetsThePointer) {
+    // The pointer away from the lights in every state of the window: over them, the enter that showing the
+    // window queues may come after the reset and rightly light them again.
+    const QPoint pointer = QCursor::pos();
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
     ZADWindow window;
     window.hoverResetDelay = std::chrono::milliseconds(10);
     window.resize(500, 400);
@@ -109,6 +116,7 @@ TEST(ZADWindow, ZoomLightTogglesFullScreenAndForgetsThePointer) {
     window.customZoom(Qt::AltModifier);
     EXPECT_TRUE(window.isMaximized());
     EXPECT_FALSE(window.isFullScreen());
+    QCursor::setPos(pointer);
 }
 
 TEST(ZADWindow, TrafficLightsShowTheirSignsOnlyWhileThePointerIsOverTheGroup) {
