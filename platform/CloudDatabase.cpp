@@ -107,7 +107,7 @@ void CloudDatabase::saveSubscription(const CloudQuerySubscription& subscription,
 void CloudDatabase::performQuery(const CloudQuery& query, QueryCompletion completion) {
     waitForScan([this, query, completion] {
         if (completion)
-            completion(recordsMatching(query), CloudError());
+            completion(query.recordsIn(m_contents), CloudError());
     });
 }
 
@@ -115,15 +115,6 @@ void CloudDatabase::waitForScan(std::function<void()> waiter) {
     const quint64 request = ++m_scanRequests;
     m_scanWaiters.append({request, std::move(waiter)});
     post([request](CloudFolderWorker& worker) { worker.requestScan(request); });
-}
-
-QList<CloudRecord> CloudDatabase::recordsMatching(const CloudQuery& query) const {
-    QList<CloudRecord> records;
-    for (const CloudFolderEntry& entry : m_contents) {
-        if (!entry.record.isNull() && query.matches(entry.record))
-            records.append(entry.record);
-    }
-    return records;
 }
 
 void CloudDatabase::saveRecord(const CloudRecord& record, RecordCompletion completion) {

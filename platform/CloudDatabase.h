@@ -111,7 +111,6 @@ private:
     void recordFetched(const QString& recordName, const std::optional<CloudFolderEntry>& entry);
     void recordsModified(const CloudFolderContents& saved, const QString& error);
     void scanned(const CloudFolderContents& contents, quint64 answeredRequest);
-    QList<CloudRecord> recordsMatching(const CloudQuery& query) const;
     void pushChanges(const CloudFolderContents& before, const CloudFolderContents& after);
     void pushChange(const QString& recordName, CloudNotification::Reason reason, const CloudRecord& record);
 

@@ -56,13 +56,7 @@ CloudFolderEntry CloudFolder::entryOf(const QString& recordName, const ProfileFi
 
 CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) {
     QStringList names;
-    // FIFOs and the like too, to be skipped with a word.
-    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
-    while (files.hasNext()) {
-        const QString fileName = files.next().section('/', -1);
-        if (isRecordFileName(fileName))
-            names.append(fileName.chopped(recordSuffix.size()));
-    }
+    listRecordNames([&](const QString& name) { names.append(name); });
     std::sort(names.begin(), names.end());
 
     CloudFolderContents contents;
@@ -122,12 +116,9 @@ void CloudFolder::readBeyondCap(const CloudFolderContents& scanned,
     if (m_ignored == 0)
         return;
     // In the order listed: sorting would hold every name at once.
-    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
-    while (files.hasNext()) {
-        const QString fileName = files.next().section('/', -1);
-        const QString name = fileName.chopped(recordSuffix.size());
-        if (!isRecordFileName(fileName) || scanned.contains(name))
-            continue;
+    listRecordNames([&](const QString& name) {
+        if (scanned.contains(name))
+            return;
         const ProfileFile::Reading reading = ProfileFile::read(recordPath(name), maximumRecordFileSize);
         QString error;
         if (reading.outcome == ProfileFile::Reading::Read) {
@@ -135,6 +126,16 @@ void CloudFolder::readBeyondCap(const CloudFolderContents& scanned,
                 !record.isNull())
                 visit(record);
         }
+    });
+}
+
+void CloudFolder::listRecordNames(const std::function<void(const QString& recordName)>& take) const {
+    // FIFOs and the like too: the reader skips them, the scan with a word.
+    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
+    while (files.hasNext()) {
+        const QString fileName = files.next().section('/', -1);
+        if (isRecordFileName(fileName))
+            take(fileName.chopped(recordSuffix.size()));
     }
 }
 

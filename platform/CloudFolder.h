@@ -57,6 +57,8 @@ public:
     void removeLeftovers() const;
 
 private:
+    // The name of every record file of the folder, in the order listed.
+    void listRecordNames(const std::function<void(const QString& recordName)>& take) const;
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.
     CloudFolderEntry entryOf(const QString& recordName, const ProfileFile::Reading& reading,
                              const FileStamp& listed) const;

@@ -60,11 +60,7 @@ void CloudFolderWorker::fetchRecord(const QString& recordName) {
 void CloudFolderWorker::modifyRecords(const CloudQuery& query, const RecordsChange& change) {
     // What the folder holds now, not at the last scan: a record may have come since.
     readFolder();
-    QList<CloudRecord> matching;
-    for (const CloudFolderEntry& entry : std::as_const(m_contents)) {
-        if (!entry.record.isNull() && query.matches(entry.record))
-            matching.append(entry.record);
-    }
+    QList<CloudRecord> matching = query.recordsIn(m_contents);
     m_folder.readBeyondCap(m_contents, [&](const CloudRecord& record) {
         if (query.matches(record))
             matching.append(record);

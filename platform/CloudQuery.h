@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CloudFolder.h"
 #include "platform/CloudRecord.h"
 
 #include <QSet>
@@ -16,4 +17,6 @@ struct CloudQuery {
         return {recordType, key, values};
     }
     bool matches(const CloudRecord& record) const;
+    // The records of the contents that it matches, in name order.
+    QList<CloudRecord> recordsIn(const CloudFolderContents& contents) const;
 };
