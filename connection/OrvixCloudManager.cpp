@@ -1,8 +1,8 @@
 #include "connection/OrvixCloudManager.h"
 
 #include "connection/DeviceLog.h"
+#include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
-#include "connection/SettingsValue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -17,29 +17,41 @@ const QString recordType = QStringLiteral("Server");
 const QString subscriptionID = QStringLiteral("Server-changes");
 const QString bonjourPrefix = QStringLiteral("bonjour-");
 
-// The record's fields from a server's settings, in the types the record keeps.
-void writeSettings(CloudRecord& record, const QVariantMap& settings) {
-    record.setObject(settings.value("name").toString(), "name");
-    record.setObject(settings.value("address").toString(), "address");
-    record.setObject(SettingsValue::toInteger(settings.value("port")), "port");
-    record.setObject(SettingsValue::toDouble(settings.value("lastupdate")), "lastupdate");
-    record.setObject(SettingsValue::toBool(settings.value("ssl_bypass")), "ssl_bypass");
+// The server as this computer would write it into a record.
+QVariantMap settingsOf(const ServerCore& server) {
+    return {{"uuid", server.uuid()},
+            {"name", server.name()},
+            {"address", server.address()},
+            {"port", server.port()},
+            {"ssl_bypass", server.sslBypass()},
+            {"lastupdate", server.lastchange()}};
 }
 
-CloudRecord newRecord(const QVariantMap& settings) {
-    CloudRecord record(recordType);
-    record.setObject(settings.value("uuid").toString(), "uuid");
-    writeSettings(record, settings);
-    return record;
+QSet<QString> storedUUIDs(const UserDefaults& defaults) {
+    QSet<QString> uuids;
+    for (const QVariant& entry : defaults.arrayForKey("servers"))
+        uuids.insert(entry.toMap().value("uuid").toString());
+    uuids.remove(QString());
+    return uuids;
+}
+
+QSet<QString> deletedUUIDs(const UserDefaults& defaults) {
+    const QStringList deleted = defaults.objectForKey("deletedServers").toStringList();
+    return QSet<QString>(deleted.begin(), deleted.end());
 }
 
 } // namespace
 
 OrvixCloudManager& OrvixCloudManager::sharedCloudManager(ServerManagerCore& servers) {
-    static OrvixCloudManager manager(servers, UserDefaults::standardUserDefaults(),
-                                     CloudDatabase::privateCloudDatabase(),
+    static OrvixCloudManager manager(servers, UserDefaults::standardUserDefaults(), privateCloudDatabase(),
                                      NotificationCenter::defaultCenter());
     return manager;
+}
+
+CloudDatabase& OrvixCloudManager::privateCloudDatabase() {
+    static CloudDatabase database(CloudDatabase::standardFolderPath(), CloudDatabase::standardPushDelay,
+                                  &ServerRecord::summary);
+    return database;
 }
 
 OrvixCloudManager::OrvixCloudManager(ServerManagerCore& servers, UserDefaults& defaults,
@@ -68,8 +80,10 @@ void OrvixCloudManager::checkCredentials() {
         const int everyChange = CloudQuerySubscription::FiresOnRecordCreation |
                                 CloudQuerySubscription::FiresOnRecordUpdate |
                                 CloudQuerySubscription::FiresOnRecordDeletion;
-        m_database.saveSubscription({subscriptionID, CloudQuery::all(recordType), everyChange}, nullptr);
-        m_database.performQuery(CloudQuery::all(recordType),
+        m_database.saveSubscription({subscriptionID, CloudQuery::current(recordType), everyChange}, nullptr);
+        // Every server not deleted, and whatever the folder says of those listed here: a deletion, or no
+        // record at all.
+        m_database.performQuery(CloudQuery::current(recordType, storedUUIDs(m_defaults)),
                                 [this](const QList<CloudRecord>& records, const CloudError& error) {
                                     if (error)
                                         return;
@@ -85,8 +99,16 @@ void OrvixCloudManager::processNotification(const CloudNotification& notificatio
         return;
     m_database.fetchRecord(notification.recordName, [this, completion, name = notification.recordName](
                                                         const CloudRecord& record, const CloudError& error) {
-        if (finished(name, error, m_lastFetchFailure))
-            processExistingRecords({record});
+        if (finished(name, error, m_lastFetchFailure)) {
+            QList<ServerRecord::Fault> faults;
+            const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
+            // The record may be an older copy of its server, or be behind this computer: the newest record
+            // of the server is merged, once what is behind is brought up to date.
+            if (server && !server->uuid.startsWith(bonjourPrefix))
+                sync(syncOf({server->uuid}));
+            else
+                processExistingRecords({record});
+        }
         if (completion)
             completion();
     });
@@ -103,25 +125,26 @@ void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records
 void OrvixCloudManager::mergeSlice() {
     if (!syncEnabled()) {
         m_unmerged.clear();
-        m_toMark.clear();
+        m_behind.clear();
         return;
     }
     if (m_unmerged.isEmpty()) {
-        // A server deleted here while the cloud still had it: the deletion reaches the cloud now.
-        for (const QString& uuid : std::exchange(m_toMark, {}))
-            delteServerWithUUID(uuid);
+        // Servers deleted here while the cloud still had them, and records behind this computer, all in one
+        // operation.
+        if (!m_behind.isEmpty())
+            sync(syncOf(std::exchange(m_behind, {})));
         return;
     }
-    const QStringList deletedHere = m_defaults.objectForKey("deletedServers").toStringList();
+    m_deletedHere = deletedUUIDs(m_defaults);
     const qsizetype count = std::min<qsizetype>(mergeSliceSize, m_unmerged.size());
     for (qsizetype i = 0; i < count; ++i)
-        mergeRecord(m_unmerged[i], deletedHere);
+        mergeRecord(m_unmerged[i]);
     m_unmerged.remove(0, count);
     // Records that come meanwhile, a burst of pushes among them, wait for the next turn.
     m_mergeTimer.start();
 }
 
-void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList& deletedHere) {
+void OrvixCloudManager::mergeRecord(const CloudRecord& record) {
     QList<ServerRecord::Fault> faults;
     const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
     for (const ServerRecord::Fault& fault : std::as_const(faults))
@@ -131,18 +154,25 @@ void OrvixCloudManager::mergeRecord(const CloudRecord& record, const QStringList
     if (!server || server->uuid.startsWith(bonjourPrefix))
         return;
     const QString& uuid = server->uuid;
-    if (deletedHere.contains(uuid)) {
-        if (server->deleted == 0 && !m_toMark.contains(uuid))
-            m_toMark.append(uuid);
+    if (m_deletedHere.contains(uuid)) {
+        if (server->deleted != 1)
+            m_behind.insert(uuid);
         return;
     }
     m_recordMap.insert(uuid, record.recordName());
-    const bool exists = m_servers.serverWithUUID(uuid) != nullptr;
+    const ServerCore* local = m_servers.serverWithUUID(uuid);
     if (server->deleted == 1) {
-        if (exists)
-            m_servers.removeServerWithUUID(uuid);
-    } else if (exists) {
+        if (!local)
+            return;
+        m_servers.removeServerWithUUID(uuid);
+        m_deletedHere.insert(uuid);
+        // Its other records, should two computers have uploaded it.
+        m_behind.insert(uuid);
+    } else if (local) {
         m_servers.updateServerWithSettings(server->settings());
+        if (server->lastupdate.value_or(0) < local->lastchange() &&
+            !ServerRecord::holdsServer(record, settingsOf(*local)))
+            m_behind.insert(uuid);
     } else {
         m_servers.addServerWithSettings(server->settings());
     }
@@ -157,92 +187,81 @@ void OrvixCloudManager::reportFault(const CloudRecord& record, const ServerRecor
                       .arg(record.recordName(), fault.found, fault.outcome));
 }
 
+ServerRecordSync OrvixCloudManager::syncOf(const QSet<QString>& uuids) const {
+    ServerRecordSync plan;
+    plan.servers = uuids;
+    plan.now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    const QSet<QString> deletedHere = deletedUUIDs(m_defaults);
+    for (const QString& uuid : uuids) {
+        if (deletedHere.contains(uuid))
+            plan.deletedHere.insert(uuid);
+        else if (const ServerCore* server = m_servers.serverWithUUID(uuid);
+                 server && server->type() == ServerCore::Manual)
+            plan.listed.insert(uuid, settingsOf(*server));
+    }
+    return plan;
+}
+
+void OrvixCloudManager::sync(const ServerRecordSync& plan) {
+    // The search and the saves in one operation of the database: closing waits for it whole.
+    m_database.modifyRecords(
+        CloudQuery::about(recordType, plan.servers),
+        [plan](const QList<CloudRecord>& records) { return plan.changes(records); },
+        [this](const QList<CloudRecord>& newest, const CloudError& error) {
+            finished({}, error, m_lastSaveFailure);
+            processExistingRecords(newest);
+        });
+}
+
 void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {
     if (!syncEnabled())
         return;
     QSet<QString> inCloud;
     for (const CloudRecord& record : records)
         inCloud.insert(record.objectForKey("uuid").toString());
-    QList<QVariantMap> missing;
-    QSet<QString> missingUUIDs;
+    ServerRecordSync plan;
+    plan.uploadMissing = true;
     for (const QVariant& entry : m_defaults.arrayForKey("servers")) {
         const QVariantMap settings = entry.toMap();
         const QString uuid = settings.value("uuid").toString();
-        if (!uuid.isEmpty() && !inCloud.contains(uuid) && !missingUUIDs.contains(uuid)) {
-            missing.append(settings);
-            missingUUIDs.insert(uuid);
+        if (!uuid.isEmpty() && !inCloud.contains(uuid) && !plan.listed.contains(uuid)) {
+            plan.servers.insert(uuid);
+            plan.listed.insert(uuid, settings);
         }
     }
-    if (missing.isEmpty())
-        return;
-    // The records merged are those of the first files only: a server is uploaded when no file of the
-    // folder holds a record of it.
-    m_database.modifyRecords(
-        CloudQuery::matching(recordType, "uuid", missingUUIDs),
-        [missing](const QList<CloudRecord>& present) {
-            QSet<QString> uploaded;
-            for (const CloudRecord& record : present)
-                uploaded.insert(record.objectForKey("uuid").toString());
-            QList<CloudRecord> made;
-            for (const QVariantMap& settings : missing) {
-                if (!uploaded.contains(settings.value("uuid").toString()))
-                    made.append(newRecord(settings));
-            }
-            return made;
-        },
-        [this](const QList<CloudRecord>& saved, const CloudError& error) { uploaded(saved, error); });
+    // Only where no file holds a record of the server, as the folder's worker knows them.
+    if (!plan.servers.isEmpty())
+        sync(plan);
 }
 
 void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
     if (!syncEnabled())
         return;
-    const CloudRecord record = newRecord(settings);
-    m_database.saveRecord(record, [this](const CloudRecord& saved, const CloudError& error) {
-        uploaded(saved.isNull() ? QList<CloudRecord>() : QList<CloudRecord>{saved}, error);
-    });
-}
-
-void OrvixCloudManager::uploaded(const QList<CloudRecord>& saved, const CloudError& error) {
-    for (const CloudRecord& record : saved)
-        m_recordMap.insert(record.objectForKey("uuid").toString(), record.recordName());
-    finished({}, error, m_lastSaveFailure);
+    m_database.saveRecord(
+        ServerRecordSync::newRecord(settings), [this](const CloudRecord& saved, const CloudError& error) {
+            if (finished({}, error, m_lastSaveFailure))
+                m_recordMap.insert(saved.objectForKey("uuid").toString(), saved.recordName());
+        });
 }
 
 void OrvixCloudManager::updateServerWithSettings(const QVariantMap& settings) {
     if (!syncEnabled())
         return;
-    // The search and the save in one operation of the database: closing waits for both.
-    m_database.modifyRecords(
-        CloudQuery::matching(recordType, "uuid", {settings.value("uuid").toString()}),
-        [settings](QList<CloudRecord> records) {
-            if (records.isEmpty())
-                return records;
-            writeSettings(records.first(), settings);
-            return QList<CloudRecord>{records.first()};
-        },
-        [this](const QList<CloudRecord>&, const CloudError& error) {
-            finished({}, error, m_lastSaveFailure);
-        });
+    const QString uuid = settings.value("uuid").toString();
+    ServerRecordSync plan;
+    plan.servers = {uuid};
+    plan.listed.insert(uuid, settings);
+    sync(plan);
 }
 
 void OrvixCloudManager::delteServerWithUUID(const QString& uuid) {
     if (!syncEnabled())
         return;
-    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
-    // Every record of the server, should two computers have uploaded it: one left unmarked would bring the
-    // server back wherever it is merged.
-    m_database.modifyRecords(
-        CloudQuery::matching(recordType, "uuid", {uuid}),
-        [now](QList<CloudRecord> records) {
-            for (CloudRecord& record : records) {
-                record.setObject(1, "deleted");
-                record.setObject(now, "lastupdate");
-            }
-            return records;
-        },
-        [this](const QList<CloudRecord>&, const CloudError& error) {
-            finished({}, error, m_lastSaveFailure);
-        });
+    ServerRecordSync plan;
+    plan.servers = {uuid};
+    plan.deletedHere = {uuid};
+    plan.now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    sync(plan);
 }
 
 bool OrvixCloudManager::finished(const QString& recordName, const CloudError& error, QString& lastFailure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection/ServerRecord.h"
+#include "connection/ServerRecordSync.h"
 #include "platform/CloudDatabase.h"
 
 #include <QHash>
@@ -12,13 +13,16 @@
 #include <functional>
 
 class NotificationCenter;
+class ServerCore;
 class ServerManagerCore;
 class UserDefaults;
 
 // Mirrors the hand-entered servers into the user's private cloud database, one "Server" record per server:
 // uploads servers that exist only here, applies records changed elsewhere to the server list, and marks
-// servers deleted here as deleted in the cloud (records are never removed). Every operation does nothing
-// while the setting "iCloud Sync" is off.
+// servers deleted here as deleted in the cloud (records are never removed). Of the records of one server
+// (each computer that uploaded it may have made one), the newest by "lastupdate" is the one merged, and a
+// record behind this computer's server is brought up to date, so that the newest change wins everywhere.
+// Every operation does nothing while the setting "iCloud Sync" is off.
 class OrvixCloudManager : public QObject {
 public:
     static const QString accountChangedNotification;
@@ -26,27 +30,31 @@ public:
 
     // The mirror of the given server list, made on first use.
     static OrvixCloudManager& sharedCloudManager(ServerManagerCore& servers);
+    // The user's cloud folder, whose records are read as servers.
+    static CloudDatabase& privateCloudDatabase();
 
     OrvixCloudManager(ServerManagerCore& servers, UserDefaults& defaults, CloudDatabase& database,
                       NotificationCenter& notifications);
 
     // Account check, subscription to changes, and the first merge and upload.
     void checkCredentials();
-    // A push: fetches and merges the record it names, then calls the completion. Pushes of other kinds
-    // leave the completion uncalled.
+    // A push: fetches the record it names and merges the newest record of its server, then calls the
+    // completion. Pushes of other kinds leave the completion uncalled.
     void processNotification(const CloudNotification& notification, std::function<void()> completion);
 
     void addServerWithSettings(const QVariantMap& settings);
-    // Changes the record of the settings' server; creates none when there is none.
+    // Brings the records of the settings' server up to date; creates none when there is none. A record
+    // newer than the settings is merged instead.
     void updateServerWithSettings(const QVariantMap& settings);
     // Marks the server's records deleted.
     void delteServerWithUUID(const QString& uuid);
 
-    // Applies fetched records to the server list: a slice at once unless one was merged in this turn, the
-    // rest a slice at each turn of the event loop, after those still waiting, however many calls bring them.
-    // Each record makes a server with its page and row.
+    // Applies fetched records, the newest of each server, to the server list: a slice at once unless one
+    // was merged in this turn, the rest a slice at each turn of the event loop, after those still waiting,
+    // however many calls bring them. Each record makes a server with its page and row. Once all are merged,
+    // the records found behind this computer are brought up to date in one operation.
     void processExistingRecords(const QList<CloudRecord>& records);
-    // Uploads the stored servers that none of the fetched records holds.
+    // Uploads the stored servers that none of the fetched records holds, nor any record file.
     void performInitialSync(const QList<CloudRecord>& records);
 
     // Set when made.
@@ -60,23 +68,28 @@ public:
 private:
     bool syncEnabled() const;
     void mergeSlice();
-    void mergeRecord(const CloudRecord& record, const QStringList& deletedHere);
+    void mergeRecord(const CloudRecord& record);
     // Says each reason for not taking a field or a record once: the first record with it.
     void reportFault(const CloudRecord& record, const ServerRecord::Fault& fault);
+    // What this computer knows of the servers: the settings of those listed, those deleted.
+    ServerRecordSync syncOf(const QSet<QString>& uuids) const;
+    // Writes what the sync finds behind in the servers' records, then merges their newest records.
+    void sync(const ServerRecordSync& plan);
     // Says why a save or a fetch of a record failed, unless the last failure of that operation said so
     // already, whatever record it befell: a full disk fails every save alike, a removed folder every fetch.
     // One that works forgets the failure. True when it did not fail.
     static bool finished(const QString& recordName, const CloudError& error, QString& lastFailure);
-    // Maps the records uploaded and says why an upload failed.
-    void uploaded(const QList<CloudRecord>& saved, const CloudError& error);
 
     ServerManagerCore& m_servers;
     UserDefaults& m_defaults;
     CloudDatabase& m_database;
     QHash<QString, QString> m_recordMap;
     QList<CloudRecord> m_unmerged;
-    // Servers deleted here whose records are not yet marked: marked once the merge has gone through.
-    QStringList m_toMark;
+    // The servers deleted here, as the merge goes.
+    QSet<QString> m_deletedHere;
+    // Servers whose records the merge found behind this computer: brought up to date once it has gone
+    // through.
+    QSet<QString> m_behind;
     QTimer m_mergeTimer;
     // Field and kind of the faults said.
     QSet<std::pair<QString, ServerRecord::Fault::Kind>> m_reportedFaults;

@@ -7,6 +7,8 @@ namespace {
 using Fault = ServerRecord::Fault;
 
 const QString bonjourPrefix = QStringLiteral("bonjour-");
+// Up to the last second of the year 9999: a later time would be newer than any change for ever.
+constexpr double latestTime = 253402300799.0;
 
 // Reads the fields of one record, noting what it could not take. Numbers are taken as the record's values
 // convert to them: a number, a boolean, or a text in which the lenient reader finds a number (blanks and a
@@ -117,8 +119,7 @@ std::optional<ServerRecord> ServerRecord::read(const CloudRecord& record, QList<
     server.name = fields.text("name", SettingsValue::maximumTextLength, FieldReader::Optional);
     server.port =
         fields.numberWithin("port", SettingsValue::integerValue, qint64(0), qint64(65535), "0 to 65535");
-    // Up to the last second of the year 9999: a later time would be newer than any change for ever.
-    server.lastupdate = fields.numberWithin("lastupdate", SettingsValue::doubleValue, 0.0, 253402300799.0,
+    server.lastupdate = fields.numberWithin("lastupdate", SettingsValue::doubleValue, 0.0, latestTime,
                                             "0 to the end of the year 9999");
     server.sslBypass = fields.boolean("ssl_bypass");
     server.deleted = fields.number("deleted", SettingsValue::integerValue).value_or(0);
@@ -138,4 +139,33 @@ QVariantMap ServerRecord::settings() const {
     if (sslBypass)
         settings.insert("ssl_bypass", *sslBypass);
     return settings;
+}
+
+CloudRecordSummary ServerRecord::summary(const CloudRecord& record) {
+    CloudRecordSummary summary;
+    if (const QVariant uuid = record.objectForKey("uuid"); uuid.typeId() == QMetaType::QString)
+        summary.identity = uuid.toString();
+    if (const std::optional<double> time = SettingsValue::doubleValue(record.objectForKey("lastupdate"));
+        time && *time >= 0 && *time <= latestTime)
+        summary.time = *time;
+    summary.deleted = SettingsValue::integerValue(record.objectForKey("deleted")) == 1;
+    return summary;
+}
+
+bool ServerRecord::holdsServer(const CloudRecord& record, const QVariantMap& settings) {
+    CloudRecord written = record;
+    writeSettings(written, settings);
+    QList<Fault> ignored;
+    const std::optional<ServerRecord> held = read(record, &ignored);
+    const std::optional<ServerRecord> wanted = read(written, &ignored);
+    return held && wanted && held->name == wanted->name && held->address == wanted->address &&
+           held->port == wanted->port && held->sslBypass == wanted->sslBypass;
+}
+
+void ServerRecord::writeSettings(CloudRecord& record, const QVariantMap& settings) {
+    record.setObject(settings.value("name").toString(), "name");
+    record.setObject(settings.value("address").toString(), "address");
+    record.setObject(SettingsValue::toInteger(settings.value("port")), "port");
+    record.setObject(SettingsValue::toDouble(settings.value("lastupdate")), "lastupdate");
+    record.setObject(SettingsValue::toBool(settings.value("ssl_bypass")), "ssl_bypass");
 }

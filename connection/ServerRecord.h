@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CloudRecord.h"
+#include "platform/CloudRecordSummary.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,15 @@ struct ServerRecord {
 
     // Nothing when the record cannot be merged; the faults met either way.
     static std::optional<ServerRecord> read(const CloudRecord& record, QList<Fault>* faults);
+
+    // What the cloud database's index keeps of a record: its "uuid" (a text, whatever the merge takes), its
+    // "lastupdate" and its deletion, read as the merge reads them.
+    static CloudRecordSummary summary(const CloudRecord& record);
+    // Whether the record holds the server as the settings would be written into it: the same name, address,
+    // port and TLS bypass.
+    static bool holdsServer(const CloudRecord& record, const QVariantMap& settings);
+    // The record's fields from a server's settings, in the types the record keeps.
+    static void writeSettings(CloudRecord& record, const QVariantMap& settings);
 
     // The settings handed to the server list: "uuid", the fields the record has, "synced".
     QVariantMap settings() const;

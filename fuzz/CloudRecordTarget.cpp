@@ -42,11 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    {"deletedServers", QStringList{CloudServers::deleted}}});
         ServerManagerCore servers(defaults);
         servers.loadServers();
-        CloudDatabase database(folder + "/records");
+        CloudDatabase database(folder + "/records", CloudDatabase::standardPushDelay, &ServerRecord::summary);
         NotificationCenter notifications;
         OrvixCloudManager mirror(servers, defaults, database, notifications);
         bool answered = false;
-        database.performQuery(CloudQuery::all("Server"),
+        database.performQuery(CloudQuery::current("Server", {CloudServers::known}),
                               [&](const QList<CloudRecord>& records, const CloudError&) {
                                   mirror.processExistingRecords(records);
                                   mirror.performInitialSync(records);

@@ -4,28 +4,45 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<int> workersLeft = 0;
 
 CloudError invalidName(const QString& recordName) {
     return {CloudError::InvalidArguments, QStringLiteral("Invalid record name \"%1\"").arg(recordName)};
 }
 
-} // namespace
-
-CloudDatabase& CloudDatabase::privateCloudDatabase() {
-    static CloudDatabase database(standardFolderPath());
-    return database;
+// The push of a change, and the subscription option that asks for it.
+std::pair<CloudNotification::Reason, int> pushOf(CloudFolderChange::Kind kind) {
+    switch (kind) {
+    case CloudFolderChange::Made:
+        return {CloudNotification::RecordCreated, CloudQuerySubscription::FiresOnRecordCreation};
+    case CloudFolderChange::Changed:
+        return {CloudNotification::RecordUpdated, CloudQuerySubscription::FiresOnRecordUpdate};
+    case CloudFolderChange::Removed:
+        break;
+    }
+    return {CloudNotification::RecordDeleted, CloudQuerySubscription::FiresOnRecordDeletion};
 }
+
+} // namespace
 
 QString CloudDatabase::standardFolderPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/orvix-view/cloud";
 }
 
-CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay, QObject* parent)
+int CloudDatabase::workersLeftRunning() {
+    return workersLeft;
+}
+
+CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay,
+                             CloudRecordSummarizer summarize, QObject* parent)
     : QObject(parent)
     , m_folder(std::move(folder))
     , m_thread(new QThread)
-    , m_worker(new CloudFolderWorker(m_folder, pushDelay)) {
+    , m_worker(new CloudFolderWorker(m_folder, std::move(summarize), pushDelay)) {
     m_thread->setObjectName(QStringLiteral("cloud folder"));
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -36,9 +53,12 @@ CloudDatabase::CloudDatabase(QString folder, std::chrono::milliseconds pushDelay
             Qt::QueuedConnection);
     connect(m_worker, &CloudFolderWorker::recordFetched, this, &CloudDatabase::recordFetched,
             Qt::QueuedConnection);
+    connect(m_worker, &CloudFolderWorker::queryAnswered, this, &CloudDatabase::queryAnswered,
+            Qt::QueuedConnection);
     connect(m_worker, &CloudFolderWorker::recordsModified, this, &CloudDatabase::recordsModified,
             Qt::QueuedConnection);
     connect(m_worker, &CloudFolderWorker::scanned, this, &CloudDatabase::scanned, Qt::QueuedConnection);
+    connect(m_worker, &CloudFolderWorker::changed, this, &CloudDatabase::pushChanges, Qt::QueuedConnection);
     m_thread->start();
     // Once the application is gone, nothing posted reaches the worker any more: the shared database, which
     // goes after it, stops its worker as the application quits.
@@ -58,14 +78,39 @@ void CloudDatabase::stopWorker() {
     post([thread](CloudFolderWorker&) { thread->quit(); });
     // The worker goes with its thread: nothing is posted to it any more.
     m_worker = nullptr;
-    if (!thread->wait(QDeadlineTimer(stopPatience))) {
-        // Held by a file system that does not answer: it ends, and goes, once the call comes back.
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        // Unless it ended before the connection could see it.
-        if (!thread->isFinished())
-            return;
+    bool ended = thread->wait(QDeadlineTimer(stopNotice));
+    if (!ended) {
+        qCInfo(lcCloud).noquote() << QStringLiteral(
+                                         "The cloud folder %1 is slow: up to %2 seconds are given to "
+                                         "it to take the changes asked for.")
+                                         .arg(m_folder)
+                                         .arg(stopPatience.count());
+        ended = thread->wait(QDeadlineTimer(stopPatience - stopNotice));
     }
-    delete thread;
+    if (ended) {
+        delete thread;
+        return;
+    }
+    qCWarning(lcCloud).noquote()
+        << QStringLiteral(
+               "The cloud folder %1 did not answer within %2 seconds: what it was still to take is "
+               "written there at the next start.")
+               .arg(m_folder)
+               .arg(stopPatience.count());
+    // Held by a file system that does not answer: it ends, and goes, once the call comes back, unless the
+    // program ended before.
+    ++workersLeft;
+    const auto settled = std::make_shared<std::atomic<bool>>(false);
+    const auto settle = [thread, settled] {
+        if (!settled->exchange(true)) {
+            --workersLeft;
+            thread->deleteLater();
+        }
+    };
+    connect(thread, &QThread::finished, thread, settle, Qt::DirectConnection);
+    // Unless it ended before the connection could see it.
+    if (thread->isFinished())
+        settle();
 }
 
 template <typename Completion, typename... Results>
@@ -96,25 +141,29 @@ void CloudDatabase::saveSubscription(const CloudQuerySubscription& subscription,
         return saved.subscriptionID == subscription.subscriptionID;
     });
     m_subscriptions.append(subscription);
-    post([](CloudFolderWorker& worker) { worker.watch(); });
-    waitForScan([completion] {
-        if (completion)
-            completion(CloudError());
+    const quint64 request = ++m_scanRequests;
+    m_scanWaiters.append({request, std::move(completion)});
+    post([request](CloudFolderWorker& worker) {
+        worker.watch();
+        worker.requestScan(request);
     });
-    m_baselineRequest = m_scanRequests;
+}
+
+void CloudDatabase::scanned(quint64 answeredRequest) {
+    while (!m_scanWaiters.isEmpty() && m_scanWaiters.first().first <= answeredRequest) {
+        if (const ErrorCompletion completion = m_scanWaiters.takeFirst().second)
+            completion(CloudError());
+    }
 }
 
 void CloudDatabase::performQuery(const CloudQuery& query, QueryCompletion completion) {
-    waitForScan([this, query, completion] {
-        if (completion)
-            completion(query.recordsIn(m_contents), CloudError());
-    });
+    m_queries.append(std::move(completion));
+    post([query](CloudFolderWorker& worker) { worker.answerQuery(query); });
 }
 
-void CloudDatabase::waitForScan(std::function<void()> waiter) {
-    const quint64 request = ++m_scanRequests;
-    m_scanWaiters.append({request, std::move(waiter)});
-    post([request](CloudFolderWorker& worker) { worker.requestScan(request); });
+void CloudDatabase::queryAnswered(const QList<CloudRecord>& records) {
+    if (const QueryCompletion completion = m_queries.takeFirst())
+        completion(records, CloudError());
 }
 
 void CloudDatabase::saveRecord(const CloudRecord& record, RecordCompletion completion) {
@@ -126,13 +175,9 @@ void CloudDatabase::saveRecord(const CloudRecord& record, RecordCompletion compl
     post([record](CloudFolderWorker& worker) { worker.saveRecord(record); });
 }
 
-void CloudDatabase::recordSaved(const CloudRecord& record, const std::optional<FileStamp>& stamp,
-                                const QString& error) {
-    // Known as written, so that the scans push nothing of it.
-    if (stamp)
-        m_contents.insert(record.recordName(), {*stamp, record});
+void CloudDatabase::recordSaved(const CloudRecord& record, const QString& error) {
     if (const RecordCompletion completion = m_saves.takeFirst()) {
-        if (stamp)
+        if (error.isEmpty())
             completion(record, CloudError());
         else
             completion(CloudRecord(), CloudError{CloudError::StorageFailure, error});
@@ -160,62 +205,23 @@ void CloudDatabase::recordFetched(const QString& recordName, const std::optional
     completion(entry ? entry->record : CloudRecord(), error);
 }
 
-void CloudDatabase::modifyRecords(const CloudQuery& query, RecordsChange change,
-                                  ModifyCompletion completion) {
+void CloudDatabase::modifyRecords(const CloudQuery& query, RecordsChange change, QueryCompletion completion) {
     m_modifications.append(std::move(completion));
     post([query, change](CloudFolderWorker& worker) { worker.modifyRecords(query, change); });
 }
 
-void CloudDatabase::recordsModified(const CloudFolderContents& saved, const QString& error) {
-    // Known as written, so that the scans push nothing of them.
-    for (auto entry = saved.cbegin(); entry != saved.cend(); ++entry)
-        m_contents.insert(entry.key(), *entry);
-    if (const ModifyCompletion completion = m_modifications.takeFirst()) {
-        QList<CloudRecord> records;
-        for (const CloudFolderEntry& entry : saved)
-            records.append(entry.record);
-        completion(records, error.isEmpty() ? CloudError() : CloudError{CloudError::StorageFailure, error});
-    }
+void CloudDatabase::recordsModified(const QList<CloudRecord>& newest, const QString& error) {
+    if (const QueryCompletion completion = m_modifications.takeFirst())
+        completion(newest, error.isEmpty() ? CloudError() : CloudError{CloudError::StorageFailure, error});
 }
 
-void CloudDatabase::scanned(const CloudFolderContents& contents, quint64 answeredRequest) {
-    // The scan that answers a subscription sets what is known without pushing.
-    if (m_baselineRequest != 0 && answeredRequest >= m_baselineRequest)
-        m_baselineRequest = 0;
-    else
-        pushChanges(m_contents, contents);
-    m_contents = contents;
-    while (!m_scanWaiters.isEmpty() && m_scanWaiters.first().first <= answeredRequest)
-        m_scanWaiters.takeFirst().second();
-}
-
-void CloudDatabase::pushChanges(const CloudFolderContents& before, const CloudFolderContents& after) {
-    if (m_subscriptions.isEmpty())
-        return;
-    for (auto entry = after.cbegin(); entry != after.cend(); ++entry) {
-        if (entry->record.isNull())
-            continue;
-        const auto known = before.constFind(entry.key());
-        if (known == before.cend() || known->record.isNull())
-            pushChange(entry.key(), CloudNotification::RecordCreated, entry->record);
-        else if (known->stamp != entry->stamp && known->record != entry->record)
-            pushChange(entry.key(), CloudNotification::RecordUpdated, entry->record);
-    }
-    for (auto gone = before.cbegin(); gone != before.cend(); ++gone) {
-        if (!gone->record.isNull() && !after.contains(gone.key()))
-            pushChange(gone.key(), CloudNotification::RecordDeleted, gone->record);
-    }
-}
-
-void CloudDatabase::pushChange(const QString& recordName, CloudNotification::Reason reason,
-                               const CloudRecord& record) {
-    const int flag =
-        reason == CloudNotification::RecordCreated   ? CloudQuerySubscription::FiresOnRecordCreation
-        : reason == CloudNotification::RecordUpdated ? CloudQuerySubscription::FiresOnRecordUpdate
-                                                     : CloudQuerySubscription::FiresOnRecordDeletion;
-    for (const CloudQuerySubscription& subscription : std::as_const(m_subscriptions)) {
-        if ((subscription.options & flag) && subscription.query.matches(record))
-            emit notificationReceived(
-                {CloudNotification::Query, reason, subscription.subscriptionID, recordName});
+void CloudDatabase::pushChanges(const QList<CloudFolderChange>& changes) {
+    for (const CloudFolderChange& change : changes) {
+        const auto [reason, option] = pushOf(change.kind);
+        for (const CloudQuerySubscription& subscription : std::as_const(m_subscriptions)) {
+            if ((subscription.options & option) && subscription.query.recordType == change.recordType)
+                emit notificationReceived(
+                    {CloudNotification::Query, reason, subscription.subscriptionID, change.recordName});
+        }
     }
 }

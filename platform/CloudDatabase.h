@@ -3,6 +3,7 @@
 #include "platform/CloudFolderWorker.h"
 #include "platform/CloudQuery.h"
 #include "platform/CloudRecord.h"
+#include "platform/CloudRecordSummary.h"
 
 #include <QList>
 #include <QObject>
@@ -45,28 +46,31 @@ struct CloudNotification {
 // folder's watcher turns changes made by others into pushes; a folder removed and made again is watched
 // again, and while it or a record file cannot be watched it is looked at every few seconds. The folder's
 // file system is touched only on a worker thread of the database's own (`CloudFolderWorker`), which runs the
-// operations in the order they were asked for and reads only the files that changed since the last scan;
-// what the database keeps is the records those files mean. Every operation calls its completion (which may
-// be empty) later from the event loop, never inside the call: a query and a subscription once a scan that
-// started after them has finished. A query answers with the records of the cap's first files; a
-// modification finds every record of the folder.
+// operations in the order they were asked for and keeps an index of every record file: what each record is
+// about, how new it is and whether it is a deletion (`CloudRecordSummary`). Queries and modifications pick
+// records through it, so that what they cost does not grow with the records of things deleted long ago.
+// Every operation calls its completion (which may be empty) later from the event loop, never inside the
+// call: a query and a subscription once a scan that started after them has finished.
 // Operations are virtual so that tests can watch the calls.
 class CloudDatabase : public QObject {
     Q_OBJECT
 public:
-    // The database in the user's data folder.
-    static CloudDatabase& privateCloudDatabase();
     static QString standardFolderPath();
+    // Databases whose worker a hung file system still held when they went: the program must then end
+    // without running what the worker may still use.
+    static int workersLeftRunning();
 
     // Changes seen in the folder are pushed once it has been quiet for the push delay, or at the latest four
     // push delays after the first of them, however many follow: a folder that a sync tool keeps busy is
     // still merged while it changes.
-    explicit CloudDatabase(QString folder,
-                           std::chrono::milliseconds pushDelay = std::chrono::milliseconds(250),
+    // Its records tell what they are about by the summarizer.
+    static constexpr std::chrono::milliseconds standardPushDelay{250};
+    explicit CloudDatabase(QString folder, std::chrono::milliseconds pushDelay = standardPushDelay,
+                           CloudRecordSummarizer summarize = &CloudRecordSummary::ofItsOwn,
                            QObject* parent = nullptr);
     // Calls no completion, as none is called once the application quits. The saves and modifications asked
-    // for are written first; scans, fetches and account checks not begun are given up. A worker that a hung
-    // file system still holds after a few seconds is left to end, and be deleted, by itself.
+    // for are written first; queries, scans, fetches and account checks not done are given up. A worker that
+    // a hung file system still holds after a few seconds is left to end, and be deleted, by itself.
     ~CloudDatabase() override;
 
     const QString& folder() const { return m_folder; }
@@ -76,8 +80,6 @@ public:
     using RecordCompletion = std::function<void(const CloudRecord&, const CloudError&)>;
     using QueryCompletion = std::function<void(const QList<CloudRecord>&, const CloudError&)>;
     using RecordsChange = CloudFolderWorker::RecordsChange;
-    // The records saved, and the error of a save that failed.
-    using ModifyCompletion = std::function<void(const QList<CloudRecord>&, const CloudError&)>;
 
     // Available while the folder exists (or can be made) and can be written.
     virtual void accountStatus(AccountStatusCompletion completion);
@@ -88,31 +90,34 @@ public:
     virtual void performQuery(const CloudQuery& query, QueryCompletion completion);
     virtual void saveRecord(const CloudRecord& record, RecordCompletion completion);
     virtual void fetchRecord(const QString& recordName, RecordCompletion completion);
-    // Hands every record of the folder that the query matches, however many the folder holds, to the change,
-    // and saves the records it returns: all in one operation, which the database's going away waits for
-    // whole. The change runs on the database's own thread and may use nothing but what it holds.
-    virtual void modifyRecords(const CloudQuery& query, RecordsChange change, ModifyCompletion completion);
+    // Hands the records that the query picks, as their files are now, to the change, and saves the records
+    // it returns: all in one operation, which the database's going away waits for whole; only the files of
+    // those records are read. The change runs on the database's own thread and may use nothing but what it
+    // holds. The completion has the newest record of each thing of the query after the change (the
+    // completion of a query of every record of some things, say) and the error of a save that failed.
+    virtual void modifyRecords(const CloudQuery& query, RecordsChange change, QueryCompletion completion);
 
 signals:
     void notificationReceived(const CloudNotification& notification);
 
 private:
     static constexpr std::chrono::seconds stopPatience{5};
+    // Beyond it, the wait is said: the folder is slow.
+    static constexpr std::chrono::milliseconds stopNotice{200};
 
     void stopWorker();
     template <typename Completion, typename... Results>
     void deliver(const Completion& completion, Results... results);
     // Runs the operation on the worker's thread after those asked for before.
     template <typename Operation> void post(Operation operation);
-    void waitForScan(std::function<void()> waiter);
 
     void accountChecked(bool usable);
-    void recordSaved(const CloudRecord& record, const std::optional<FileStamp>& stamp, const QString& error);
+    void recordSaved(const CloudRecord& record, const QString& error);
     void recordFetched(const QString& recordName, const std::optional<CloudFolderEntry>& entry);
-    void recordsModified(const CloudFolderContents& saved, const QString& error);
-    void scanned(const CloudFolderContents& contents, quint64 answeredRequest);
-    void pushChanges(const CloudFolderContents& before, const CloudFolderContents& after);
-    void pushChange(const QString& recordName, CloudNotification::Reason reason, const CloudRecord& record);
+    void queryAnswered(const QList<CloudRecord>& records);
+    void recordsModified(const QList<CloudRecord>& newest, const QString& error);
+    void scanned(quint64 answeredRequest);
+    void pushChanges(const QList<CloudFolderChange>& changes);
 
     const QString m_folder;
     QList<CloudQuerySubscription> m_subscriptions;
@@ -120,16 +125,13 @@ private:
     QThread* m_thread;
     // Lives on the thread and goes with it.
     CloudFolderWorker* m_worker;
-    // What the folder held at the last scan, with the records this database saved since.
-    CloudFolderContents m_contents;
     // The completions of what the worker does, each kind answered in the order asked.
     QList<AccountStatusCompletion> m_accountChecks;
     QList<RecordCompletion> m_saves;
     QList<RecordCompletion> m_fetches;
-    QList<ModifyCompletion> m_modifications;
-    // Queries and subscriptions wait for the scan that answers their request.
+    QList<QueryCompletion> m_queries;
+    QList<QueryCompletion> m_modifications;
+    // Subscriptions wait for the scan that answers their request.
     quint64 m_scanRequests = 0;
-    QList<std::pair<quint64, std::function<void()>>> m_scanWaiters;
-    // The request of the last subscription while the scan that answers it, which pushes nothing, is awaited.
-    quint64 m_baselineRequest = 0;
+    QList<std::pair<quint64, ErrorCompletion>> m_scanWaiters;
 };

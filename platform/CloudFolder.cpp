@@ -18,7 +18,9 @@ void logSkipped(const QString& path, const QString& reason) {
 
 } // namespace
 
-CloudFolder::CloudFolder(QString path) : m_path(std::move(path)) {}
+CloudFolder::CloudFolder(QString path, CloudRecordSummarizer summarize)
+    : m_path(std::move(path))
+    , m_summarize(std::move(summarize)) {}
 
 bool CloudFolder::isValidRecordName(const QString& recordName) {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,199}$"));
@@ -45,52 +47,98 @@ CloudFolderEntry CloudFolder::entryOf(const QString& recordName, const ProfileFi
     const FileStamp stamp = reading.stamp.value_or(listed);
     if (reading.outcome != ProfileFile::Reading::Read) {
         logSkipped(recordPath(recordName), reading.error);
-        return {stamp, {}};
+        return {stamp, {}, {}};
     }
     QString error;
     CloudRecord record = CloudRecord::fromJson(reading.bytes, recordName, &error);
     if (record.isNull())
         logSkipped(recordPath(recordName), error);
-    return {stamp, std::move(record)};
+    return {stamp, reading.bytes, std::move(record)};
 }
 
-CloudFolderContents CloudFolder::scan(const CloudFolderContents& previous) {
-    QStringList names;
-    listRecordNames([&](const QString& name) { names.append(name); });
-    std::sort(names.begin(), names.end());
+std::optional<CloudFolderEntry> CloudFolder::read(const QString& recordName,
+                                                  const CloudFolderIndex& index) const {
+    const CloudIndexEntry* known = index.entry(recordName);
+    if (!known || known->bytes.isEmpty() || ProfileFile::stampAt(recordPath(recordName)) != known->stamp)
+        return read(recordName);
+    QString error;
+    return CloudFolderEntry{known->stamp, known->bytes,
+                            CloudRecord::fromJson(known->bytes, recordName, &error)};
+}
 
-    CloudFolderContents contents;
-    int records = 0;
-    qsizetype next = 0;
-    for (; next < names.size() && records < maximumRecordCount; ++next) {
-        const QString& name = names[next];
+CloudRecordSummary CloudFolder::summarize(const CloudRecord& record) const {
+    CloudRecordSummary summary = m_summarize(record);
+    summary.recordType = record.recordType();
+    return summary;
+}
+
+CloudIndexEntry CloudFolder::indexEntry(const CloudFolderEntry& entry) const {
+    if (entry.record.isNull())
+        return {entry.stamp, qHash(entry.bytes), {}, {}};
+    CloudRecordSummary summary = summarize(entry.record);
+    // A deletion is all that the thing's newest record need say; older ones are read again when asked for.
+    const QByteArray kept = summary.deleted ? QByteArray() : entry.bytes;
+    return {entry.stamp, qHash(entry.bytes), std::move(summary), kept};
+}
+
+CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<bool()>& stop) {
+    QStringList names = listRecordNames();
+    const qsizetype unindexed = std::max<qsizetype>(0, names.size() - maximumIndexedFiles);
+    if (unindexed > 0) {
+        std::sort(names.begin(), names.end());
+        names.resize(maximumIndexedFiles);
+    }
+    if (unindexed > 0 && unindexed != m_unindexed)
+        qCWarning(lcCloud).noquote() << unindexed << "record files of" << m_path << "beyond its first"
+                                     << maximumIndexedFiles << "files are ignored";
+    m_unindexed = unindexed;
+
+    CloudFolderScan scan;
+    QSet<QString> listed(names.begin(), names.end());
+    for (const QString& name : std::as_const(names)) {
+        if (stop()) {
+            scan.complete = false;
+            return scan;
+        }
         const QString path = recordPath(name);
         const std::optional<FileStamp> stamp = ProfileFile::stampAt(path);
-        if (!stamp)
+        const CloudIndexEntry* known = index.entry(name);
+        if (!stamp || (known && known->stamp == *stamp)) {
+            if (!stamp)
+                listed.remove(name);
             continue;
-        const auto known = previous.constFind(name);
-        CloudFolderEntry entry;
-        if (known != previous.cend() && known->stamp == *stamp) {
-            entry = *known;
-        } else {
-            const ProfileFile::Reading reading = ProfileFile::read(path, maximumRecordFileSize);
-            if (reading.outcome == ProfileFile::Reading::Missing)
-                continue;
-            entry = entryOf(name, reading, *stamp);
         }
-        if (!entry.record.isNull())
-            ++records;
-        contents.insert(contents.cend(), name, std::move(entry));
+        const ProfileFile::Reading reading = ProfileFile::read(path, maximumRecordFileSize);
+        if (reading.outcome == ProfileFile::Reading::Missing) {
+            listed.remove(name);
+            continue;
+        }
+        const CloudIndexEntry entry = indexEntry(entryOf(name, reading, *stamp));
+        scan.restamped.insert(name);
+        if (entry.summary.holdsRecord()) {
+            if (!known || !known->summary.holdsRecord())
+                scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Made});
+            else if (known->contentHash != entry.contentHash)
+                scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Changed});
+        }
+        index.insert(name, entry);
     }
-    const qsizetype ignored = names.size() - next;
-    if (ignored > 0 && ignored != m_ignored)
-        qCWarning(lcCloud).noquote() << ignored << "record files of" << m_path << "beyond its first"
-                                     << maximumRecordCount << "records are ignored";
-    m_ignored = ignored;
-    return contents;
+    QStringList gone;
+    for (auto entry = index.entries().cbegin(); entry != index.entries().cend(); ++entry) {
+        if (!listed.contains(entry.key()))
+            gone.append(entry.key());
+    }
+    for (const QString& name : std::as_const(gone)) {
+        const CloudRecordSummary summary = index.entry(name)->summary;
+        if (summary.holdsRecord())
+            scan.changes.append({name, summary.recordType, CloudFolderChange::Removed});
+        scan.restamped.insert(name);
+        index.remove(name);
+    }
+    return scan;
 }
 
-std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* error) const {
+std::optional<CloudFolderEntry> CloudFolder::write(const CloudRecord& record, QString* error) const {
     // Any other name may lead out of the folder.
     if (!isValidRecordName(record.recordName())) {
         *error = QStringLiteral("Invalid record name \"%1\"").arg(record.recordName());
@@ -108,35 +156,23 @@ std::optional<FileStamp> CloudFolder::write(const CloudRecord& record, QString* 
     }
     // Not synced: the file is a mirror of the settings, which bring it back should it be lost, and the
     // window's thread does not wait for the disk.
-    return ProfileFile::write(recordPath(record.recordName()), bytes, false, error);
+    const std::optional<FileStamp> stamp =
+        ProfileFile::write(recordPath(record.recordName()), bytes, false, error);
+    if (!stamp)
+        return std::nullopt;
+    return CloudFolderEntry{*stamp, bytes, record};
 }
 
-void CloudFolder::readBeyondCap(const CloudFolderContents& scanned,
-                                const std::function<void(const CloudRecord&)>& visit) const {
-    if (m_ignored == 0)
-        return;
-    // In the order listed: sorting would hold every name at once.
-    listRecordNames([&](const QString& name) {
-        if (scanned.contains(name))
-            return;
-        const ProfileFile::Reading reading = ProfileFile::read(recordPath(name), maximumRecordFileSize);
-        QString error;
-        if (reading.outcome == ProfileFile::Reading::Read) {
-            if (const CloudRecord record = CloudRecord::fromJson(reading.bytes, name, &error);
-                !record.isNull())
-                visit(record);
-        }
-    });
-}
-
-void CloudFolder::listRecordNames(const std::function<void(const QString& recordName)>& take) const {
+QStringList CloudFolder::listRecordNames() const {
+    QStringList names;
     // FIFOs and the like too: the reader skips them, the scan with a word.
     QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
     while (files.hasNext()) {
         const QString fileName = files.next().section('/', -1);
         if (isRecordFileName(fileName))
-            take(fileName.chopped(recordSuffix.size()));
+            names.append(fileName.chopped(recordSuffix.size()));
     }
+    return names;
 }
 
 void CloudFolder::removeLeftovers() const {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/CloudFolderIndex.h"
 #include "platform/CloudRecord.h"
 #include "platform/ProfileFile.h"
 
+#include <QList>
 #include <QLoggingCategory>
-#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -12,14 +14,28 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
-// A record file as it was read: a null record when the file holds none (damaged, too large, another kind).
+// A record file as it was read or written: a null record when the file holds none (damaged, too large,
+// another kind).
 struct CloudFolderEntry {
     FileStamp stamp;
+    QByteArray bytes;
     CloudRecord record;
 };
 
-// Record files by record name.
-using CloudFolderContents = QMap<QString, CloudFolderEntry>;
+// A record file that a scan found made, changed (in what it holds, not only in its stamp) or removed.
+struct CloudFolderChange {
+    enum Kind { Made, Changed, Removed };
+    QString recordName;
+    QString recordType;
+    Kind kind;
+};
+
+// What a scan found, unless it was given up: the changes, and the files whose stamp changed or that went.
+struct CloudFolderScan {
+    QList<CloudFolderChange> changes;
+    QSet<QString> restamped;
+    bool complete = true;
+};
 
 // The folder of record files, one JSON file per record named after it, as a file-sync tool that the user
 // chose keeps it: any file may be damaged, huge, no plain file or replaced at any time. Reading it never
@@ -28,10 +44,13 @@ class CloudFolder {
 public:
     // A record file is a few hundred bytes; a larger one is no record of ours and is skipped unread.
     static constexpr qint64 maximumRecordFileSize = 8 * 1024;
-    // Far above any real server list; the records beyond, in name order, are left unread.
+    // The most things a query answers besides those it names: far above any real server list.
     static constexpr int maximumRecordCount = 1000;
+    // Far above what years of use leave (a record each server ever made, edited or deleted on each computer);
+    // the files beyond, in name order, are left unread.
+    static constexpr int maximumIndexedFiles = 250000;
 
-    explicit CloudFolder(QString path);
+    explicit CloudFolder(QString path, CloudRecordSummarizer summarize = &CloudRecordSummary::ofItsOwn);
 
     static bool isValidRecordName(const QString& recordName);
     // The name of a record file: a valid record name and the suffix.
@@ -41,29 +60,32 @@ public:
 
     // The record file as it is now; nothing when there is none.
     std::optional<CloudFolderEntry> read(const QString& recordName) const;
-    // Every record file: those whose stamp the previous contents hold are taken from them unread, the others
-    // are read. Skipped files are logged once for each version, the files beyond the cap when their number
-    // changed since the last scan.
-    CloudFolderContents scan(const CloudFolderContents& previous);
-    // Writes the record's file atomically; its stamp, or nothing with the error. A record whose file would be
-    // larger than the limit is not written: every reader would skip it; nor one whose name is no record name.
-    std::optional<FileStamp> write(const CloudRecord& record, QString* error) const;
-    // Hands over, one at a time, the records of the files that the scan left unread beyond the cap, read
-    // now; the scan's count of those files is all that is said of them.
-    void readBeyondCap(const CloudFolderContents& scanned,
-                       const std::function<void(const CloudRecord&)>& visit) const;
+    // The same, taken from the index where the file is still the version it holds.
+    std::optional<CloudFolderEntry> read(const QString& recordName, const CloudFolderIndex& index) const;
+    // What the record is about; what the index keeps of the file.
+    CloudRecordSummary summarize(const CloudRecord& record) const;
+    CloudIndexEntry indexEntry(const CloudFolderEntry& entry) const;
+    // Brings the index up to date with every record file: those whose stamp the index holds are left unread,
+    // the others are read. Skipped files are logged once for each version, the files beyond the cap when
+    // their number changed. Given up, with the index as far as it came, once `stop` answers true.
+    CloudFolderScan scan(CloudFolderIndex& index, const std::function<bool()>& stop);
+    // Writes the record's file atomically; what was written, or nothing with the error. A record whose file
+    // would be larger than the limit is not written: every reader would skip it; nor one whose name is no
+    // record name.
+    std::optional<CloudFolderEntry> write(const CloudRecord& record, QString* error) const;
     // Removes what writes of record files cut off before their rename left, but not the file of a write
     // under way.
     void removeLeftovers() const;
 
 private:
     // The name of every record file of the folder, in the order listed.
-    void listRecordNames(const std::function<void(const QString& recordName)>& take) const;
+    QStringList listRecordNames() const;
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.
     CloudFolderEntry entryOf(const QString& recordName, const ProfileFile::Reading& reading,
                              const FileStamp& listed) const;
 
     QString m_path;
+    CloudRecordSummarizer m_summarize;
     // The record files beyond the cap at the last scan.
-    qsizetype m_ignored = 0;
+    qsizetype m_unindexed = 0;
 };

@@ -31,8 +31,9 @@ void sayLookedAt(const QString& unwatched, const QString& failure, const QString
 
 } // namespace
 
-CloudFolderWorker::CloudFolderWorker(QString folder, std::chrono::milliseconds pushDelay)
-    : m_folder(std::move(folder))
+CloudFolderWorker::CloudFolderWorker(QString folder, CloudRecordSummarizer summarize,
+                                     std::chrono::milliseconds pushDelay)
+    : m_folder(std::move(folder), std::move(summarize))
     , m_pushDelay(pushDelay) {
     m_scanTimer.setSingleShot(true);
     connect(&m_scanTimer, &QTimer::timeout, this, &CloudFolderWorker::scan);
@@ -48,8 +49,8 @@ void CloudFolderWorker::checkAccount() {
 
 void CloudFolderWorker::saveRecord(const CloudRecord& record) {
     QString error;
-    const std::optional<FileStamp> stamp = write(record, &error);
-    emit recordSaved(record, stamp, error);
+    write(record, &error);
+    emit recordSaved(record, error);
 }
 
 void CloudFolderWorker::fetchRecord(const QString& recordName) {
@@ -57,36 +58,84 @@ void CloudFolderWorker::fetchRecord(const QString& recordName) {
         emit recordFetched(recordName, m_folder.read(recordName));
 }
 
+void CloudFolderWorker::answerQuery(const CloudQuery& query) {
+    if (!stopping() && readFolder())
+        emit queryAnswered(recordsFor(query));
+}
+
+QList<CloudRecord> CloudFolderWorker::recordsFor(const CloudQuery& query) {
+    QStringList names;
+    if (query.pick == CloudQuery::EveryRecordOfTheThings) {
+        for (const QString& identity : query.identities)
+            names += m_index.recordsOf(query.recordType, identity);
+    } else {
+        qsizetype unanswered = 0;
+        names = m_index.newestLiving(query.recordType, CloudFolder::maximumRecordCount, &unanswered);
+        if (unanswered > 0 && unanswered != m_unanswered)
+            qCWarning(lcCloud).noquote()
+                << unanswered << "records of" << m_folder.path() << "beyond its first"
+                << CloudFolder::maximumRecordCount << "records of things not deleted"
+                << "are ignored";
+        m_unanswered = unanswered;
+        const QSet<QString> living(names.begin(), names.end());
+        for (const QString& identity : query.identities) {
+            if (const QString newest = m_index.newestOf(query.recordType, identity);
+                !newest.isEmpty() && !living.contains(newest))
+                names.append(newest);
+        }
+    }
+    return readRecords(names);
+}
+
+QList<CloudRecord> CloudFolderWorker::readRecords(const QStringList& recordNames) const {
+    QList<CloudRecord> records;
+    for (const QString& name : recordNames) {
+        if (const std::optional<CloudFolderEntry> entry = m_folder.read(name, m_index);
+            entry && !entry->record.isNull())
+            records.append(entry->record);
+    }
+    return records;
+}
+
 void CloudFolderWorker::modifyRecords(const CloudQuery& query, const RecordsChange& change) {
-    // What the folder holds now, not at the last scan: a record may have come since.
-    readFolder();
-    QList<CloudRecord> matching = query.recordsIn(m_contents);
-    m_folder.readBeyondCap(m_contents, [&](const CloudRecord& record) {
-        if (query.matches(record))
-            matching.append(record);
-    });
-    CloudFolderContents saved;
+    const QList<CloudRecord> matching = recordsFor(query);
+    QHash<QString, CloudRecord> after;
+    for (const CloudRecord& record : matching)
+        after.insert(record.recordName(), record);
     QString error;
     for (const CloudRecord& record : change(matching)) {
         QString failure;
-        if (const std::optional<FileStamp> stamp = write(record, &failure))
-            saved.insert(record.recordName(), {*stamp, record});
+        if (write(record, &failure))
+            after.insert(record.recordName(), record);
         else
             error = failure;
     }
-    emit recordsModified(saved, error);
+    QHash<std::pair<QString, QString>, std::pair<CloudRecordSummary, CloudRecord>> newest;
+    for (const CloudRecord& record : std::as_const(after)) {
+        const CloudRecordSummary summary = m_folder.summarize(record);
+        auto& [newestSummary, newestRecord] = newest[{summary.recordType, summary.identity}];
+        if (newestRecord.isNull() || CloudRecordSummary::isNewer(summary, record.recordName(), newestSummary,
+                                                                 newestRecord.recordName())) {
+            newestSummary = summary;
+            newestRecord = record;
+        }
+    }
+    QList<CloudRecord> records;
+    for (const auto& [summary, record] : std::as_const(newest))
+        records.append(record);
+    emit recordsModified(records, error);
 }
 
-std::optional<FileStamp> CloudFolderWorker::write(const CloudRecord& record, QString* error) {
-    const std::optional<FileStamp> stamp = m_folder.write(record, error);
-    if (!stamp)
-        return stamp;
-    // Known as written, so that the scans push nothing of it.
-    m_contents.insert(record.recordName(), {*stamp, record});
+bool CloudFolderWorker::write(const CloudRecord& record, QString* error) {
+    const std::optional<CloudFolderEntry> written = m_folder.write(record, error);
+    if (!written)
+        return false;
+    // Known as written, so that the scans tell nothing of it.
+    m_index.insert(record.recordName(), m_folder.indexEntry(*written));
     // Its watch went with the file replaced; the scan that the rename brings watches the new one.
     if (m_watchedRecords.remove(record.recordName()))
         m_watcher.removePath(m_folder.recordPath(record.recordName()));
-    return stamp;
+    return true;
 }
 
 void CloudFolderWorker::requestScan(quint64 request) {
@@ -99,6 +148,7 @@ void CloudFolderWorker::watch() {
     watchFolder();
     m_folderTimer.start(folderCheckInterval);
     m_watching = true;
+    m_baseline = true;
     m_leftoversToRemove = true;
 }
 
@@ -131,20 +181,24 @@ void CloudFolderWorker::scan() {
         readFolder();
 }
 
-void CloudFolderWorker::readFolder() {
+bool CloudFolderWorker::readFolder() {
     m_scanAsked = false;
     if (std::exchange(m_leftoversToRemove, false))
         m_folder.removeLeftovers();
-    CloudFolderContents contents = m_folder.scan(m_contents);
+    const CloudFolderScan scan = m_folder.scan(m_index, &stopping);
+    if (!scan.complete)
+        return false;
     if (m_watching) {
         // A watch set again may have come after changes that this scan did not see.
         if (watchFolder())
             scanSoon();
         if (m_folderWatchFailure.isEmpty())
-            watchRecordFiles(m_contents, contents);
+            watchRecordFiles(scan.restamped);
+        if (!std::exchange(m_baseline, false) && !scan.changes.isEmpty())
+            emit changed(scan.changes);
     }
-    m_contents = std::move(contents);
-    emit scanned(m_contents, m_lastRequest);
+    emit scanned(m_lastRequest);
+    return true;
 }
 
 void CloudFolderWorker::checkFolder() {
@@ -180,16 +234,16 @@ bool CloudFolderWorker::watchFolder() {
     return false;
 }
 
-void CloudFolderWorker::watchRecordFiles(const CloudFolderContents& before,
-                                         const CloudFolderContents& after) {
+void CloudFolderWorker::watchRecordFiles(const QSet<QString>& restamped) {
     // A file's watch sees writes in place, which the folder's does not; a file replaced by a rename lost its
-    // watch with its old version. Only the records' files are watched: the watches stay within the cap.
-    const auto changed = [&](const QString& recordName) {
-        return before.value(recordName).stamp != after.value(recordName).stamp;
-    };
+    // watch with its old version. Only the files of the records that queries answer are watched: the
+    // watches stay within the cap.
+    qsizetype beyond = 0;
+    const QStringList living = m_index.newestLiving({}, CloudFolder::maximumRecordCount, &beyond);
+    const QSet<QString> wanted(living.begin(), living.end());
     QStringList unwatched;
     for (auto watched = m_watchedRecords.begin(); watched != m_watchedRecords.end();) {
-        if (after.value(*watched).record.isNull() || changed(*watched)) {
+        if (!wanted.contains(*watched) || restamped.contains(*watched)) {
             unwatched.append(m_folder.recordPath(*watched));
             watched = m_watchedRecords.erase(watched);
         } else {
@@ -201,16 +255,18 @@ void CloudFolderWorker::watchRecordFiles(const CloudFolderContents& before,
     // Each file tried first on a watch of its own, which says why it fails; after one fails, the others
     // would fail alike.
     QString failure;
-    for (auto entry = after.cbegin(); entry != after.cend() && failure.isEmpty(); ++entry) {
-        if (entry->record.isNull() || m_watchedRecords.contains(entry.key()))
+    for (const QString& name : living) {
+        if (!failure.isEmpty())
+            break;
+        if (m_watchedRecords.contains(name))
             continue;
-        const QString path = m_folder.recordPath(entry.key());
+        const QString path = m_folder.recordPath(name);
         const int error = m_probe.error(path, IN_MODIFY);
         // Gone since the scan: the folder's watch brings the next one.
         if (error == ENOENT)
             continue;
         if (error == 0 && m_watcher.addPath(path))
-            m_watchedRecords.insert(entry.key());
+            m_watchedRecords.insert(name);
         else
             failure = failureOf(error);
     }

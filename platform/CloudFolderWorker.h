@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CloudFolder.h"
+#include "platform/CloudFolderIndex.h"
 #include "platform/CloudQuery.h"
 #include "platform/WatchProbe.h"
 
@@ -15,10 +16,11 @@
 #include <optional>
 
 // All that the cloud database does with its folder, on a thread of the database's own, so that a file
-// system that hangs never holds up the window: the account check, saves, fetches, scans, the watches and the
-// look at the folder every few seconds. Operations run one after another in the order they were asked for,
-// each answered by a signal. Once the thread is asked to stop, the operations that only read are given up,
-// and those that write are done.
+// system that hangs never holds up the window: the account check, saves, fetches, queries, scans, the watches
+// and the look at the folder every few seconds. It keeps the index of every record file, each file read once
+// for each of its versions. Operations run one after another in the order they were asked for, each
+// answered by a signal. Once the thread is asked to stop, what only reads is given up, scans among it, and
+// what writes is done.
 class CloudFolderWorker : public QObject {
     Q_OBJECT
 public:
@@ -29,45 +31,57 @@ public:
     // tells nothing) and, while it or one of its record files cannot be watched, what it holds.
     static constexpr std::chrono::seconds folderCheckInterval{2};
 
-    CloudFolderWorker(QString folder, std::chrono::milliseconds pushDelay);
+    CloudFolderWorker(QString folder, CloudRecordSummarizer summarize, std::chrono::milliseconds pushDelay);
 
     void checkAccount();
     void saveRecord(const CloudRecord& record);
     void fetchRecord(const QString& recordName);
-    // Saves what the change makes of every record of the folder that the query matches, beyond the cap too.
+    // After a scan: what the folder holds now.
+    void answerQuery(const CloudQuery& query);
+    // Saves what the change makes of the records that the query picks, as their files are now, whatever
+    // the folder holds beside them: only their files are read. Things that the index does not know yet
+    // (files that came since the last scan) are not among them.
     void modifyRecords(const CloudQuery& query, const RecordsChange& change);
     // The scan that answers the request comes soon, and answers every request before it too.
     void requestScan(quint64 request);
     // From now on, changes are scanned once the folder has been quiet for the push delay, or at the latest
-    // four push delays after the first of them, however many follow.
+    // four push delays after the first of them, however many follow; those after the next scan are told.
     void watch();
 
 signals:
     void accountChecked(bool usable);
-    // The stamp of the file written, or nothing with the reason.
-    void recordSaved(const CloudRecord& record, const std::optional<FileStamp>& stamp, const QString& error);
+    // Why it was not saved; empty when it was.
+    void recordSaved(const CloudRecord& record, const QString& error);
     // The record file as it is now; nothing when there is none.
     void recordFetched(const QString& recordName, const std::optional<CloudFolderEntry>& entry);
-    // The records written, and why the others were not, if any was not.
-    void recordsModified(const CloudFolderContents& saved, const QString& error);
-    // What the folder holds, and the last request that the scan answers.
-    void scanned(const CloudFolderContents& contents, quint64 answeredRequest);
+    void queryAnswered(const QList<CloudRecord>& records);
+    // The newest record of each thing of the modification, once it was made; why some record was not
+    // written, if one was not.
+    void recordsModified(const QList<CloudRecord>& newest, const QString& error);
+    // The last request that a scan answered.
+    void scanned(quint64 answeredRequest);
+    // What others changed in the folder, as a scan found it.
+    void changed(const QList<CloudFolderChange>& changes);
 
 private:
     void scanSoon();
     void scanIfStillAsked();
     void scheduleScan();
     void scan();
-    // The folder as it is now, told to the database.
-    void readFolder();
+    // Brings the index up to date and tells what changed; false when it was given up.
+    bool readFolder();
     void checkFolder();
-    // Writes the record's file; its stamp, or nothing with the reason.
-    std::optional<FileStamp> write(const CloudRecord& record, QString* error);
+    // The records, as their files are now, that the query picks.
+    QList<CloudRecord> recordsFor(const CloudQuery& query);
+    QList<CloudRecord> readRecords(const QStringList& recordNames) const;
+    // Writes the record's file; false with the reason.
+    bool write(const CloudRecord& record, QString* error);
     // Watches the folder at the path when it is not watched yet; true when a watch was set.
     bool watchFolder();
-    void watchRecordFiles(const CloudFolderContents& before, const CloudFolderContents& after);
+    void watchRecordFiles(const QSet<QString>& restamped);
 
     CloudFolder m_folder;
+    CloudFolderIndex m_index;
     const std::chrono::milliseconds m_pushDelay;
     // Children, so that they move to the worker's thread with it.
     QFileSystemWatcher m_watcher{this};
@@ -76,12 +90,14 @@ private:
     WatchProbe m_probe;
     // When the first change that no scan has seen yet came.
     QElapsedTimer m_firstUnscannedChange;
-    // What the folder held at the last scan, with the records saved since.
-    CloudFolderContents m_contents;
     quint64 m_lastRequest = 0;
     bool m_scanAsked = false;
     bool m_watching = false;
+    // Set until the first scan after the watch began: what it finds is what the subscriber starts from.
+    bool m_baseline = false;
     bool m_leftoversToRemove = false;
+    // The living things beyond those a query answers, as last said.
+    qsizetype m_unanswered = 0;
     // The records whose files are watched.
     QSet<QString> m_watchedRecords;
     // The folder watched, by its device and inode; why none is; why some record files are not.

@@ -1,22 +1,27 @@
 #pragma once
 
-#include "platform/CloudFolder.h"
-#include "platform/CloudRecord.h"
-
 #include <QSet>
 #include <QString>
 
-// Records of one type: all of them, or those whose text field holds one of the given texts.
+// Records of one type, as the folder's index picks them without reading the others: the newest record of
+// each thing that the records are about, or every record of some things (see `CloudRecordSummary`).
 struct CloudQuery {
+    enum Pick {
+        // The newest record of every thing whose newest record does not mark it deleted, at most the cap of
+        // them (by the names of those records), and the newest record of each of the things given, whatever
+        // it says.
+        NewestOfEachThing,
+        // Every record of the things given.
+        EveryRecordOfTheThings,
+    };
     QString recordType;
-    QString key;
-    QSet<QString> values;
+    Pick pick = NewestOfEachThing;
+    QSet<QString> identities;
 
-    static CloudQuery all(const QString& recordType) { return {recordType, {}, {}}; }
-    static CloudQuery matching(const QString& recordType, const QString& key, const QSet<QString>& values) {
-        return {recordType, key, values};
+    static CloudQuery current(const QString& recordType, const QSet<QString>& alwaysAnswered = {}) {
+        return {recordType, NewestOfEachThing, alwaysAnswered};
     }
-    bool matches(const CloudRecord& record) const;
-    // The records of the contents that it matches, in name order.
-    QList<CloudRecord> recordsIn(const CloudFolderContents& contents) const;
+    static CloudQuery about(const QString& recordType, const QSet<QString>& identities) {
+        return {recordType, EveryRecordOfTheThings, identities};
+    }
 };

@@ -3,6 +3,7 @@
 #include "connection/AgentBusConnection.h"
 #include "connection/OVSVersionChecker.h"
 #include "connection/OVSXPCConnection.h"
+#include "connection/OrvixCloudManager.h"
 #include "platform/CloudDatabase.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -14,7 +15,7 @@ AppEnvironment AppEnvironment::machine() {
     environment.sessionBus = QDBusConnection::sessionBus();
     environment.versionChecker = &OVSVersionChecker::sharedVersionChecker();
     environment.agentLink = &OVSXPCConnection::sharedXPCConnection();
-    environment.cloudDatabase = &CloudDatabase::privateCloudDatabase();
+    environment.cloudDatabase = &OrvixCloudManager::privateCloudDatabase();
     environment.notifications = &NotificationCenter::defaultCenter();
     return environment;
 }

@@ -20,6 +20,8 @@ QString CaseMeasurement::toLine() const {
                        QString::number(longestMergeWaitMs),
                        QString::number(recordsMerged),
                        QString::number(recordsWritten),
+                       QString::number(longestEditWaitMs),
+                       QString::number(edits),
                        QString::number(endMs),
                        QString::number(items),
                        status}
@@ -28,7 +30,7 @@ QString CaseMeasurement::toLine() const {
 
 std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     const QStringList fields = line.trimmed().split('\t');
-    if (fields.size() != 14 || fields[0] != marker)
+    if (fields.size() != 16 || fields[0] != marker)
         return std::nullopt;
     CaseMeasurement m;
     m.peakAddedKiB = fields[1].toLongLong();
@@ -41,8 +43,10 @@ std::optional<CaseMeasurement> CaseMeasurement::fromLine(const QString& line) {
     m.longestMergeWaitMs = fields[8].toLongLong();
     m.recordsMerged = fields[9].toInt();
     m.recordsWritten = fields[10].toInt();
-    m.endMs = fields[11].toLongLong();
-    m.items = fields[12].toLongLong();
-    m.status = fields[13];
+    m.longestEditWaitMs = fields[11].toLongLong();
+    m.edits = fields[12].toInt();
+    m.endMs = fields[13].toLongLong();
+    m.items = fields[14].toLongLong();
+    m.status = fields[15];
     return m;
 }

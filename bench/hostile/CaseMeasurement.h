@@ -25,6 +25,10 @@ struct CaseMeasurement {
     qint64 longestMergeWaitMs = -1;
     int recordsMerged = 0;
     int recordsWritten = 0;
+    // Where the user edits a server of the cloud folder: the longest from an edit to its record file holding
+    // it (negative when none was made), and how many were made.
+    qint64 longestEditWaitMs = -1;
+    int edits = 0;
     // How long the program took to end after the case.
     qint64 endMs = 0;
     // Items in all collectors, and the connection status, at the end.

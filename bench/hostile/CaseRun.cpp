@@ -1,12 +1,15 @@
 #include "CaseRun.h"
 
+#include "CloudEditor.h"
 #include "CloudWriter.h"
 #include "EventLoopProbe.h"
 #include "FetchProbe.h"
 #include "HostileProfiles.h"
 #include "ProcessCpu.h"
 #include "ProcessStatus.h"
+#include "connection/OrvixCloudManager.h"
 #include "connection/RemoteConnectionOVS.h"
+#include "connection/ServerRecord.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
 #include "panels/StatInterfaceDiskActivity.h"
@@ -144,7 +147,8 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     for (const char* key : {"cpu", "memory", "load", "uptime", "network", "activity", "sensors", "disks"})
         large.insert(QString::fromLatin1(key), 2);
     defaults->setObject(large, QStringLiteral("Display-Modes"));
-    auto cloud = std::make_unique<CloudDatabase>(folder.filePath(QStringLiteral("cloud")));
+    auto cloud = std::make_unique<CloudDatabase>(folder.filePath(QStringLiteral("cloud")),
+                                                 CloudDatabase::standardPushDelay, &ServerRecord::summary);
     NotificationCenter notifications;
     AppEnvironment environment;
     environment.defaults = defaults.get();
@@ -180,6 +184,11 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
                             *delegate->viewController()->serverManager());
     if (hostile.cloudWrites)
         cloudWriter.start();
+    CloudEditor cloudEditor(HostileProfiles::cloudRecordPath(folder.path(), 0),
+                            HostileProfiles::cloudServerUUID(0), *delegate->viewController()->serverManager(),
+                            *delegate->cloudManager());
+    if (hostile.cloudEdits)
+        cloudEditor.start();
     // Written on threads of their own, as by another program: the window's loop is measured, not the writing.
     std::vector<std::thread> bursts;
     const auto burstAt = [&](std::chrono::milliseconds time, int first) {
@@ -207,6 +216,7 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     probe.stop();
     fetches.stop();
     cloudWriter.stop();
+    cloudEditor.stop();
     const auto cpuMs = qint64((processCpuSeconds(QCoreApplication::applicationPid()) - cpuAtStart) * 1000);
 
     CaseMeasurement measurement;
@@ -219,6 +229,8 @@ std::optional<CaseMeasurement> runCase(const HostileCase& hostile, std::chrono::
     measurement.longestMergeWaitMs = cloudWriter.longestWait().count();
     measurement.recordsMerged = cloudWriter.merged();
     measurement.recordsWritten = cloudWriter.written();
+    measurement.longestEditWaitMs = cloudEditor.longestWait().count();
+    measurement.edits = cloudEditor.edits();
     if (server->connectionStatus == 10)
         measurement.requestMs = requestMilliseconds(*server);
     measurement.items = itemsHeld(*server);

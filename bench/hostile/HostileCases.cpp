@@ -69,6 +69,7 @@ const std::vector<HostileCase>& HostileCase::all() {
         list.push_back(fault("distinct-attributes"));
         list.push_back(profile("cloud 100000 records",
                                [](const QString& folder) { HostileProfiles::cloudRecords(folder, 100000); }));
+        list.back().cloudEdits = true;
         list.push_back(profile("cloud 20000 damaged",
                                [](const QString& folder) { HostileProfiles::damagedCloud(folder, 20000); }));
         // The largest settings file that is read, then one beyond the limit.

@@ -35,6 +35,9 @@ struct HostileCase {
     std::chrono::milliseconds cpuGoal{0};
     // Whether a sync tool keeps bringing new records into the cloud folder throughout (CloudWriter).
     bool cloudWrites = false;
+    // Whether the user edits a server of the cloud folder every two seconds once it is in the list
+    // (CloudEditor).
+    bool cloudEdits = false;
     // Records that arrive in the cloud folder at once, a third into the case, and as many again just before
     // its end; none when zero.
     int cloudBurst = 0;

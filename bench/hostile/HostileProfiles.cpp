@@ -46,13 +46,18 @@ QByteArray HostileProfiles::serverRecord(const QString& name, const QString& uui
 }
 
 void HostileProfiles::cloudRecords(const QString& profile, int count) {
-    const QString folder = cloudFolder(profile);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray record =
-            serverRecord(QStringLiteral("Synced server %1").arg(i),
-                         QStringLiteral("%1-5E4B-4000-8000-000000000000").arg(i, 8, 16, QChar('0')));
-        writeFile(folder + '/' + recordName(i) + QStringLiteral(".json"), record);
-    }
+    cloudFolder(profile);
+    for (int i = 0; i < count; ++i)
+        writeFile(cloudRecordPath(profile, i),
+                  serverRecord(QStringLiteral("Synced server %1").arg(i), cloudServerUUID(i)));
+}
+
+QString HostileProfiles::cloudRecordPath(const QString& profile, int index) {
+    return QStringLiteral("%1/cloud/%2.json").arg(profile, recordName(index));
+}
+
+QString HostileProfiles::cloudServerUUID(int index) {
+    return QStringLiteral("%1-5E4B-4000-8000-000000000000").arg(index, 8, 16, QChar('0'));
 }
 
 void HostileProfiles::arrivingRecords(const QString& profile, int first, int count) {

@@ -11,6 +11,9 @@ namespace HostileProfiles {
 QByteArray serverRecord(const QString& name, const QString& uuid);
 // Mirroring on, and that many valid "Server" records in the cloud folder, each of a server of its own.
 void cloudRecords(const QString& profile, int count);
+// The file of the record of one of those servers, by its number, and the server's uuid.
+QString cloudRecordPath(const QString& profile, int index);
+QString cloudServerUUID(int index);
 // Records of that many new servers, numbered from the first, written into the cloud folder at once, as a
 // second computer's first upload or a restored folder brings them.
 void arrivingRecords(const QString& profile, int first, int count);

@@ -20,6 +20,8 @@ constexpr double requestGoalMs = 10;
 constexpr double fetchWaitGoalS = 10;
 // A record that a sync tool brings reaches the server list within this, however busy the folder is.
 constexpr double mergeWaitGoalS = 2;
+// An edit of a server reaches its record file within this, however many records the folder holds.
+constexpr double editWaitGoalS = 1;
 constexpr std::chrono::seconds defaultLength{20};
 
 struct Options {
@@ -82,6 +84,15 @@ const char* mark(bool met) {
     return met ? "ok" : "MISSED";
 }
 
+// The longest wait in seconds, with what was counted and whether it met the goal; "-" when nothing was waited
+// for.
+QString waitText(qint64 longestMs, const QString& counted, double goalS) {
+    if (longestMs < 0)
+        return QStringLiteral("-");
+    const double seconds = double(longestMs) / 1000.0;
+    return QStringLiteral("%1 (%2) %3").arg(seconds, 0, 'f', 2).arg(counted).arg(mark(seconds <= goalS));
+}
+
 void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
     const double peakMiB = double(m.peakAddedKiB) / 1024.0;
     const bool blockMet = m.longestBlockMs <= hostile.blockGoal.count();
@@ -105,25 +116,21 @@ void printRow(const HostileCase& hostile, const CaseMeasurement& m) {
         cpu += QStringLiteral(" (<=%1) %2")
                    .arg(double(hostile.cpuGoal.count()) / 1000.0, 0, 'f', 2)
                    .arg(mark(m.cpuMs <= hostile.cpuGoal.count()));
-    QString merge = QStringLiteral("-");
-    if (m.longestMergeWaitMs >= 0) {
-        const double seconds = double(m.longestMergeWaitMs) / 1000.0;
-        merge = QStringLiteral("%1 (%2/%3) %4")
-                    .arg(seconds, 0, 'f', 1)
-                    .arg(m.recordsMerged)
-                    .arg(m.recordsWritten)
-                    .arg(mark(seconds <= mergeWaitGoalS));
-    }
+    const QString merge =
+        waitText(m.longestMergeWaitMs, QStringLiteral("%1/%2").arg(m.recordsMerged).arg(m.recordsWritten),
+                 mergeWaitGoalS);
+    const QString edit = waitText(m.longestEditWaitMs, QString::number(m.edits), editWaitGoalS);
     QString end = QString::number(double(m.endMs) / 1000.0, 'f', 2);
     if (hostile.endGoal.count() > 0)
         end += QStringLiteral(" (<=%1) %2")
                    .arg(double(hostile.endGoal.count()) / 1000.0, 0, 'f', 1)
                    .arg(mark(m.endMs <= hostile.endGoal.count()));
-    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %-18s %-18s %-16s %7lld  %s\n",
+    std::printf("%-26s %8.1f %-6s %7lld (<=%4lld) %-6s %4d  %-16s %-18s %-18s %-18s %-14s %-16s %7lld  %s\n",
                 qPrintable(hostile.name), peakMiB, mark(peakMiB <= memoryGoalMiB),
                 static_cast<long long>(m.longestBlockMs), static_cast<long long>(hostile.blockGoal.count()),
                 mark(blockMet), m.blocksOverGoal, qPrintable(wait), qPrintable(request), qPrintable(cpu),
-                qPrintable(merge), qPrintable(end), static_cast<long long>(m.items), qPrintable(m.status));
+                qPrintable(merge), qPrintable(edit), qPrintable(end), static_cast<long long>(m.items),
+                qPrintable(m.status));
     std::fflush(stdout);
 }
 
@@ -196,12 +203,16 @@ int main(int argc, char** argv) {
         "counted); with 10,000 items in every collector a fetch request in under %.0f ms; where a case sets "
         "one, processor time within its goal (cpu s); where a sync tool brings records throughout, each "
         "record's server in the list within %.0f s of its writing (merge, with the records merged of those "
-        "written); where a case sets one, the program ended within its goal after the case (end s).\n\n",
+        "written); where the user edits a server of the cloud folder, each edit in its record file within "
+        "%.0f s "
+        "(edit, with the edits made); where a case sets one, the program ended within its goal after the "
+        "case "
+        "(end s).\n\n",
         qPrintable(length), qPrintable(conditions(options)), static_cast<long long>(memoryGoalMiB),
-        fetchWaitGoalS, requestGoalMs, mergeWaitGoalS);
-    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %-18s %-18s %-16s %7s  %s\n", "case", "peak MiB",
-                "", "longest block ms", "", ">goal", "wait s", "request ms", "cpu s", "merge s", "end s",
-                "items", "status at the end");
+        fetchWaitGoalS, requestGoalMs, mergeWaitGoalS, editWaitGoalS);
+    std::printf("%-26s %8s %-6s %17s %-6s %4s  %-16s %-18s %-18s %-18s %-14s %-16s %7s  %s\n", "case",
+                "peak MiB", "", "longest block ms", "", ">goal", "wait s", "request ms", "cpu s", "merge s",
+                "edit s", "end s", "items", "status at the end");
     bool allRan = true;
     for (const HostileCase& hostile : HostileCase::all()) {
         if (options.cases.isEmpty() || options.cases.contains(hostile.name))

@@ -1,4 +1,6 @@
 #include "HeldFile.h"
+#include "HeldOpens.h"
+#include "LoggedLines.h"
 #include "TestSupport.h"
 #include "connection/OrvixCloudManager.h"
 #include "connection/ServerCore.h"
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 using TestSupport::waitUntil;
@@ -30,7 +33,7 @@ struct Computer {
     Computer(const QString& name, const QString& cloudFolder, CloudDatabase* database = nullptr)
         : defaults(TestSupport::freshFolder(name) + "/defaults.json")
         , servers(defaults)
-        , ownDatabase(cloudFolder, 20ms)
+        , ownDatabase(cloudFolder, 20ms, &ServerRecord::summary)
         , database(database ? *database : ownDatabase)
         , cloud(servers, defaults, this->database, notifications) {
         defaults.setObject(true, "iCloud Sync");
@@ -71,13 +74,18 @@ struct Computer {
     OrvixCloudManager cloud;
 };
 
+// Every record of the folder, as its files hold them now.
 QList<CloudRecord> recordsIn(const QString& folder) {
-    CloudDatabase reader(folder);
-    std::optional<QList<CloudRecord>> records;
-    reader.performQuery(CloudQuery::all("Server"),
-                        [&](const QList<CloudRecord>& found, const CloudError&) { records = found; });
-    EXPECT_TRUE(waitUntil([&] { return records.has_value(); }));
-    return records.value_or(QList<CloudRecord>());
+    QList<CloudRecord> records;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({"*.json"}, QDir::Files)) {
+        QFile opened(file.filePath());
+        QString error;
+        if (opened.open(QIODevice::ReadOnly))
+            if (CloudRecord record = CloudRecord::fromJson(opened.readAll(), file.completeBaseName(), &error);
+                !record.isNull())
+                records.append(record);
+    }
+    return records;
 }
 
 QList<CloudRecord> recordsOf(const QString& folder, const QString& uuid) {
@@ -572,7 +580,7 @@ TEST(CloudMirror, WithSyncOffNoOperationCallsTheDatabase) {
     ASSERT_TRUE(waitUntil([&] { return recordsIn(folder).size() == 1; }));
     const QList<CloudRecord> records = recordsIn(folder);
 
-    CountingDatabase database(folder, 20ms);
+    CountingDatabase database(folder, 20ms, &ServerRecord::summary);
     Computer second("mirror-off-second", folder, &database);
     second.servers.addServerWithSettings(serverSettings("S2", "Beta"));
     second.defaults.setObject(false, "iCloud Sync");
@@ -596,7 +604,7 @@ TEST(CloudMirror, WithSyncOffNoOperationCallsTheDatabase) {
 
 TEST(CloudMirror, RecordsGoneWithTheFolderAreSaidNotFoundOnceAndAgainOnlyAfterAFetchWorked) {
     const QString folder = TestSupport::freshFolder("mirror-folder-gone");
-    CountingDatabase database(folder, 20ms);
+    CountingDatabase database(folder, 20ms, &ServerRecord::summary);
     Computer computer("mirror-folder-gone-computer", folder, &database);
     for (const char* uuid : {"S1", "S2", "S3"})
         computer.add(serverSettings(uuid, uuid));
@@ -625,6 +633,7 @@ QString nameIn(const QString& folder, const QString& uuid) {
 
 TEST(CloudMirror, AnEditAndADeletionAskedAsTheDatabaseGoesReachTheFolderBehindASlowStep) {
     const QString folder = TestSupport::freshFolder("mirror-closing");
+    const LoggedLines log("orvix.cloud");
     auto computer = std::make_unique<Computer>("mirror-closing-computer", folder);
     for (const char* uuid : {"S1", "S2", "S3"})
         computer->add(serverSettings(uuid, uuid));
@@ -640,10 +649,17 @@ TEST(CloudMirror, AnEditAndADeletionAskedAsTheDatabaseGoesReachTheFolderBehindAS
 
     computer->edit(serverSettings("S1", "Aleph", 1700000100));
     computer->remove("S2");
-    // The program closes with both still to do: the database goes without another turn of the loop.
-    held.release();
+    // The program closes with both still to do, the folder still held: it lets go once the close waits.
+    std::thread releaser([&] {
+        for (int waited = 0; log.containing("is slow").isEmpty() && waited < TestSupport::patienceMs;
+             waited += 10)
+            std::this_thread::sleep_for(10ms);
+        held.release();
+    });
     computer.reset();
+    releaser.join();
 
+    EXPECT_EQ(log.containing("is slow").size(), 1) << "the close did not wait for the held folder";
     EXPECT_EQ(nameIn(folder, "S3"), "Slow");
     EXPECT_EQ(nameIn(folder, "S1"), "Aleph");
     EXPECT_EQ(recordsOf(folder, "S2").value(0).objectForKey("deleted").toInt(), 1);
@@ -699,7 +715,7 @@ public:
 
 TEST(CloudMirror, ABurstOfPushedRecordsIsMergedASliceAtEachTurn) {
     const QString folder = TestSupport::freshFolder("mirror-burst");
-    HoldingDatabase database(folder, 20ms);
+    HoldingDatabase database(folder, 20ms, &ServerRecord::summary);
     Computer computer("mirror-burst-computer", folder, &database);
     computer.cloud.checkCredentials();
     ASSERT_TRUE(waitUntil([&] { return database.answered == 1; }));
@@ -717,6 +733,138 @@ TEST(CloudMirror, ABurstOfPushedRecordsIsMergedASliceAtEachTurn) {
         answer();
     EXPECT_LE(computer.servers.connections().size(), OrvixCloudManager::mergeSliceSize);
     EXPECT_TRUE(waitUntil([&] { return computer.servers.connections().size() == count; }));
+}
+
+QVariantMap deletedSettings(const QString& uuid, double lastupdate) {
+    QVariantMap settings = serverSettings(uuid, uuid, lastupdate);
+    settings.insert("deleted", 1);
+    return settings;
+}
+
+// A folder used for years: a record of each server deleted since, in files that come first by name.
+std::vector<std::pair<QString, QByteArray>> longDeletedServers(int count) {
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (int i = 0; i < count; ++i)
+        files.emplace_back(QStringLiteral("A%1.json").arg(i, 5, 10, QChar('0')),
+                           recordOf(deletedSettings(QStringLiteral("Gone%1").arg(i), 1600000000)));
+    return files;
+}
+
+TEST(CloudMirror, EditsAskedAsTheProgramClosesCostTheirServersRecordsOnlyAndAllReachASlowFolder) {
+    const QString folder = TestSupport::freshFolder("mirror-slow-edits");
+    std::vector<std::pair<QString, QByteArray>> files =
+        longDeletedServers(CloudFolder::maximumRecordCount + 500);
+    files.emplace_back("S1.json", recordOf(serverSettings("S1", "Alpha")));
+    TestSupport::writeFiles(folder, files);
+    auto computer = std::make_unique<Computer>("mirror-slow-edits-computer", folder);
+    computer->servers.addServerWithSettings(serverSettings("S1", "Alpha"));
+    computer->cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] { return computer->cloud.recordMap().contains("S1"); }));
+
+    {
+        // From now on each file takes as long to open as on a network folder.
+        HeldOpens slow(folder, false, 5ms);
+        if (!slow.failure().isEmpty())
+            GTEST_SKIP() << slow.failure().toStdString();
+        const QStringList names{"One", "Two", "Three"};
+        for (int edit = 0; edit < names.size(); ++edit)
+            computer->edit(serverSettings("S1", names[edit], 1700000001 + edit));
+        computer.reset();
+    }
+    EXPECT_EQ(nameIn(folder, "S1"), "Three");
+}
+
+TEST(CloudMirror, EveryLivingServerIsMergedHoweverManyRecordsOfDeletedServersComeFirst) {
+    const QString folder = TestSupport::freshFolder("mirror-living-beyond");
+    std::vector<std::pair<QString, QByteArray>> files =
+        longDeletedServers(CloudFolder::maximumRecordCount + 500);
+    QStringList living;
+    for (int i = 0; i < 50; ++i) {
+        living.append(QStringLiteral("Living %1").arg(i, 2, 10, QChar('0')));
+        files.emplace_back(QStringLiteral("L%1.json").arg(i),
+                           recordOf(serverSettings(QStringLiteral("L%1").arg(i), living.last())));
+    }
+    // Deleted on another computer after it was listed here.
+    files.emplace_back("Z-S1.json", recordOf(deletedSettings("S1", 1700000100)));
+    TestSupport::writeFiles(folder, files);
+    Computer computer("mirror-living-beyond-computer", folder);
+    computer.servers.addServerWithSettings(serverSettings("S1", "Listed"));
+    computer.cloud.checkCredentials();
+    ASSERT_TRUE(computer.lists(living));
+
+    // An edit of one of them, elsewhere, reaches this computer too.
+    TestSupport::writeFiles(folder, {{"L7.json", recordOf(serverSettings("L7", "Renamed", 1700000200))}});
+    living.replace(7, "Renamed");
+    living.sort();
+    EXPECT_TRUE(computer.lists(living));
+}
+
+TEST(CloudMirror, TheNewestEditOfAServerEndsUpInItsRecordAndOnEveryComputerAndThenNothingIsWritten) {
+    const QString folder = TestSupport::freshFolder("mirror-newest-wins");
+    // An edit that a close gave up: the settings hold it, the record does not.
+    TestSupport::writeFiles(folder, {{"S1.json", recordOf(serverSettings("S1", "Before", 1700000000))}});
+    Computer first("mirror-newest-first", folder);
+    first.servers.addServerWithSettings(serverSettings("S1", "Edited", 1700000050));
+    first.cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] { return nameIn(folder, "S1") == "Edited"; }));
+
+    Computer second("mirror-newest-second", folder);
+    second.cloud.checkCredentials();
+    ASSERT_TRUE(second.lists({"Edited"}));
+    first.edit(serverSettings("S1", "First", 1700000100));
+    ASSERT_TRUE(second.lists({"First"}));
+    second.edit(serverSettings("S1", "Second", 1700000200));
+    // The first computer's write, slowed by its network folder, lands after the second's.
+    TestSupport::writeFiles(folder, {{"S1.json", recordOf(serverSettings("S1", "First", 1700000100))}});
+
+    ASSERT_TRUE(waitUntil([&] {
+        return nameIn(folder, "S1") == "Second" && first.names() == QStringList{"Second"} &&
+               second.names() == QStringList{"Second"};
+    }));
+    // Agreed: neither writes again.
+    const QDateTime written = QFileInfo(folder + "/S1.json").lastModified();
+    TestSupport::spin(1000);
+    EXPECT_EQ(QFileInfo(folder + "/S1.json").lastModified(), written);
+    EXPECT_EQ(recordsIn(folder).size(), 1);
+}
+
+struct DeletionCase {
+    const char* name;
+    QString markedFile;
+    QString copyFile;
+};
+
+TEST(CloudMirror, ANewerDeletionOfAServerWinsOverAnOlderCopyOfItsRecordWhateverTheirOrder) {
+    const std::vector<DeletionCase> cases{
+        {"marked first", "A-marked.json", "B-copy.json"},
+        {"marked last", "B-marked.json", "A-copy.json"},
+    };
+    for (const DeletionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder =
+            TestSupport::freshFolder(QString("mirror-deletion-%1").arg(c.name).replace(' ', '-'));
+        // Two computers uploaded the server; a third deleted it since.
+        TestSupport::writeFiles(folder, {{c.markedFile, recordOf(deletedSettings("S1", 1700000100))},
+                                         {c.copyFile, recordOf(serverSettings("S1", "Alpha", 1700000000))},
+                                         {"C-other.json", recordOf(serverSettings("S2", "Beta"))}});
+        Computer listing(QString("mirror-deletion-listing-%1").arg(c.name).replace(' ', '-'), folder);
+        listing.servers.addServerWithSettings(serverSettings("S1", "Alpha", 1700000000));
+        listing.cloud.checkCredentials();
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<CloudRecord> records = recordsOf(folder, "S1");
+            return listing.names() == QStringList{"Beta"} &&
+                   std::all_of(records.begin(), records.end(), [](const CloudRecord& record) {
+                       return record.objectForKey("deleted").toInt() == 1;
+                   });
+        }));
+
+        // A computer that never listed it: the records of one turn come in one slice.
+        Computer fresh(QString("mirror-deletion-fresh-%1").arg(c.name).replace(' ', '-'), folder);
+        fresh.cloud.checkCredentials();
+        ASSERT_TRUE(waitUntil([&] { return fresh.cloud.recordMap().contains("S2"); }));
+        EXPECT_EQ(fresh.names(), QStringList{"Beta"});
+        EXPECT_EQ(listing.names(), QStringList{"Beta"});
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RunningProgram.h"
 
 #include "TestSupport.h"
+#include "connection/ServerRecord.h"
 #include "connection/VNKDeviceLogger.h"
 #include "kit/ZADWindow.h"
 #include "panels/Server.h"
@@ -40,7 +41,7 @@ RunningProgram::RunningProgram(const QString& profile, const QVariantList& serve
     : m_folder(TestSupport::freshFolder(profile))
     , m_defaults(m_folder + "/defaults.json")
     , m_cloudFolder(m_folder + "/cloud")
-    , m_cloud(m_cloudFolder, std::chrono::milliseconds(20)) {
+    , m_cloud(m_cloudFolder, std::chrono::milliseconds(20), &ServerRecord::summary) {
     m_defaults.setObject(servers, "servers");
     for (const CloudRecord& record : cloud)
         m_cloud.saveRecord(record, nullptr);

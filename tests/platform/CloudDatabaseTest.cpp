@@ -55,22 +55,55 @@ std::pair<CloudRecord, CloudError> fetched(CloudDatabase& database, const QStrin
     return result.value_or(std::pair<CloudRecord, CloudError>());
 }
 
+// Records that tell what they are about by "uuid", how new they are by "lastupdate" and their deletion by
+// "deleted", as the program's records do.
+CloudRecordSummary byUuid(const CloudRecord& record) {
+    return {{},
+            record.objectForKey("uuid").toString(),
+            record.objectForKey("lastupdate").toDouble(),
+            record.objectForKey("deleted").toInt() == 1};
+}
+
+CloudRecord serverRecord(const QString& uuid, const QString& name, double lastupdate, bool deleted) {
+    CloudRecord record = serverRecord(uuid, name);
+    record.setObject(lastupdate, "lastupdate");
+    if (deleted)
+        record.setObject(1, "deleted");
+    return record;
+}
+
+QStringList namesOf(const QList<CloudRecord>& records) {
+    QStringList names;
+    for (const CloudRecord& record : records)
+        names.append(record.objectForKey("name").toString());
+    names.sort();
+    return names;
+}
+
 TEST(CloudDatabase, RecordsSavedByOneDatabaseAreQueriedAndFetchedByAnotherOverTheFolder) {
     const QString folder = TestSupport::freshFolder("cloud-roundtrip");
     CloudDatabase writer(folder);
-    CloudDatabase reader(folder);
+    CloudDatabase reader(folder, 20ms, &byUuid);
 
     const CloudRecord first = saved(writer, serverRecord("U1", "alpha"));
+    saved(writer, serverRecord("U1", "alpha before", 1600000000, false));
     saved(writer, serverRecord("U2", "beta"));
+    // A thing deleted since another computer wrote it.
+    saved(writer, serverRecord("U3", "gamma", 1600000000, false));
+    saved(writer, serverRecord("U3", "gamma deleted", 1800000000, true));
+    // Another type, about the same identity: another thing.
     CloudRecord other("Note");
     other.setObject("U1", "uuid");
+    other.setObject("note", "name");
     saved(writer, other);
 
-    EXPECT_EQ(queried(reader, CloudQuery::all("Server")).size(), 2);
-    const QList<CloudRecord> byUuid = queried(reader, CloudQuery::matching("Server", "uuid", {"U1"}));
-    ASSERT_EQ(byUuid.size(), 1);
-    EXPECT_EQ(byUuid[0].recordName(), first.recordName());
-    EXPECT_TRUE(queried(reader, CloudQuery::matching("Server", "uuid", {"U9"})).isEmpty());
+    EXPECT_EQ(namesOf(queried(reader, CloudQuery::current("Server"))), QStringList({"alpha", "beta"}));
+    EXPECT_EQ(namesOf(queried(reader, CloudQuery::current("Server", {"U3", "U9"}))),
+              QStringList({"alpha", "beta", "gamma deleted"}));
+    EXPECT_EQ(namesOf(queried(reader, CloudQuery::current("Note"))), QStringList{"note"});
+    EXPECT_EQ(namesOf(queried(reader, CloudQuery::about("Server", {"U1", "U9"}))),
+              QStringList({"alpha", "alpha before"}));
+    EXPECT_TRUE(queried(reader, CloudQuery::about("Server", {"U9"})).isEmpty());
 
     const auto [record, error] = fetched(reader, first.recordName());
     EXPECT_FALSE(error);
@@ -88,7 +121,7 @@ TEST(CloudDatabase, CompletionsArriveFromTheEventLoopNeverInsideTheCall) {
     int calls = 0;
     database.accountStatus([&](CloudAccountStatus, const CloudError&) { ++calls; });
     database.saveRecord(serverRecord("U1", "alpha"), [&](const CloudRecord&, const CloudError&) { ++calls; });
-    database.performQuery(CloudQuery::all("Server"),
+    database.performQuery(CloudQuery::current("Server"),
                           [&](const QList<CloudRecord>&, const CloudError&) { ++calls; });
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(waitUntil([&] { return calls == 3; }));
@@ -120,7 +153,7 @@ TEST(CloudDatabase, UnreadableRecordFilesAreSkippedAndKept) {
                                      {".hidden.json", serverRecord("U2", "hidden").toJson()},
                                      {"notes.txt", "not a record"}});
 
-    const QList<CloudRecord> records = queried(database, CloudQuery::all("Server"));
+    const QList<CloudRecord> records = queried(database, CloudQuery::current("Server"));
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].objectForKey("uuid").toString(), "U1");
     for (const QString name : {"BROKEN", "ARRAY", "HUGE"}) {
@@ -166,7 +199,7 @@ TEST(CloudDatabase, RecordFilesLargerThanTheLimitAreSkippedUnread) {
     sparse.close();
     CloudDatabase database(folder);
 
-    EXPECT_EQ(uuidsOf(queried(database, CloudQuery::all("Server"))), QStringList{"U3"});
+    EXPECT_EQ(uuidsOf(queried(database, CloudQuery::current("Server"))), QStringList{"U3"});
     for (const QString name : {"PADDED", "SPARSE"})
         EXPECT_EQ(fetched(database, name).second.code, CloudError::StorageFailure) << name.toStdString();
 
@@ -175,7 +208,7 @@ TEST(CloudDatabase, RecordFilesLargerThanTheLimitAreSkippedUnread) {
     ASSERT_TRUE(growing.open(QIODevice::Append));
     growing.write(QByteArray(CloudFolder::maximumRecordFileSize, ' '));
     growing.close();
-    EXPECT_TRUE(queried(database, CloudQuery::all("Server")).isEmpty());
+    EXPECT_TRUE(queried(database, CloudQuery::current("Server")).isEmpty());
     EXPECT_EQ(fetched(database, "GROWING").second.code, CloudError::StorageFailure);
 }
 
@@ -210,7 +243,7 @@ TEST(CloudDatabase, RecordFilesThatAreNoPlainFilesAreSkippedWithoutWaitingAndSai
     const LoggedLines log("orvix.cloud");
 
     for (int scan = 0; scan < 2; ++scan)
-        EXPECT_EQ(uuidsOf(queried(database, CloudQuery::all("Server"))), QStringList{"U1"});
+        EXPECT_EQ(uuidsOf(queried(database, CloudQuery::current("Server"))), QStringList{"U1"});
     EXPECT_EQ(log.containing("FIFO.json").size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_EQ(log.containing("LINKED.json").size(), 1) << log.lines().join('\n').toStdString();
     for (const QString name : {"FIFO", "LINKED", "FOLDER"})
@@ -222,7 +255,7 @@ TEST(CloudDatabase, AScanReadsOnlyTheFilesThatChanged) {
     const QString folder = TestSupport::freshFolder("cloud-unchanged");
     TestSupport::writeFiles(folder, {{"SAME.json", recordFile("U1", "alpha")}});
     CloudDatabase database(folder);
-    ASSERT_EQ(queried(database, CloudQuery::all("Server")).value(0).objectForKey("name"), "alpha");
+    ASSERT_EQ(queried(database, CloudQuery::current("Server")).value(0).objectForKey("name"), "alpha");
 
     // Other bytes of the same size, written in place with the modification time put back: the file system
     // tells no change, so the record is not read again.
@@ -232,11 +265,11 @@ TEST(CloudDatabase, AScanReadsOnlyTheFilesThatChanged) {
     TestSupport::writeFiles(folder, {{"SAME.json", recordFile("U1", "omega")}});
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
-    EXPECT_EQ(queried(database, CloudQuery::all("Server")).value(0).objectForKey("name"), "alpha");
+    EXPECT_EQ(queried(database, CloudQuery::current("Server")).value(0).objectForKey("name"), "alpha");
 
     const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), later, 0), 0);
-    EXPECT_EQ(queried(database, CloudQuery::all("Server")).value(0).objectForKey("name"), "omega");
+    EXPECT_EQ(queried(database, CloudQuery::current("Server")).value(0).objectForKey("name"), "omega");
 }
 
 TEST(CloudDatabase, RecordsBeyondTheCapAreIgnoredAndDamagedFilesDoNotCount) {
@@ -252,7 +285,7 @@ TEST(CloudDatabase, RecordsBeyondTheCapAreIgnoredAndDamagedFilesDoNotCount) {
     TestSupport::writeFiles(folder, files);
     CloudDatabase database(folder);
 
-    const QStringList uuids = uuidsOf(queried(database, CloudQuery::all("Server")));
+    const QStringList uuids = uuidsOf(queried(database, CloudQuery::current("Server")));
     ASSERT_EQ(uuids.size(), CloudFolder::maximumRecordCount);
     EXPECT_EQ(uuids.first(), "R00000");
     EXPECT_EQ(uuids.last(),
@@ -278,7 +311,7 @@ TEST(CloudDatabase, RecordsBeyondTheCapAreSaidOnceAndAgainWhenTheirNumberChanges
     CloudDatabase database(folder);
     const LoggedLines log("orvix.cloud");
     const auto saidBeyond = [&] {
-        queried(database, CloudQuery::all("Server"));
+        queried(database, CloudQuery::current("Server"));
         return log.containing("beyond its first");
     };
 
@@ -306,7 +339,7 @@ struct PushRecorder {
 
 void subscribe(CloudDatabase& database, const QString& recordType) {
     bool done = false;
-    database.saveSubscription({"servers", CloudQuery::all(recordType), 7},
+    database.saveSubscription({"servers", CloudQuery::current(recordType), 7},
                               [&](const CloudError&) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
 }
@@ -334,7 +367,7 @@ TEST(CloudDatabase, LeftoversOfCutOffSavesAreRemovedAtTheFirstScanOfASubscriptio
 
     // Once: what a save under way since has left is not looked for at every scan.
     TestSupport::writeFiles(folder, {{cutOff, "{"}});
-    queried(database, CloudQuery::all("Server"));
+    queried(database, CloudQuery::current("Server"));
     EXPECT_TRUE(QFile::exists(folder + "/" + cutOff));
 }
 
@@ -498,7 +531,8 @@ TEST(CloudDatabase, RecordFilesThatCannotBeWatchedAreLookedAtOnATimerAndThatIsSa
         record.setObject(name, "name");
         TestSupport::writeFiles(cloud.folder, {{record.recordName() + ".json", record.toJson()}});
         ASSERT_TRUE(waitUntil([&] { return cloud.recorder.pushes.size() > pushes; })) << name.toStdString();
-        EXPECT_EQ(queried(cloud.subscriber, CloudQuery::all("Server")).value(0).objectForKey("name"), name);
+        EXPECT_EQ(queried(cloud.subscriber, CloudQuery::current("Server")).value(0).objectForKey("name"),
+                  name);
     }
     const QStringList said = cloud.log.containing("cannot");
     ASSERT_EQ(said.size(), 1) << cloud.log.lines().join('\n').toStdString();
@@ -550,7 +584,7 @@ TEST(CloudDatabase, TheWindowThreadGoesOnWhileTheFolderHangs) {
     database.accountStatus([&](CloudAccountStatus, const CloudError&) { ++completions; });
     database.fetchRecord(record.recordName(), [&](const CloudRecord&, const CloudError&) { ++completions; });
     std::optional<QList<CloudRecord>> found;
-    database.performQuery(CloudQuery::all("Server"),
+    database.performQuery(CloudQuery::current("Server"),
                           [&](const QList<CloudRecord>& records, const CloudError&) { found = records; });
     bool turned = false;
     QTimer::singleShot(0, [&] { turned = true; });
@@ -574,7 +608,7 @@ TEST(CloudDatabase, ADatabaseGoingAwayCallsNoCompletionWritesItsSavesAndWaitsFor
         CloudDatabase database(folder);
         subscribe(database, "Server");
         database.saveRecord(record, complete);
-        database.performQuery(CloudQuery::all("Server"), complete);
+        database.performQuery(CloudQuery::current("Server"), complete);
         database.accountStatus(complete);
     }
     TestSupport::spin(100);

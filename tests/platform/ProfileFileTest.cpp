@@ -113,7 +113,11 @@ TEST(ProfileFile, ReadersNeverWaitOnAPathSwappedBetweenAFileAndAFifo) {
              return entry && !entry->record.isNull();
          }},
         {"folder scan", "orvix.cloud",
-         [](const QString& folder) { return !CloudFolder(folder).scan({}).value("R1").record.isNull(); }},
+         [](const QString& folder) {
+             CloudFolderIndex index;
+             CloudFolder(folder).scan(index, [] { return false; });
+             return index.entry("R1") && index.entry("R1")->summary.holdsRecord();
+         }},
     };
     for (const SwappedReader& reader : readers) {
         SCOPED_TRACE(reader.name);

@@ -96,7 +96,7 @@ protected:
     ServerEditorTest()
         : folder(TestSupport::freshFolder("server-editor"))
         , defaults(folder + "/defaults.json")
-        , cloud(folder + "/cloud", std::chrono::milliseconds(20)) {
+        , cloud(folder + "/cloud", std::chrono::milliseconds(20), &ServerRecord::summary) {
         defaults.setObject(QVariantList{savedServer("alpha", "Alpha")}, "servers");
         defaults.setObject(1, "iCloud Sync");
         AppEnvironment environment;
@@ -135,7 +135,7 @@ protected:
         CloudDatabase elsewhere(cloud.folder());
         QList<CloudRecord> found;
         bool done = false;
-        elsewhere.performQuery(CloudQuery::all("Server"),
+        elsewhere.performQuery(CloudQuery::current("Server"),
                                [&](const QList<CloudRecord>& records, const CloudError&) {
                                    found = records;
                                    done = true;

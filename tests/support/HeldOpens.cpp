@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-HeldOpens::HeldOpens(const QString& folder, bool holdFirst) : m_holdFirst(holdFirst) {
+HeldOpens::HeldOpens(const QString& folder, bool holdFirst, std::chrono::milliseconds delay)
+    : m_holdFirst(holdFirst)
+    , m_delay(delay) {
     m_watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
     m_stop = eventfd(0, EFD_CLOEXEC);
     if (m_watch < 0 || m_stop < 0 ||
@@ -71,15 +73,18 @@ void HeldOpens::answer() {
             char path[PATH_MAX];
             const ssize_t pathLength =
                 readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path, sizeof path);
-            const std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             if (fstat(event->fd, &status) == 0 && pathLength > 0)
                 m_opened.push_back({QFile::decodeName(QByteArray(path, pathLength)).section('/', -1),
                                     status.st_mode & 07777});
-            if (std::exchange(m_holdFirst, false))
-                m_held = event->fd;
-            else
-                allow(event->fd);
             m_firstCame.notify_all();
+            if (std::exchange(m_holdFirst, false)) {
+                m_held = event->fd;
+                continue;
+            }
+            lock.unlock();
+            std::this_thread::sleep_for(m_delay);
+            allow(event->fd);
         }
     }
 }

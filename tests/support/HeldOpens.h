@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <sys/types.h>
@@ -10,7 +11,8 @@
 
 // The opens of the files in a folder while one lives, each held until the file was looked at (fanotify's
 // permission events): the file as it was made or found, before its opener could do anything to it. The first
-// open may be held until it is let go, the others going on meanwhile. Only real root may hold opens.
+// open may be held until it is let go, the others going on meanwhile; each may be held for a delay besides,
+// one after another, as the opens of a network folder take a while. Only real root may hold opens.
 class HeldOpens {
 public:
     struct Opened {
@@ -18,7 +20,7 @@ public:
         mode_t mode;
     };
 
-    HeldOpens(const QString& folder, bool holdFirst);
+    HeldOpens(const QString& folder, bool holdFirst, std::chrono::milliseconds delay = {});
     // Lets every open go on.
     ~HeldOpens();
     HeldOpens(const HeldOpens&) = delete;
@@ -43,6 +45,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_firstCame;
     bool m_holdFirst;
+    const std::chrono::milliseconds m_delay;
     // The first open while it is held.
     int m_held = -1;
     std::vector<Opened> m_opened;
