@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-HeldOpens::HeldOpens(const QString& folder, bool holdFirst) : m_holdFirst(holdFirst) {
+HeldOpens::HeldOpens(const QString& folder, bool holdFirst, std::function<void(const Opened&)> atEachOpen)
+    : m_holdFirst(holdFirst)
+    , m_atEachOpen(std::move(atEachOpen)) {
     m_watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
     m_stop = eventfd(0, EFD_CLOEXEC);
     if (m_watch < 0 || m_stop < 0 ||
@@ -67,14 +69,19 @@ void HeldOpens::answer() {
         ssize_t length = (waits[0].revents & POLLIN) ? read(m_watch, buffer, sizeof buffer) : 0;
         for (auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
              FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
-            struct stat status;
+            struct stat status {};
             char path[PATH_MAX];
             const ssize_t pathLength =
                 readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path, sizeof path);
+            const bool looked = fstat(event->fd, &status) == 0 && pathLength > 0;
+            const Opened opened{looked ? QFile::decodeName(QByteArray(path, pathLength)).section('/', -1)
+                                       : QString(),
+                                status.st_mode & 07777, event->pid};
+            if (looked && m_atEachOpen)
+                m_atEachOpen(opened);
             const std::lock_guard lock(m_mutex);
-            if (fstat(event->fd, &status) == 0 && pathLength > 0)
-                m_opened.push_back({QFile::decodeName(QByteArray(path, pathLength)).section('/', -1),
-                                    status.st_mode & 07777});
+            if (looked)
+                m_opened.push_back(opened);
             if (std::exchange(m_holdFirst, false))
                 m_held = event->fd;
             else
