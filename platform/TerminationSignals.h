@@ -12,7 +12,8 @@ class QSocketNotifier;
 // program ends as it does when its window closes, writing what is pending first. The first such signal calls
 // the function; from then on, and once this goes (the program is ending), they are ignored until the process
 // ends, so that a logout's SIGHUP after its SIGTERM, or a second Ctrl-C, cannot cut the end short and lose
-// what the end writes. One at a time.
+// what the end writes. A signal ignored when this is made (`nohup`, a script's job in the background) stays
+// ignored. One at a time.
 class TerminationSignals : public QObject {
 public:
     static constexpr std::array handledSignals{SIGTERM, SIGINT, SIGHUP};

@@ -65,6 +65,18 @@ void expectEndedNormally(QProcess& program) {
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// The signals that the process ignores, as the system tells them: bit n - 1 for signal n.
+quint64 ignoredSignals(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray field = "SigIgn:";
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+
 } // namespace
 
 TEST(ProgramEnd, ASignalToEndEndsTheProgramAsClosingItsWindowDoes) {
@@ -113,5 +125,28 @@ TEST(ProgramEnd, FromTheFirstSignalToEndOnFurtherOnesChangeNothingAndTheEndSaves
         }
         EXPECT_EQ(profile.saved("uuid"), "U");
         EXPECT_FALSE(profile.saved("Window Frame orvix").isEmpty()) << "the window's place was lost";
+    }
+}
+
+// Started by `nohup`, or as a script's job in the background, the program finds SIGHUP or SIGINT ignored:
+// it must not end by them.
+TEST(ProgramEnd, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
+    if (!ownNetworkPossible())
+        GTEST_SKIP() << "no network namespace of the test's own can be made here";
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(ignored));
+        const Profile profile;
+        QProcess program;
+        program.setChildProcessModifier([ignored] { std::signal(ignored, SIG_IGN); });
+        profile.start(program);
+        const QString identifier = profile.waitForLaunch(program);
+        ASSERT_FALSE(identifier.isEmpty()) << program.errorString().toStdString();
+        // The system drops a signal that is ignored, whenever it comes.
+        EXPECT_TRUE(ignoredSignals(program.processId()) & (quint64(1) << (ignored - 1)));
+        ASSERT_EQ(::kill(pid_t(program.processId()), ignored), 0);
+
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        expectEndedNormally(program);
+        EXPECT_EQ(profile.saved("uuid"), identifier);
     }
 }
