@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/limits.h>
+#include <optional>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +28,38 @@ bool unnamedFilesRefused(int error) {
 void lock(int fd) {
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
+}
+
+// Where the system keeps a file's access ACL.
+const char* const accessAcl = "system.posix_acl_access";
+
+// The system says so of a file without an ACL, or on a file system that takes none.
+bool noAcl(int error) {
+    return error == ENODATA || error == EOPNOTSUPP;
+}
+
+// The access ACL of the file open as that descriptor (O_PATH will do), empty where it has none; nothing with
+// errno.
+std::optional<QByteArray> accessAclOf(int file) {
+    QByteArray acl(XATTR_SIZE_MAX, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(("/proc/self/fd/" + QByteArray::number(file)).constData(), accessAcl,
+                                    acl.data(), size_t(acl.size()));
+    if (size >= 0)
+        return acl.left(qsizetype(size));
+    return noAcl(errno) ? std::make_optional(QByteArray()) : std::nullopt;
+}
+
+// Gives the new file, open to its owner alone until now, the old one's group, then its access ACL, then its
+// mode, so that it is never more open than the old one: the mode's group bits are for the old one's group
+// and, with an ACL, let its entries through. The ACL inherited from the folder goes. Where the owner may not
+// give it the old one's group, it gets no group permissions and no ACL. False with errno.
+bool giveAccess(int file, const struct stat& old, const QByteArray& acl) {
+    const bool grouped = ::fchown(file, uid_t(-1), old.st_gid) == 0;
+    const bool withAcl = grouped && !acl.isEmpty();
+    if (withAcl ? ::fsetxattr(file, accessAcl, acl.constData(), size_t(acl.size()), 0) != 0
+                : ::fremovexattr(file, accessAcl) != 0 && !noAcl(errno))
+        return false;
+    return ::fchmod(file, old.st_mode & (grouped ? 07777 : 07707)) == 0;
 }
 
 } // namespace
@@ -71,10 +106,14 @@ bool ReplacingFile::makeLocked(const QByteArray& name, mode_t mode) {
 }
 
 bool ReplacingFile::open() {
+    // Its mode, group and ACL all of the one file opened, whatever comes to its name meanwhile.
+    const FileDescriptor old(::openat(m_folder, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat replaced;
-    const bool replacing = ::fstatat(m_folder, m_name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           S_ISREG(replaced.st_mode);
-    // Closed to others until it has the old file's mode: whoever opened it before would read all that is
+    const bool replacing = old.isOpen() && ::fstat(old.fd(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    const std::optional<QByteArray> acl = replacing ? accessAclOf(old.fd()) : QByteArray();
+    if (!acl)
+        return false;
+    // Closed to others until it has the old file's access: whoever opened it before would read all that is
     // written to it after.
     const mode_t mode = replacing ? 0600 : 0666;
     if (canNameUnnamedFiles()) {
@@ -86,9 +125,7 @@ bool ReplacingFile::open() {
         lock(m_file.fd());
     else if (!makeNamed([&](const QByteArray& name) { return makeLocked(name, mode); }))
         return false;
-    if (replacing)
-        ::fchmod(m_file.fd(), replaced.st_mode & 07777);
-    return true;
+    return !replacing || giveAccess(m_file.fd(), replaced, *acl);
 }
 
 bool ReplacingFile::replace(bool sync, struct stat* status) {

@@ -28,7 +28,7 @@ public:
     // the file's name captured.
     static const QRegularExpression& temporaryName();
 
-    // Makes the new file, with the old one's permissions where there is one; false with errno.
+    // Makes the new file, with the old one's group, access ACL and mode where there is one; false with errno.
     bool open();
     // The new file, to write.
     int fd() const { return m_file.fd(); }

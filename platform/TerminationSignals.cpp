@@ -19,6 +19,11 @@ void handle(int) {
     errno = savedErrno;
 }
 
+void ignoreAll() {
+    for (const int signal : TerminationSignals::handledSignals)
+        std::signal(signal, SIG_IGN);
+}
+
 } // namespace
 
 TerminationSignals::TerminationSignals(std::function<void()> terminate) : m_terminate(std::move(terminate)) {
@@ -30,23 +35,25 @@ TerminationSignals::TerminationSignals(std::function<void()> terminate) : m_term
     action.sa_handler = &handle;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (size_t i = 0; i < handledSignals.size(); ++i)
-        ::sigaction(handledSignals[i], &action, &m_previousActions[i]);
+    for (const int signal : handledSignals) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!m_notifier)
         return;
-    for (size_t i = 0; i < handledSignals.size(); ++i)
-        ::sigaction(handledSignals[i], &m_previousActions[i], nullptr);
+    // The handler goes before the pipe it writes to.
+    ignoreAll();
     delete m_notifier;
     for (int& fd : signalPipe)
         ::close(std::exchange(fd, -1));
 }
 
 void TerminationSignals::received() {
-    char bytes[64];
-    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    m_notifier->setEnabled(false);
+    ignoreAll();
     m_terminate();
 }

@@ -9,10 +9,11 @@
 class QSocketNotifier;
 
 // SIGTERM, SIGINT and SIGHUP (a logout, `kill`, the terminal closing) handed to the event loop, so that the
-// program ends as it does when its window closes, writing what is pending first. Every such signal calls the
-// function while the loop runs; once it no longer runs they change nothing, so that a logout's SIGHUP right
-// after its SIGTERM does not cut the end short. One at a time; the actions the signals had come back when it
-// goes.
+// program ends as it does when its window closes, writing what is pending first. The first such signal calls
+// the function; from then on, and once this goes (the program is ending), they are ignored until the process
+// ends, so that a logout's SIGHUP after its SIGTERM, or a second Ctrl-C, cannot cut the end short and lose
+// what the end writes. A signal ignored when this is made (`nohup`, a script's job in the background) stays
+// ignored. One at a time.
 class TerminationSignals : public QObject {
 public:
     static constexpr std::array handledSignals{SIGTERM, SIGINT, SIGHUP};
@@ -27,5 +28,4 @@ private:
 
     std::function<void()> m_terminate;
     QSocketNotifier* m_notifier = nullptr;
-    std::array<struct sigaction, handledSignals.size()> m_previousActions{};
 };

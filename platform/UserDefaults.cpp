@@ -64,11 +64,12 @@ UserDefaults::UserDefaults(const QString& filePath, std::chrono::milliseconds fi
     QObject::connect(&m_saveTimer, &QTimer::timeout, [this] { startSave(); });
     // The program quits when its last window closes: nothing pending may be left behind.
     if (QCoreApplication* application = QCoreApplication::instance())
-        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_saveTimer, [this] { flush(); });
+        QObject::connect(application, &QCoreApplication::aboutToQuit, &m_saveTimer,
+                         [this] { writePending(AfterFailure::Lost); });
 }
 
 UserDefaults::~UserDefaults() {
-    flush();
+    writePending(AfterFailure::Lost);
 }
 
 void UserDefaults::load() {
@@ -163,21 +164,26 @@ void UserDefaults::startSave() {
             [this, save] {
                 // A flush may have taken this save's result already.
                 if (save == m_saves)
-                    finishSave();
+                    finishSave(AfterFailure::SavedLater);
                 scheduleSave();
             },
             Qt::QueuedConnection);
     });
 }
 
-void UserDefaults::finishSave() {
+void UserDefaults::finishSave(AfterFailure afterFailure) {
     if (!m_saving.joinable())
         return;
     m_saving.join();
-    saveFinished(m_savingError);
+    // At the end, what a save failed to write is written again at once, and that write says how it went.
+    if (afterFailure == AfterFailure::Lost && !m_savingError.isEmpty()) {
+        m_savePending = true;
+        return;
+    }
+    saveFinished(m_savingError, afterFailure);
 }
 
-void UserDefaults::saveFinished(const QString& error) {
+void UserDefaults::saveFinished(const QString& error, AfterFailure afterFailure) {
     if (error.isEmpty()) {
         if (!m_failure.isEmpty())
             qCInfo(lcSettings).noquote()
@@ -187,19 +193,29 @@ void UserDefaults::saveFinished(const QString& error) {
         return;
     }
     m_savePending = true;
-    if (error != m_failure)
+    if (error != m_failure || afterFailure != m_failureSaidAs)
         qCWarning(lcSettings).noquote()
-            << QStringLiteral("The settings cannot be saved to %1 (%2): the file in place is kept, and the "
-                              "changes are saved once a save succeeds.")
+            << (afterFailure == AfterFailure::Lost
+                    ? QStringLiteral(
+                          "The settings could not be saved to %1 at the end (%2): the file in place "
+                          "is kept, and the changes made since it was written are lost.")
+                    : QStringLiteral(
+                          "The settings cannot be saved to %1 (%2): the file in place is kept, and "
+                          "the changes are saved once a save succeeds."))
                    .arg(m_filePath, error);
     m_failure = error;
+    m_failureSaidAs = afterFailure;
 }
 
 bool UserDefaults::flush() {
-    finishSave();
+    return writePending(AfterFailure::SavedLater);
+}
+
+bool UserDefaults::writePending(AfterFailure afterFailure) {
+    finishSave(afterFailure);
     if (m_savePending && m_canSave) {
         m_savePending = false;
-        saveFinished(write(m_persisted));
+        saveFinished(write(m_persisted), afterFailure);
     }
     return !m_savePending;
 }

@@ -19,8 +19,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 // than any settings file) is kept aside and reported; one that cannot be opened or read is left as it is,
 // and nothing is saved over it while the program runs. Settings that the next start would not read back (too
 // large, nested too deep) are not written: that save fails. A save that fails is tried again after a pause
-// that doubles up to a minute, and said once until a save succeeds. A damaged file set aside never takes
-// the place of one set aside before.
+// that doubles up to a minute, and said once until a save succeeds; one that fails at the end, when no save
+// follows, is said to lose the changes. A damaged file set aside never takes the place of one set aside
+// before.
 class UserDefaults {
 public:
     // Far above what years of use write (a few hundred KiB), and low enough that the settings it holds (about
@@ -61,10 +62,14 @@ public:
     // False when the file could not be opened or read, or could not be set aside after a failed read:
     // nothing is saved over it then.
     bool canSave() const { return m_canSave; }
-    // Waits for a save under way, then writes what is still pending; false when that write failed.
+    // Waits for a save under way, then writes what is still pending; false when that write failed, and a
+    // later save tries again.
     bool flush();
 
 private:
+    // What becomes of the changes that a save failed to write.
+    enum class AfterFailure { SavedLater, Lost };
+
     void load();
     void keepDamagedFile(const QString& reason);
     void changed();
@@ -73,9 +78,10 @@ private:
     void scheduleSave();
     void startSave();
     // Waits for the save under way and takes its result.
-    void finishSave();
+    void finishSave(AfterFailure afterFailure);
     // Takes a save's result and says what changed in how saves go.
-    void saveFinished(const QString& error);
+    void saveFinished(const QString& error, AfterFailure afterFailure);
+    bool writePending(AfterFailure afterFailure);
     // The reason, or empty when the settings were written.
     QString write(const QVariantMap& settings) const;
 
@@ -89,8 +95,10 @@ private:
     QTimer m_saveTimer;
     const std::chrono::milliseconds m_firstRetryDelay;
     std::chrono::milliseconds m_retryDelay;
-    // Why the saves fail, since the last that succeeded; empty while they succeed.
+    // Why the saves fail, since the last that succeeded, and what that was said to do to the changes; empty
+    // while they succeed.
     QString m_failure;
+    AfterFailure m_failureSaidAs = AfterFailure::SavedLater;
     // The save on a worker thread, until its result is taken; how many were started; how the last went.
     std::thread m_saving;
     quint64 m_saves = 0;

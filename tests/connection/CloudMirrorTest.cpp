@@ -763,7 +763,7 @@ TEST(CloudMirror, EditsAskedAsTheProgramClosesCostTheirServersRecordsOnlyAndAllR
 
     {
         // From now on each file takes as long to open as on a network folder.
-        HeldOpens slow(folder, false, 5ms);
+        HeldOpens slow(folder, false, [](const HeldOpens::Opened&) { std::this_thread::sleep_for(5ms); });
         if (!slow.failure().isEmpty())
             GTEST_SKIP() << slow.failure().toStdString();
         const QStringList names{"One", "Two", "Three"};

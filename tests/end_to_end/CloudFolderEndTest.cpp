@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -80,6 +81,8 @@ struct LongUsedProfile {
         output += program.readAll();
         return output.contains(text.toUtf8());
     }
+    // The end of what it said, for a failure's message.
+    std::string lastSaid() const { return output.right(4000).toStdString(); }
 
     QString settings() const { return home.filePath("config/orvix-view/defaults.json"); }
     QJsonObject recordIn(const QString& fileName) const { return jsonIn(cloud + "/" + fileName); }
@@ -113,15 +116,16 @@ TEST(ProgramEnd, AnEndWhileASlowCloudFolderIsReadWritesWhatWasAskedAtOnceAndExit
     LongUsedProfile profile;
     {
         // Each file takes as long to open as on a network folder.
-        HeldOpens slow(profile.cloud, false, 3ms);
+        HeldOpens slow(profile.cloud, false,
+                       [](const HeldOpens::Opened&) { std::this_thread::sleep_for(3ms); });
         if (!slow.failure().isEmpty())
             GTEST_SKIP() << slow.failure().toStdString();
         ASSERT_TRUE(profile.start());
-        ASSERT_EQ(profile.program.state(), QProcess::Running) << profile.output.toStdString();
+        ASSERT_EQ(profile.program.state(), QProcess::Running) << profile.lastSaid();
         ASSERT_EQ(::kill(pid_t(profile.program.processId()), SIGTERM), 0);
         ASSERT_TRUE(profile.program.waitForFinished(TestSupport::patienceMs));
     }
-    EXPECT_FALSE(profile.said("invalid")) << profile.output.toStdString();
+    EXPECT_FALSE(profile.said("invalid")) << profile.lastSaid();
     EXPECT_EQ(profile.program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(profile.program.exitCode(), 0);
     for (const QString& uuid : profile.deletedHere)
@@ -138,15 +142,14 @@ TEST(ProgramEnd, AnEndWhileTheCloudFolderHangsExitsNormallyOnceTheSettingsAreWri
     if (!held.failure().isEmpty())
         GTEST_SKIP() << held.failure().toStdString();
     ASSERT_TRUE(profile.start());
-    ASSERT_EQ(profile.program.state(), QProcess::Running) << profile.output.toStdString();
+    ASSERT_EQ(profile.program.state(), QProcess::Running) << profile.lastSaid();
     ASSERT_EQ(::kill(pid_t(profile.program.processId()), SIGTERM), 0);
 
     // The program gives up on the folder; its thread stays held until the file is released.
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return profile.said("did not answer"); }))
-        << profile.output.toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return profile.said("did not answer"); })) << profile.lastSaid();
     held.release();
     ASSERT_TRUE(profile.program.waitForFinished(TestSupport::patienceMs));
-    EXPECT_FALSE(profile.said("invalid")) << profile.output.toStdString();
+    EXPECT_FALSE(profile.said("invalid")) << profile.lastSaid();
     EXPECT_EQ(profile.program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(profile.program.exitCode(), 0);
     EXPECT_EQ(jsonIn(profile.settings()).value("servers").toArray().size(), 2);

@@ -1,5 +1,6 @@
 // The program as its entry point runs it, ended by a signal as a logout, `kill` or a closed terminal ends
 // it: it ends as when its window closes and exits normally, its settings whole.
+#include "HeldOpens.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -16,43 +18,135 @@ namespace {
 // In a network of its own, the update check reaches nothing.
 const QStringList ownNetwork{"--user", "--map-root-user", "--net"};
 
-// The client identifier in the settings file, once the file holds one.
-QString savedIdentifier(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object().value("uuid").toString();
+bool ownNetworkPossible() {
+    return QProcess::execute("unshare", ownNetwork + QStringList{"true"}) == 0;
+}
+
+// A home folder of the program's own.
+class Profile {
+public:
+    QString settingsFolder() const { return m_home.filePath("config/orvix-view"); }
+    QString settings() const { return settingsFolder() + "/defaults.json"; }
+
+    // A setting in the settings file, once the file holds it.
+    QString saved(const QString& key) const {
+        QFile file(settings());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
+    }
+
+    // Offscreen, as its entry point runs it.
+    void start(QProcess& program) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", m_home.path());
+        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
+        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start("unshare", ownNetwork + QStringList{ORVIX_PROGRAM});
+    }
+
+    // Launched once it has saved the client identifier it made; that identifier.
+    QString waitForLaunch(const QProcess& program) const {
+        TestSupport::waitUntil(
+            [&] { return program.state() == QProcess::NotRunning || !saved("uuid").isEmpty(); });
+        return program.state() == QProcess::Running ? saved("uuid") : QString();
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+void expectEndedNormally(QProcess& program) {
+    ASSERT_TRUE(program.waitForFinished(TestSupport::patienceMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+// The signals that the process ignores, as the system tells them: bit n - 1 for signal n.
+quint64 ignoredSignals(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray field = "SigIgn:";
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toULongLong(nullptr, 16);
+    return 0;
 }
 
 } // namespace
 
 TEST(ProgramEnd, ASignalToEndEndsTheProgramAsClosingItsWindowDoes) {
-    if (QProcess::execute("unshare", ownNetwork + QStringList{"true"}) != 0)
+    if (!ownNetworkPossible())
         GTEST_SKIP() << "no network namespace of the test's own can be made here";
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        QTemporaryDir home;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", home.filePath("data"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        const Profile profile;
         QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start("unshare", ownNetwork + QStringList{ORVIX_PROGRAM});
-
-        // Launched once it has saved the client identifier it made.
-        const QString settings = home.filePath("config/orvix-view/defaults.json");
-        ASSERT_TRUE(TestSupport::waitUntil([&] {
-            return program.state() == QProcess::NotRunning || !savedIdentifier(settings).isEmpty();
-        }));
-        ASSERT_EQ(program.state(), QProcess::Running) << program.errorString().toStdString();
-        const QString identifier = savedIdentifier(settings);
+        profile.start(program);
+        const QString identifier = profile.waitForLaunch(program);
+        ASSERT_FALSE(identifier.isEmpty()) << program.errorString().toStdString();
         ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
-        ASSERT_TRUE(program.waitForFinished(TestSupport::patienceMs));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_EQ(savedIdentifier(settings), identifier);
+        expectEndedNormally(program);
+        EXPECT_EQ(profile.saved("uuid"), identifier);
+    }
+}
+
+// A logout sends SIGTERM and then SIGHUP; an impatient user presses Ctrl-C twice. The window's place, taken
+// at the start and saved only once the program ends, must not be lost to the second signal.
+TEST(ProgramEnd, FromTheFirstSignalToEndOnFurtherOnesChangeNothingAndTheEndSavesTheLastChange) {
+    if (!ownNetworkPossible())
+        GTEST_SKIP() << "no network namespace of the test's own can be made here";
+    const struct {
+        int first;
+        int second;
+    } cases[] = {{SIGTERM, SIGHUP}, {SIGINT, SIGINT}};
+    for (const auto& order : cases) {
+        SCOPED_TRACE(std::string(strsignal(order.first)) + " then " + strsignal(order.second));
+        const Profile profile;
+        // Known to the program already: its launch saves nothing, and the window's place is not saved yet.
+        TestSupport::writeFiles(profile.settingsFolder(), {{"defaults.json", R"({"uuid": "U"})"}});
+        {
+            // The settings read at the start get the first signal, before the window is placed; every save
+            // after it, each made during the end, gets the second.
+            std::atomic<int> opens = 0;
+            const HeldOpens held(profile.settingsFolder(), false, [&](const HeldOpens::Opened& opened) {
+                ::kill(opened.opener, opens++ == 0 ? order.first : order.second);
+            });
+            if (!held.failure().isEmpty())
+                GTEST_SKIP() << held.failure().toStdString();
+            QProcess program;
+            profile.start(program);
+            expectEndedNormally(program);
+            EXPECT_GE(opens, 2) << "the end saved nothing";
+        }
+        EXPECT_EQ(profile.saved("uuid"), "U");
+        EXPECT_FALSE(profile.saved("Window Frame orvix").isEmpty()) << "the window's place was lost";
+    }
+}
+
+// Started by `nohup`, or as a script's job in the background, the program finds SIGHUP or SIGINT ignored:
+// it must not end by them.
+TEST(ProgramEnd, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
+    if (!ownNetworkPossible())
+        GTEST_SKIP() << "no network namespace of the test's own can be made here";
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(ignored));
+        const Profile profile;
+        QProcess program;
+        program.setChildProcessModifier([ignored] { std::signal(ignored, SIG_IGN); });
+        profile.start(program);
+        const QString identifier = profile.waitForLaunch(program);
+        ASSERT_FALSE(identifier.isEmpty()) << program.errorString().toStdString();
+        // The system drops a signal that is ignored, whenever it comes.
+        EXPECT_TRUE(ignoredSignals(program.processId()) & (quint64(1) << (ignored - 1)));
+        ASSERT_EQ(::kill(pid_t(program.processId()), ignored), 0);
+
+        ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+        expectEndedNormally(program);
+        EXPECT_EQ(profile.saved("uuid"), identifier);
     }
 }

@@ -413,10 +413,18 @@ TEST_P(FailedSave, ASaveThatFailsSaysWhyOnceAndLeavesThePreviousFileWhole) {
     EXPECT_TRUE(log.lines()[0].contains(path));
     EXPECT_TRUE(log.lines()[0].contains(c.reason)) << log.lines()[0].toStdString();
 
+    // As the program ends no save follows: the changes are lost, and it says so, and why.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    ASSERT_EQ(log.lines().size(), 2) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines()[1].contains(c.reason)) << log.lines()[1].toStdString();
+    EXPECT_TRUE(log.lines()[1].contains("changes made since it was written are lost"))
+        << log.lines()[1].toStdString();
+
     c.lift(folder, defaults, disk ? &*disk : nullptr);
     ASSERT_TRUE(defaults.flush());
     EXPECT_EQ(UserDefaults(path).stringForKey("uuid"), "C");
-    EXPECT_EQ(log.lines().size(), 2) << "and said that it works again";
+    EXPECT_EQ(log.lines().size(), 3) << "and said that it works again";
 }
 
 // Writes to files of this process stop at that size while the limit lives.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldBytes.h"
+
 #include <QString>
 
 #include <atomic>
@@ -8,9 +10,9 @@
 #include <thread>
 
 // A file held as a hung network file system holds it: a write into it waits, on a thread of its own, for a
-// page of what it writes that is not there yet (userfaultfd), and holds the file's lock meanwhile, so that a
-// rename over the file waits too, holding its folder. It ends when released, or when the tests' patience is
-// over, should the test itself be stuck behind it.
+// page of what it writes that is not there yet (see `HeldBytes`), and holds the file's lock meanwhile, so
+// that a rename over the file waits too, holding its folder. It ends when released, or when the tests'
+// patience is over, should the test itself be stuck behind it.
 class HeldFile {
 public:
     explicit HeldFile(const QString& path);
@@ -26,9 +28,8 @@ public:
 
 private:
     QString m_failure;
-    int m_faults = -1;
+    HeldBytes m_written{QByteArray(1, '\0')};
     int m_file = -1;
-    char* m_page = nullptr;
     std::thread m_writer;
     std::thread m_patience;
     std::mutex m_mutex;

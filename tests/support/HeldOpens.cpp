@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-HeldOpens::HeldOpens(const QString& folder, bool holdFirst, std::chrono::milliseconds delay)
+HeldOpens::HeldOpens(const QString& folder, bool holdFirst, std::function<void(const Opened&)> atEachOpen)
     : m_holdFirst(holdFirst)
-    , m_delay(delay) {
+    , m_atEachOpen(std::move(atEachOpen)) {
     m_watch = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
     m_stop = eventfd(0, EFD_CLOEXEC);
     if (m_watch < 0 || m_stop < 0 ||
@@ -69,22 +69,24 @@ void HeldOpens::answer() {
         ssize_t length = (waits[0].revents & POLLIN) ? read(m_watch, buffer, sizeof buffer) : 0;
         for (auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
              FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
-            struct stat status;
+            struct stat status {};
             char path[PATH_MAX];
             const ssize_t pathLength =
                 readlink(("/proc/self/fd/" + std::to_string(event->fd)).c_str(), path, sizeof path);
-            std::unique_lock lock(m_mutex);
-            if (fstat(event->fd, &status) == 0 && pathLength > 0)
-                m_opened.push_back({QFile::decodeName(QByteArray(path, pathLength)).section('/', -1),
-                                    status.st_mode & 07777});
-            m_firstCame.notify_all();
-            if (std::exchange(m_holdFirst, false)) {
+            const bool looked = fstat(event->fd, &status) == 0 && pathLength > 0;
+            const Opened opened{looked ? QFile::decodeName(QByteArray(path, pathLength)).section('/', -1)
+                                       : QString(),
+                                status.st_mode & 07777, event->pid};
+            if (looked && m_atEachOpen)
+                m_atEachOpen(opened);
+            const std::lock_guard lock(m_mutex);
+            if (looked)
+                m_opened.push_back(opened);
+            if (std::exchange(m_holdFirst, false))
                 m_held = event->fd;
-                continue;
-            }
-            lock.unlock();
-            std::this_thread::sleep_for(m_delay);
-            allow(event->fd);
+            else
+                allow(event->fd);
+            m_firstCame.notify_all();
         }
     }
 }

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <sys/types.h>
 #include <thread>
@@ -11,16 +11,19 @@
 
 // The opens of the files in a folder while one lives, each held until the file was looked at (fanotify's
 // permission events): the file as it was made or found, before its opener could do anything to it. The first
-// open may be held until it is let go, the others going on meanwhile; each may be held for a delay besides,
-// one after another, as the opens of a network folder take a while. Only real root may hold opens.
+// open may be held until it is let go, the others going on meanwhile; a function may act at each open before
+// it goes on. Only real root may hold opens.
 class HeldOpens {
 public:
     struct Opened {
         QString name;
         mode_t mode;
+        // The process that opened it.
+        pid_t opener;
     };
 
-    HeldOpens(const QString& folder, bool holdFirst, std::chrono::milliseconds delay = {});
+    // The function is called on a thread of its own, once the file was looked at, and the open waits for it.
+    HeldOpens(const QString& folder, bool holdFirst, std::function<void(const Opened&)> atEachOpen = {});
     // Lets every open go on.
     ~HeldOpens();
     HeldOpens(const HeldOpens&) = delete;
@@ -45,7 +48,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_firstCame;
     bool m_holdFirst;
-    const std::chrono::milliseconds m_delay;
+    const std::function<void(const Opened&)> m_atEachOpen;
     // The first open while it is held.
     int m_held = -1;
     std::vector<Opened> m_opened;

@@ -303,4 +303,12 @@ Place place(Kind kind, std::string* reason) {
     return Place::Child;
 }
 
+bool becomeOnThisThread(const Credentials& credentials) {
+    // The system's own calls: the C library's wrappers would change every thread of the process.
+    const gid_t group = credentials.group;
+    return syscall(SYS_setgroups, credentials.groups.size(), credentials.groups.data()) == 0 &&
+           syscall(SYS_setresgid, group, group, group) == 0 &&
+           syscall(SYS_setresuid, credentials.user, credentials.user, credentials.user) == 0;
+}
+
 } // namespace TestUser

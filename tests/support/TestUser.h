@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 // Some faults show only to an ordinary user (a file that its mode forbids), others only to root (a file
 // system of the test's own, a limit of the system lowered), others only on a system that refuses a call.
@@ -38,6 +40,19 @@ enum class Place {
 };
 
 Place place(Kind kind, std::string* reason);
+
+// A user by its numbers, which the system need not know: a test makes up as many as it needs.
+struct Credentials {
+    uid_t user;
+    gid_t group;
+    // Its other groups.
+    std::vector<gid_t> groups;
+};
+
+// Makes the calling thread alone that user: what it opens, makes and changes from now on, it does as that
+// user, while the rest of the process stays as it was. The thread ends as that user. Only root may; false
+// with errno.
+bool becomeOnThisThread(const Credentials& credentials);
 
 } // namespace TestUser
 
