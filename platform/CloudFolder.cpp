@@ -1,10 +1,10 @@
 #include "platform/CloudFolder.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QRegularExpression>
+#include <QFile>
 
 #include <algorithm>
+#include <filesystem>
 
 Q_LOGGING_CATEGORY(lcCloud, "orvix.cloud")
 
@@ -20,11 +20,22 @@ void logSkipped(const QString& path, const QString& reason) {
 
 CloudFolder::CloudFolder(QString path, CloudRecordSummarizer summarize)
     : m_path(std::move(path))
+    , m_prefix(m_path.endsWith(u'/') ? m_path : m_path + u'/')
     , m_summarize(std::move(summarize)) {}
 
 bool CloudFolder::isValidRecordName(const QString& recordName) {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,199}$"));
-    return pattern.match(recordName).hasMatch();
+    // Letters and digits of ASCII, then dots, underscores and dashes too: a plain name of a file in the folder.
+    const auto allowed = [](QChar c, bool first) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+               (!first && (c == u'.' || c == u'_' || c == u'-'));
+    };
+    if (recordName.isEmpty() || recordName.size() > 200)
+        return false;
+    for (qsizetype i = 0; i < recordName.size(); ++i) {
+        if (!allowed(recordName[i], i == 0))
+            return false;
+    }
+    return true;
 }
 
 bool CloudFolder::isRecordFileName(const QString& fileName) {
@@ -32,7 +43,7 @@ bool CloudFolder::isRecordFileName(const QString& fileName) {
 }
 
 QString CloudFolder::recordPath(const QString& recordName) const {
-    return QDir(m_path).filePath(recordName + recordSuffix);
+    return m_prefix + recordName + recordSuffix;
 }
 
 std::optional<CloudFolderEntry> CloudFolder::read(const QString& recordName) const {
@@ -68,7 +79,10 @@ std::optional<CloudFolderEntry> CloudFolder::read(const QString& recordName,
 
 CloudRecordSummary CloudFolder::summarize(const CloudRecord& record) const {
     CloudRecordSummary summary = m_summarize(record);
-    summary.recordType = record.recordType();
+    // One text for the type of all the records, rather than one each.
+    if (record.recordType() != m_lastType)
+        m_lastType = record.recordType();
+    summary.recordType = m_lastType;
     return summary;
 }
 
@@ -94,7 +108,9 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
     m_unindexed = unindexed;
 
     CloudFolderScan scan;
-    QSet<QString> listed(names.begin(), names.end());
+    // The files listed that the index holds once they are looked at: where that is all it holds, none went.
+    qsizetype indexed = 0;
+    QSet<QString> vanished;
     for (const QString& name : std::as_const(names)) {
         if (stop()) {
             scan.complete = false;
@@ -103,14 +119,14 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
         const QString path = recordPath(name);
         const std::optional<FileStamp> stamp = ProfileFile::stampAt(path);
         const CloudIndexEntry* known = index.entry(name);
-        if (!stamp || (known && known->stamp == *stamp)) {
-            if (!stamp)
-                listed.remove(name);
+        if (stamp && known && known->stamp == *stamp) {
+            ++indexed;
             continue;
         }
-        const ProfileFile::Reading reading = ProfileFile::read(path, maximumRecordFileSize);
+        const ProfileFile::Reading reading =
+            stamp ? ProfileFile::read(path, maximumRecordFileSize) : ProfileFile::Reading();
         if (reading.outcome == ProfileFile::Reading::Missing) {
-            listed.remove(name);
+            vanished.insert(name);
             continue;
         }
         const CloudIndexEntry entry = indexEntry(entryOf(name, reading, *stamp));
@@ -122,7 +138,14 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
                 scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Changed});
         }
         index.insert(name, entry);
+        ++indexed;
     }
+    if (indexed < index.entries().size())
+        forgetGone(index, QSet<QString>(names.begin(), names.end()).subtract(vanished), scan);
+    return scan;
+}
+
+void CloudFolder::forgetGone(CloudFolderIndex& index, const QSet<QString>& listed, CloudFolderScan& scan) const {
     QStringList gone;
     for (auto entry = index.entries().cbegin(); entry != index.entries().cend(); ++entry) {
         if (!listed.contains(entry.key()))
@@ -135,7 +158,6 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
         scan.restamped.insert(name);
         index.remove(name);
     }
-    return scan;
 }
 
 std::optional<CloudFolderEntry> CloudFolder::write(const CloudRecord& record, QString* error) const {
@@ -165,12 +187,15 @@ std::optional<CloudFolderEntry> CloudFolder::write(const CloudRecord& record, QS
 
 QStringList CloudFolder::listRecordNames() const {
     QStringList names;
-    // FIFOs and the like too: the reader skips them, the scan with a word.
-    QDirIterator files(m_path, {"*" + recordSuffix}, QDir::Files | QDir::System);
-    while (files.hasNext()) {
-        const QString fileName = files.next().section('/', -1);
-        if (isRecordFileName(fileName))
+    // FIFOs and the like too: the reader skips them, the scan with a word. The kinds come with the listing,
+    // which looks at no file.
+    std::error_code error;
+    for (std::filesystem::directory_iterator file(QFile::encodeName(m_path).toStdString(), error), end;
+         !error && file != end; file.increment(error)) {
+        const QString fileName = QFile::decodeName(QByteArray::fromStdString(file->path().filename().native()));
+        if (!file->is_directory(error) && isRecordFileName(fileName))
             names.append(fileName.chopped(recordSuffix.size()));
+        error.clear();
     }
     return names;
 }

@@ -80,12 +80,18 @@ public:
 private:
     // The name of every record file of the folder, in the order listed.
     QStringList listRecordNames() const;
+    // Takes the files that are no longer listed out of the index, as removed.
+    void forgetGone(CloudFolderIndex& index, const QSet<QString>& listed, CloudFolderScan& scan) const;
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.
     CloudFolderEntry entryOf(const QString& recordName, const ProfileFile::Reading& reading,
                              const FileStamp& listed) const;
 
     QString m_path;
+    // The path with the separator after it.
+    QString m_prefix;
     CloudRecordSummarizer m_summarize;
+    // The type of the record summarized last.
+    mutable QString m_lastType;
     // The record files beyond the cap at the last scan.
     qsizetype m_unindexed = 0;
 };

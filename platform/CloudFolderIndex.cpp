@@ -8,10 +8,18 @@ const CloudIndexEntry* CloudFolderIndex::entry(const QString& recordName) const 
 }
 
 void CloudFolderIndex::insert(const QString& recordName, const CloudIndexEntry& entry) {
+    const auto known = m_entries.find(recordName);
+    // A new version of a record about the same thing, the most common change, keeps its place.
+    if (known != m_entries.end() && known->summary.holdsRecord() == entry.summary.holdsRecord() &&
+        known->summary.recordType == entry.summary.recordType &&
+        known->summary.identity == entry.summary.identity) {
+        *known = entry;
+        return;
+    }
     remove(recordName);
     m_entries.insert(recordName, entry);
     if (entry.summary.holdsRecord())
-        m_byThing[{entry.summary.recordType, entry.summary.identity}].insert(recordName);
+        m_byThing[{entry.summary.recordType, entry.summary.identity}].append(recordName);
 }
 
 void CloudFolderIndex::remove(const QString& recordName) {
@@ -20,7 +28,7 @@ void CloudFolderIndex::remove(const QString& recordName) {
         return;
     if (found->summary.holdsRecord()) {
         const auto records = m_byThing.find({found->summary.recordType, found->summary.identity});
-        records->remove(recordName);
+        records->removeOne(recordName);
         if (records->isEmpty())
             m_byThing.erase(records);
     }
@@ -28,8 +36,7 @@ void CloudFolderIndex::remove(const QString& recordName) {
 }
 
 QStringList CloudFolderIndex::recordsOf(const QString& recordType, const QString& identity) const {
-    const QSet<QString> names = m_byThing.value({recordType, identity});
-    return QStringList(names.begin(), names.end());
+    return m_byThing.value({recordType, identity});
 }
 
 QString CloudFolderIndex::newestOf(const QString& recordType, const QString& identity) const {
@@ -37,7 +44,7 @@ QString CloudFolderIndex::newestOf(const QString& recordType, const QString& ide
     return records == m_byThing.cend() ? QString() : newestAmong(*records);
 }
 
-QString CloudFolderIndex::newestAmong(const QSet<QString>& recordNames) const {
+QString CloudFolderIndex::newestAmong(const QStringList& recordNames) const {
     const QString* newest = nullptr;
     for (const QString& name : recordNames) {
         if (!newest || CloudRecordSummary::isNewer(at(name).summary, name, at(*newest).summary, *newest))

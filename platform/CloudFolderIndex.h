@@ -4,7 +4,6 @@
 #include "platform/ProfileFile.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 // What the index knows of one record file: the version read, the summary of the record it holds and,
@@ -40,9 +39,9 @@ private:
     using Thing = std::pair<QString, QString>;
     const CloudIndexEntry& at(const QString& recordName) const { return m_entries.find(recordName).value(); }
     // The newest of the records, by name.
-    QString newestAmong(const QSet<QString>& recordNames) const;
+    QString newestAmong(const QStringList& recordNames) const;
 
     QHash<QString, CloudIndexEntry> m_entries;
-    // The names of the records about each thing.
-    QHash<Thing, QSet<QString>> m_byThing;
+    // The names of the records about each thing: a few, as a rule (a set of one would take a kilobyte).
+    QHash<Thing, QStringList> m_byThing;
 };

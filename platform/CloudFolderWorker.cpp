@@ -132,9 +132,12 @@ bool CloudFolderWorker::write(const CloudRecord& record, QString* error) {
         return false;
     // Known as written, so that the scans tell nothing of it.
     m_index.insert(record.recordName(), m_folder.indexEntry(*written));
-    // Its watch went with the file replaced; the scan that the rename brings watches the new one.
-    if (m_watchedRecords.remove(record.recordName()))
+    // Its watch went with the file replaced: the new one is watched at once.
+    if (m_watchedRecords.remove(record.recordName())) {
         m_watcher.removePath(m_folder.recordPath(record.recordName()));
+        if (!watchRecordFile(record.recordName()).isEmpty())
+            m_recordWatchesDue = true;
+    }
     return true;
 }
 
@@ -149,6 +152,7 @@ void CloudFolderWorker::watch() {
     m_folderTimer.start(folderCheckInterval);
     m_watching = true;
     m_baseline = true;
+    m_recordWatchesDue = true;
     m_leftoversToRemove = true;
 }
 
@@ -192,7 +196,7 @@ bool CloudFolderWorker::readFolder() {
         // A watch set again may have come after changes that this scan did not see.
         if (watchFolder())
             scanSoon();
-        if (m_folderWatchFailure.isEmpty())
+        if (m_folderWatchFailure.isEmpty() && (m_recordWatchesDue || !scan.restamped.isEmpty()))
             watchRecordFiles(scan.restamped);
         if (!std::exchange(m_baseline, false) && !scan.changes.isEmpty())
             emit changed(scan.changes);
@@ -220,6 +224,7 @@ bool CloudFolderWorker::watchFolder() {
     if (const QStringList watched = m_watcher.directories() + m_watcher.files(); !watched.isEmpty())
         m_watcher.removePaths(watched);
     m_watchedRecords.clear();
+    m_recordWatchesDue = true;
     const int error = exists ? m_probe.error(m_folder.path(), IN_ONLYDIR | IN_CREATE) : missing;
     if (error == 0 && m_watcher.addPath(m_folder.path())) {
         m_watchedFolder = identity;
@@ -232,6 +237,19 @@ bool CloudFolderWorker::watchFolder() {
                     QStringLiteral("it can"));
     m_folderWatchFailure = failure;
     return false;
+}
+
+QString CloudFolderWorker::watchRecordFile(const QString& recordName) {
+    const QString path = m_folder.recordPath(recordName);
+    const int error = m_probe.error(path, IN_MODIFY);
+    // Gone since: the folder's watch brings the next scan.
+    if (error == ENOENT)
+        return {};
+    if (error == 0 && m_watcher.addPath(path)) {
+        m_watchedRecords.insert(recordName);
+        return {};
+    }
+    return failureOf(error);
 }
 
 void CloudFolderWorker::watchRecordFiles(const QSet<QString>& restamped) {
@@ -258,18 +276,11 @@ void CloudFolderWorker::watchRecordFiles(const QSet<QString>& restamped) {
     for (const QString& name : living) {
         if (!failure.isEmpty())
             break;
-        if (m_watchedRecords.contains(name))
-            continue;
-        const QString path = m_folder.recordPath(name);
-        const int error = m_probe.error(path, IN_MODIFY);
-        // Gone since the scan: the folder's watch brings the next one.
-        if (error == ENOENT)
-            continue;
-        if (error == 0 && m_watcher.addPath(path))
-            m_watchedRecords.insert(name);
-        else
-            failure = failureOf(error);
+        if (!m_watchedRecords.contains(name))
+            failure = watchRecordFile(name);
     }
+    // Until all can be watched, each scan tries again.
+    m_recordWatchesDue = !failure.isEmpty();
     if (!failure.isEmpty() && failure != m_recordWatchFailure)
         sayLookedAt(QStringLiteral("The record files of the cloud folder %1 cannot all be watched")
                         .arg(m_folder.path()),

@@ -78,7 +78,11 @@ private:
     bool write(const CloudRecord& record, QString* error);
     // Watches the folder at the path when it is not watched yet; true when a watch was set.
     bool watchFolder();
+    // Watches the files of the records that queries answer, unless watched already; those whose stamp the
+    // scan found changed, or that went, anew.
     void watchRecordFiles(const QSet<QString>& restamped);
+    // Watches the record's file: empty, or why it cannot be (nothing where the file is gone).
+    QString watchRecordFile(const QString& recordName);
 
     CloudFolder m_folder;
     CloudFolderIndex m_index;
@@ -98,8 +102,9 @@ private:
     bool m_leftoversToRemove = false;
     // The living things beyond those a query answers, as last said.
     qsizetype m_unanswered = 0;
-    // The records whose files are watched.
+    // The records whose files are watched; whether those to watch are to be found again at the next scan.
     QSet<QString> m_watchedRecords;
+    bool m_recordWatchesDue = false;
     // The folder watched, by its device and inode; why none is; why some record files are not.
     using FolderIdentity = std::pair<quint64, quint64>;
     FolderIdentity m_watchedFolder;
