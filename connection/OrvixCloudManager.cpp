@@ -103,11 +103,15 @@ void OrvixCloudManager::processNotification(const CloudNotification& notificatio
             QList<ServerRecord::Fault> faults;
             const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
             // The record may be an older copy of its server, or be behind this computer: the newest record
-            // of the server is merged, once what is behind is brought up to date.
-            if (server && !server->uuid.startsWith(bonjourPrefix))
-                sync(syncOf({server->uuid}));
-            else
+            // of the server is merged, once what is behind is brought up to date, with those of the other
+            // pushes of this turn.
+            if (server && !server->uuid.startsWith(bonjourPrefix)) {
+                m_toSync.insert(server->uuid);
+                if (!m_mergeTimer.isActive())
+                    m_mergeTimer.start();
+            } else {
                 processExistingRecords({record});
+            }
         }
         if (completion)
             completion();
@@ -125,14 +129,14 @@ void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records
 void OrvixCloudManager::mergeSlice() {
     if (!syncEnabled()) {
         m_unmerged.clear();
-        m_behind.clear();
+        m_toSync.clear();
         return;
     }
     if (m_unmerged.isEmpty()) {
-        // Servers deleted here while the cloud still had them, and records behind this computer, all in one
-        // operation.
-        if (!m_behind.isEmpty())
-            sync(syncOf(std::exchange(m_behind, {})));
+        // Servers deleted here while the cloud still had them, records behind this computer and the servers
+        // pushed, all in one operation.
+        if (!m_toSync.isEmpty())
+            sync(syncOf(std::exchange(m_toSync, {})));
         return;
     }
     m_deletedHere = deletedUUIDs(m_defaults);
@@ -156,7 +160,7 @@ void OrvixCloudManager::mergeRecord(const CloudRecord& record) {
     const QString& uuid = server->uuid;
     if (m_deletedHere.contains(uuid)) {
         if (server->deleted != 1)
-            m_behind.insert(uuid);
+            m_toSync.insert(uuid);
         return;
     }
     m_recordMap.insert(uuid, record.recordName());
@@ -167,12 +171,12 @@ void OrvixCloudManager::mergeRecord(const CloudRecord& record) {
         m_servers.removeServerWithUUID(uuid);
         m_deletedHere.insert(uuid);
         // Its other records, should two computers have uploaded it.
-        m_behind.insert(uuid);
+        m_toSync.insert(uuid);
     } else if (local) {
         m_servers.updateServerWithSettings(server->settings());
         if (server->lastupdate.value_or(0) < local->lastchange() &&
             !ServerRecord::holdsServer(record, settingsOf(*local)))
-            m_behind.insert(uuid);
+            m_toSync.insert(uuid);
     } else {
         m_servers.addServerWithSettings(server->settings());
     }

@@ -38,8 +38,8 @@ public:
 
     // Account check, subscription to changes, and the first merge and upload.
     void checkCredentials();
-    // A push: fetches the record it names and merges the newest record of its server, then calls the
-    // completion. Pushes of other kinds leave the completion uncalled.
+    // A push: fetches the record it names, then calls the completion; the newest record of its server is
+    // merged with those of the other pushes of the turn. Pushes of other kinds leave the completion uncalled.
     void processNotification(const CloudNotification& notification, std::function<void()> completion);
 
     void addServerWithSettings(const QVariantMap& settings);
@@ -87,9 +87,9 @@ private:
     QList<CloudRecord> m_unmerged;
     // The servers deleted here, as the merge goes.
     QSet<QString> m_deletedHere;
-    // Servers whose records the merge found behind this computer: brought up to date once it has gone
-    // through.
-    QSet<QString> m_behind;
+    // Servers whose records are read again once the merge has gone through, in one operation: pushed, or
+    // found behind this computer by the merge.
+    QSet<QString> m_toSync;
     QTimer m_mergeTimer;
     // Field and kind of the faults said.
     QSet<std::pair<QString, ServerRecord::Fault::Kind>> m_reportedFaults;

@@ -10,13 +10,13 @@ Q_LOGGING_CATEGORY(lcCloud, "orvix.cloud")
 
 namespace {
 
-const QString recordSuffix = QStringLiteral(".json");
-
 void logSkipped(const QString& path, const QString& reason) {
     qCWarning(lcCloud) << "Skipping the record file" << path << "that cannot be read:" << reason;
 }
 
 } // namespace
+
+const QString CloudFolder::recordSuffix = QStringLiteral(".json");
 
 CloudFolder::CloudFolder(QString path, CloudRecordSummarizer summarize)
     : m_path(std::move(path))
@@ -24,7 +24,8 @@ CloudFolder::CloudFolder(QString path, CloudRecordSummarizer summarize)
     , m_summarize(std::move(summarize)) {}
 
 bool CloudFolder::isValidRecordName(const QString& recordName) {
-    // Letters and digits of ASCII, then dots, underscores and dashes too: a plain name of a file in the folder.
+    // Letters and digits of ASCII, then dots, underscores and dashes too: a plain name of a file in the
+    // folder.
     const auto allowed = [](QChar c, bool first) {
         return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
                (!first && (c == u'.' || c == u'_' || c == u'-'));
@@ -116,36 +117,54 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
             scan.complete = false;
             return scan;
         }
-        const QString path = recordPath(name);
-        const std::optional<FileStamp> stamp = ProfileFile::stampAt(path);
-        const CloudIndexEntry* known = index.entry(name);
-        if (stamp && known && known->stamp == *stamp) {
+        if (lookAt(name, index, scan))
             ++indexed;
-            continue;
-        }
-        const ProfileFile::Reading reading =
-            stamp ? ProfileFile::read(path, maximumRecordFileSize) : ProfileFile::Reading();
-        if (reading.outcome == ProfileFile::Reading::Missing) {
+        else
             vanished.insert(name);
-            continue;
-        }
-        const CloudIndexEntry entry = indexEntry(entryOf(name, reading, *stamp));
-        scan.restamped.insert(name);
-        if (entry.summary.holdsRecord()) {
-            if (!known || !known->summary.holdsRecord())
-                scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Made});
-            else if (known->contentHash != entry.contentHash)
-                scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Changed});
-        }
-        index.insert(name, entry);
-        ++indexed;
     }
     if (indexed < index.entries().size())
         forgetGone(index, QSet<QString>(names.begin(), names.end()).subtract(vanished), scan);
     return scan;
 }
 
-void CloudFolder::forgetGone(CloudFolderIndex& index, const QSet<QString>& listed, CloudFolderScan& scan) const {
+CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const QSet<QString>& recordNames) {
+    CloudFolderScan scan;
+    for (const QString& name : recordNames) {
+        // A file beyond the cap waits for the scan of the whole folder, which says so.
+        if (!index.entry(name) && index.entries().size() >= maximumIndexedFiles)
+            continue;
+        if (lookAt(name, index, scan) || !index.entry(name))
+            continue;
+        if (index.entry(name)->summary.holdsRecord())
+            scan.changes.append({name, index.entry(name)->summary.recordType, CloudFolderChange::Removed});
+        index.remove(name);
+    }
+    return scan;
+}
+
+bool CloudFolder::lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan) const {
+    const QString path = recordPath(name);
+    const std::optional<FileStamp> stamp = ProfileFile::stampAt(path);
+    const CloudIndexEntry* known = index.entry(name);
+    if (stamp && known && known->stamp == *stamp)
+        return true;
+    const ProfileFile::Reading reading =
+        stamp ? ProfileFile::read(path, maximumRecordFileSize) : ProfileFile::Reading();
+    if (reading.outcome == ProfileFile::Reading::Missing)
+        return false;
+    const CloudIndexEntry entry = indexEntry(entryOf(name, reading, *stamp));
+    if (entry.summary.holdsRecord()) {
+        if (!known || !known->summary.holdsRecord())
+            scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Made});
+        else if (known->contentHash != entry.contentHash)
+            scan.changes.append({name, entry.summary.recordType, CloudFolderChange::Changed});
+    }
+    index.insert(name, entry);
+    return true;
+}
+
+void CloudFolder::forgetGone(CloudFolderIndex& index, const QSet<QString>& listed,
+                             CloudFolderScan& scan) const {
     QStringList gone;
     for (auto entry = index.entries().cbegin(); entry != index.entries().cend(); ++entry) {
         if (!listed.contains(entry.key()))
@@ -155,7 +174,6 @@ void CloudFolder::forgetGone(CloudFolderIndex& index, const QSet<QString>& liste
         const CloudRecordSummary summary = index.entry(name)->summary;
         if (summary.holdsRecord())
             scan.changes.append({name, summary.recordType, CloudFolderChange::Removed});
-        scan.restamped.insert(name);
         index.remove(name);
     }
 }
@@ -192,7 +210,8 @@ QStringList CloudFolder::listRecordNames() const {
     std::error_code error;
     for (std::filesystem::directory_iterator file(QFile::encodeName(m_path).toStdString(), error), end;
          !error && file != end; file.increment(error)) {
-        const QString fileName = QFile::decodeName(QByteArray::fromStdString(file->path().filename().native()));
+        const QString fileName =
+            QFile::decodeName(QByteArray::fromStdString(file->path().filename().native()));
         if (!file->is_directory(error) && isRecordFileName(fileName))
             names.append(fileName.chopped(recordSuffix.size()));
         error.clear();

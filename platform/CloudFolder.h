@@ -30,10 +30,9 @@ struct CloudFolderChange {
     Kind kind;
 };
 
-// What a scan found, unless it was given up: the changes, and the files whose stamp changed or that went.
+// What a scan found, unless it was given up.
 struct CloudFolderScan {
     QList<CloudFolderChange> changes;
-    QSet<QString> restamped;
     bool complete = true;
 };
 
@@ -42,6 +41,7 @@ struct CloudFolderScan {
 // waits on a file. One object is used by one thread at a time: its scans remember what they said.
 class CloudFolder {
 public:
+    static const QString recordSuffix;
     // A record file is a few hundred bytes; a larger one is no record of ours and is skipped unread.
     static constexpr qint64 maximumRecordFileSize = 8 * 1024;
     // The most things a query answers besides those it names: far above any real server list.
@@ -69,6 +69,8 @@ public:
     // the others are read. Skipped files are logged once for each version, the files beyond the cap when
     // their number changed. Given up, with the index as far as it came, once `stop` answers true.
     CloudFolderScan scan(CloudFolderIndex& index, const std::function<bool()>& stop);
+    // The same for the record files of those names alone, as a watch of the folder told of their change.
+    CloudFolderScan scan(CloudFolderIndex& index, const QSet<QString>& recordNames);
     // Writes the record's file atomically; what was written, or nothing with the error. A record whose file
     // would be larger than the limit is not written: every reader would skip it; nor one whose name is no
     // record name.
@@ -80,6 +82,8 @@ public:
 private:
     // The name of every record file of the folder, in the order listed.
     QStringList listRecordNames() const;
+    // Brings the index up to date with the file of that name; false when there is none.
+    bool lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan) const;
     // Takes the files that are no longer listed out of the index, as removed.
     void forgetGone(CloudFolderIndex& index, const QSet<QString>& listed, CloudFolderScan& scan) const;
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.

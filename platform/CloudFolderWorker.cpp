@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 
 namespace {
@@ -15,11 +14,6 @@ namespace {
 // The database is going away: it waits only for what writes.
 bool stopping() {
     return QThread::currentThread()->isInterruptionRequested();
-}
-
-// Why the watch was not set: the probe's error, or none when Qt's watcher refused what the probe took.
-QString failureOf(int error) {
-    return error != 0 ? WatchProbe::describe(error) : QStringLiteral("the watch was refused");
 }
 
 void sayLookedAt(const QString& unwatched, const QString& failure, const QString& until) {
@@ -37,8 +31,8 @@ CloudFolderWorker::CloudFolderWorker(QString folder, CloudRecordSummarizer summa
     , m_pushDelay(pushDelay) {
     m_scanTimer.setSingleShot(true);
     connect(&m_scanTimer, &QTimer::timeout, this, &CloudFolderWorker::scan);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CloudFolderWorker::scheduleScan);
-    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &CloudFolderWorker::scheduleScan);
+    connect(&m_watch, &FolderWatch::entriesChanged, this, &CloudFolderWorker::noteChanges);
+    connect(&m_watch, &FolderWatch::lost, this, &CloudFolderWorker::noteLoss);
     connect(&m_folderTimer, &QTimer::timeout, this, &CloudFolderWorker::checkFolder);
 }
 
@@ -132,12 +126,6 @@ bool CloudFolderWorker::write(const CloudRecord& record, QString* error) {
         return false;
     // Known as written, so that the scans tell nothing of it.
     m_index.insert(record.recordName(), m_folder.indexEntry(*written));
-    // Its watch went with the file replaced: the new one is watched at once.
-    if (m_watchedRecords.remove(record.recordName())) {
-        m_watcher.removePath(m_folder.recordPath(record.recordName()));
-        if (!watchRecordFile(record.recordName()).isEmpty())
-            m_recordWatchesDue = true;
-    }
     return true;
 }
 
@@ -152,7 +140,6 @@ void CloudFolderWorker::watch() {
     m_folderTimer.start(folderCheckInterval);
     m_watching = true;
     m_baseline = true;
-    m_recordWatchesDue = true;
     m_leftoversToRemove = true;
 }
 
@@ -163,8 +150,13 @@ void CloudFolderWorker::scanSoon() {
 }
 
 void CloudFolderWorker::scanIfStillAsked() {
-    if (m_scanAsked)
-        scan();
+    if (!m_scanAsked)
+        return;
+    // The database is going away and waits for no scan.
+    if (stopping())
+        m_scanAsked = false;
+    else
+        readFolder();
 }
 
 void CloudFolderWorker::scheduleScan() {
@@ -177,38 +169,61 @@ void CloudFolderWorker::scheduleScan() {
     m_scanTimer.start(std::clamp(4 * m_pushDelay - waited, std::chrono::milliseconds(0), m_pushDelay));
 }
 
+void CloudFolderWorker::noteChanges(const QStringList& names) {
+    // The leftovers of saves and other files are no records.
+    for (const QString& name : names) {
+        if (CloudFolder::isRecordFileName(name))
+            m_changed.insert(name.chopped(CloudFolder::recordSuffix.size()));
+    }
+    scheduleScan();
+}
+
+void CloudFolderWorker::noteLoss() {
+    m_wholeFolderDue = true;
+    scheduleScan();
+}
+
 void CloudFolderWorker::scan() {
-    // The database is going away and waits for no scan.
     if (stopping())
-        m_scanAsked = false;
-    else
+        return;
+    if (m_wholeFolderDue)
         readFolder();
+    else
+        readChanges();
 }
 
 bool CloudFolderWorker::readFolder() {
     m_scanAsked = false;
+    // What changes from now on is told again.
+    m_wholeFolderDue = false;
+    m_changed.clear();
     if (std::exchange(m_leftoversToRemove, false))
         m_folder.removeLeftovers();
     const CloudFolderScan scan = m_folder.scan(m_index, &stopping);
     if (!scan.complete)
         return false;
-    if (m_watching) {
-        // A watch set again may have come after changes that this scan did not see.
-        if (watchFolder())
-            scanSoon();
-        if (m_folderWatchFailure.isEmpty() && (m_recordWatchesDue || !scan.restamped.isEmpty()))
-            watchRecordFiles(scan.restamped);
-        if (!std::exchange(m_baseline, false) && !scan.changes.isEmpty())
-            emit changed(scan.changes);
-    }
+    // A watch set again may have come after changes that this scan did not see.
+    if (m_watching && watchFolder())
+        scanSoon();
+    tell(scan);
     emit scanned(m_lastRequest);
     return true;
 }
 
+void CloudFolderWorker::readChanges() {
+    if (!m_changed.isEmpty())
+        tell(m_folder.scan(m_index, std::exchange(m_changed, {})));
+}
+
+void CloudFolderWorker::tell(const CloudFolderScan& scan) {
+    if (m_watching && !std::exchange(m_baseline, false) && !scan.changes.isEmpty())
+        emit changed(scan.changes);
+}
+
 void CloudFolderWorker::checkFolder() {
     // What is not watched is seen only by looking.
-    if (watchFolder() || !m_folderWatchFailure.isEmpty() || !m_recordWatchFailure.isEmpty())
-        scan();
+    if (watchFolder() || !m_folderWatchFailure.isEmpty())
+        readFolder();
 }
 
 bool CloudFolderWorker::watchFolder() {
@@ -217,73 +232,19 @@ bool CloudFolderWorker::watchFolder() {
     const bool exists = ::stat(path.constData(), &status) == 0;
     const int missing = exists ? 0 : errno;
     const FolderIdentity identity{exists ? status.st_dev : 0, exists ? status.st_ino : 0};
-    if (!m_watcher.directories().isEmpty() && exists && identity == m_watchedFolder)
+    // The folder may have been removed, renamed or replaced: no event tells of a rename of a folder above.
+    if (m_watch.isWatching() && exists && identity == m_watchedFolder)
         return false;
-    // The folder was removed, renamed or replaced, with the files whose watches the new one needs; no event
-    // told of a rename.
-    if (const QStringList watched = m_watcher.directories() + m_watcher.files(); !watched.isEmpty())
-        m_watcher.removePaths(watched);
-    m_watchedRecords.clear();
-    m_recordWatchesDue = true;
-    const int error = exists ? m_probe.error(m_folder.path(), IN_ONLYDIR | IN_CREATE) : missing;
-    if (error == 0 && m_watcher.addPath(m_folder.path())) {
+    const int error = exists ? m_watch.watch(m_folder.path()) : missing;
+    if (error == 0) {
         m_watchedFolder = identity;
         m_folderWatchFailure.clear();
         return true;
     }
-    const QString failure = failureOf(error);
+    const QString failure = FolderWatch::describe(error);
     if (failure != m_folderWatchFailure)
         sayLookedAt(QStringLiteral("The cloud folder %1 cannot be watched").arg(m_folder.path()), failure,
                     QStringLiteral("it can"));
     m_folderWatchFailure = failure;
     return false;
-}
-
-QString CloudFolderWorker::watchRecordFile(const QString& recordName) {
-    const QString path = m_folder.recordPath(recordName);
-    const int error = m_probe.error(path, IN_MODIFY);
-    // Gone since: the folder's watch brings the next scan.
-    if (error == ENOENT)
-        return {};
-    if (error == 0 && m_watcher.addPath(path)) {
-        m_watchedRecords.insert(recordName);
-        return {};
-    }
-    return failureOf(error);
-}
-
-void CloudFolderWorker::watchRecordFiles(const QSet<QString>& restamped) {
-    // A file's watch sees writes in place, which the folder's does not; a file replaced by a rename lost its
-    // watch with its old version. Only the files of the records that queries answer are watched: the
-    // watches stay within the cap.
-    qsizetype beyond = 0;
-    const QStringList living = m_index.newestLiving({}, CloudFolder::maximumRecordCount, &beyond);
-    const QSet<QString> wanted(living.begin(), living.end());
-    QStringList unwatched;
-    for (auto watched = m_watchedRecords.begin(); watched != m_watchedRecords.end();) {
-        if (!wanted.contains(*watched) || restamped.contains(*watched)) {
-            unwatched.append(m_folder.recordPath(*watched));
-            watched = m_watchedRecords.erase(watched);
-        } else {
-            ++watched;
-        }
-    }
-    if (!unwatched.isEmpty())
-        m_watcher.removePaths(unwatched);
-    // Each file tried first on a watch of its own, which says why it fails; after one fails, the others
-    // would fail alike.
-    QString failure;
-    for (const QString& name : living) {
-        if (!failure.isEmpty())
-            break;
-        if (!m_watchedRecords.contains(name))
-            failure = watchRecordFile(name);
-    }
-    // Until all can be watched, each scan tries again.
-    m_recordWatchesDue = !failure.isEmpty();
-    if (!failure.isEmpty() && failure != m_recordWatchFailure)
-        sayLookedAt(QStringLiteral("The record files of the cloud folder %1 cannot all be watched")
-                        .arg(m_folder.path()),
-                    failure, QStringLiteral("they can"));
-    m_recordWatchFailure = failure;
 }

@@ -3,10 +3,9 @@
 #include "platform/CloudFolder.h"
 #include "platform/CloudFolderIndex.h"
 #include "platform/CloudQuery.h"
-#include "platform/WatchProbe.h"
+#include "platform/FolderWatch.h"
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -16,11 +15,11 @@
 #include <optional>
 
 // All that the cloud database does with its folder, on a thread of the database's own, so that a file
-// system that hangs never holds up the window: the account check, saves, fetches, queries, scans, the watches
+// system that hangs never holds up the window: the account check, saves, fetches, queries, scans, the watch
 // and the look at the folder every few seconds. It keeps the index of every record file, each file read once
-// for each of its versions. Operations run one after another in the order they were asked for, each
-// answered by a signal. Once the thread is asked to stop, what only reads is given up, scans among it, and
-// what writes is done.
+// for each of its versions; what the watch tells of, by name, is all that it looks at again. Operations run
+// one after another in the order they were asked for, each answered by a signal. Once the thread is asked to
+// stop, what only reads is given up, scans among it, and what writes is done.
 class CloudFolderWorker : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +27,7 @@ public:
     using RecordsChange = std::function<QList<CloudRecord>(const QList<CloudRecord>& matching)>;
 
     // How often a watched folder is looked at: whether it is still the one watched (a folder renamed away
-    // tells nothing) and, while it or one of its record files cannot be watched, what it holds.
+    // tells nothing) and, while it cannot be watched, what it holds.
     static constexpr std::chrono::seconds folderCheckInterval{2};
 
     CloudFolderWorker(QString folder, CloudRecordSummarizer summarize, std::chrono::milliseconds pushDelay);
@@ -67,9 +66,14 @@ private:
     void scanSoon();
     void scanIfStillAsked();
     void scheduleScan();
+    void noteChanges(const QStringList& names);
+    void noteLoss();
     void scan();
-    // Brings the index up to date and tells what changed; false when it was given up.
+    // Brings the index up to date with all the folder, or with the files of the changes told; tells what
+    // changed. False when it was given up.
     bool readFolder();
+    void readChanges();
+    void tell(const CloudFolderScan& scan);
     void checkFolder();
     // The records, as their files are now, that the query picks.
     QList<CloudRecord> recordsFor(const CloudQuery& query);
@@ -78,22 +82,19 @@ private:
     bool write(const CloudRecord& record, QString* error);
     // Watches the folder at the path when it is not watched yet; true when a watch was set.
     bool watchFolder();
-    // Watches the files of the records that queries answer, unless watched already; those whose stamp the
-    // scan found changed, or that went, anew.
-    void watchRecordFiles(const QSet<QString>& restamped);
-    // Watches the record's file: empty, or why it cannot be (nothing where the file is gone).
-    QString watchRecordFile(const QString& recordName);
 
     CloudFolder m_folder;
     CloudFolderIndex m_index;
     const std::chrono::milliseconds m_pushDelay;
     // Children, so that they move to the worker's thread with it.
-    QFileSystemWatcher m_watcher{this};
+    FolderWatch m_watch{this};
     QTimer m_scanTimer{this};
     QTimer m_folderTimer{this};
-    WatchProbe m_probe;
     // When the first change that no scan has seen yet came.
     QElapsedTimer m_firstUnscannedChange;
+    // The record files that the watch told of since the last scan; whether all the folder is to be looked at.
+    QSet<QString> m_changed;
+    bool m_wholeFolderDue = false;
     quint64 m_lastRequest = 0;
     bool m_scanAsked = false;
     bool m_watching = false;
@@ -102,12 +103,8 @@ private:
     bool m_leftoversToRemove = false;
     // The living things beyond those a query answers, as last said.
     qsizetype m_unanswered = 0;
-    // The records whose files are watched; whether those to watch are to be found again at the next scan.
-    QSet<QString> m_watchedRecords;
-    bool m_recordWatchesDue = false;
-    // The folder watched, by its device and inode; why none is; why some record files are not.
+    // The folder watched, by its device and inode; why none is.
     using FolderIdentity = std::pair<quint64, quint64>;
     FolderIdentity m_watchedFolder;
     QString m_folderWatchFailure;
-    QString m_recordWatchFailure;
 };

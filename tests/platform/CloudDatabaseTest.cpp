@@ -516,28 +516,28 @@ TEST(CloudDatabase, AFolderThatCannotBeWatchedIsLookedAtOnATimerAndThatIsSaidOnc
     EXPECT_TRUE(said[0].contains("the system's limit of file watches is reached")) << said[0].toStdString();
 }
 
-TEST(CloudDatabase, RecordFilesThatCannotBeWatchedAreLookedAtOnATimerAndThatIsSaidOnce) {
+TEST(CloudDatabase, RecordFilesWrittenInPlaceArePushedByTheFolderWatchAloneWhateverTheirNumber) {
     RUN_AS_TEST_USER(TestUser::Kind::RootOfItsOwnNamespace);
     // The folder's watch takes the one there is.
     ASSERT_NO_FATAL_FAILURE(limitWatches("1"));
 
-    SubscribedFolder cloud("cloud-unwatched-records");
-    CloudRecord record = saved(cloud.other, serverRecord("U1", "before"));
-    ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, record); }));
-
-    // Written in place, as some sync tools do: only a watch of the file itself would tell.
-    for (const QString name : {"in place", "in place again"}) {
-        const qsizetype pushes = cloud.recorder.pushes.size();
-        record.setObject(name, "name");
-        TestSupport::writeFiles(cloud.folder, {{record.recordName() + ".json", record.toJson()}});
-        ASSERT_TRUE(waitUntil([&] { return cloud.recorder.pushes.size() > pushes; })) << name.toStdString();
-        EXPECT_EQ(queried(cloud.subscriber, CloudQuery::current("Server")).value(0).objectForKey("name"),
-                  name);
+    SubscribedFolder cloud("cloud-one-watch");
+    QList<CloudRecord> records;
+    for (const QString uuid : {"U1", "U2", "U3"}) {
+        records.append(saved(cloud.other, serverRecord(uuid, "before")));
+        ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, records.last()); })) << uuid.toStdString();
     }
-    const QStringList said = cloud.log.containing("cannot");
-    ASSERT_EQ(said.size(), 1) << cloud.log.lines().join('\n').toStdString();
-    EXPECT_TRUE(said[0].contains("record files")) << said[0].toStdString();
-    EXPECT_TRUE(said[0].contains("the system's limit of file watches is reached")) << said[0].toStdString();
+
+    // Written in place, as some sync tools do: the folder's watch tells which file.
+    for (CloudRecord& record : records) {
+        const qsizetype pushes = cloud.recorder.pushes.size();
+        record.setObject("in place", "name");
+        TestSupport::writeFiles(cloud.folder, {{record.recordName() + ".json", record.toJson()}});
+        ASSERT_TRUE(waitUntil([&] { return cloud.recorder.pushes.size() > pushes; }));
+        EXPECT_EQ(cloud.recorder.pushes.last().recordName, record.recordName());
+        EXPECT_EQ(cloud.recorder.pushes.last().queryNotificationReason, CloudNotification::RecordUpdated);
+    }
+    EXPECT_TRUE(cloud.log.containing("cannot").isEmpty()) << cloud.log.lines().join('\n').toStdString();
 }
 
 TEST(CloudDatabase, ARecordFileItSavedItselfIsWatchedAsAnyOther) {
