@@ -43,8 +43,8 @@ struct CloudNotification {
 
 // The user's private cloud database, kept as a folder of one JSON file per record (`CloudFolder`). A user
 // who syncs the folder between computers with any file-sync tool shares the records between them; the
-// folder's watcher turns changes made by others into pushes; a folder removed and made again is watched
-// again, and while it or a record file cannot be watched it is looked at every few seconds. The folder's
+// folder's watch turns changes made by others into pushes; a folder removed and made again is watched
+// again, and while it cannot be watched it is looked at every few seconds. The folder's
 // file system is touched only on a worker thread of the database's own (`CloudFolderWorker`), which runs the
 // operations in the order they were asked for and keeps an index of every record file: what each record is
 // about, how new it is and whether it is a deletion (`CloudRecordSummary`). Queries and modifications pick

@@ -16,13 +16,6 @@ bool stopping() {
     return QThread::currentThread()->isInterruptionRequested();
 }
 
-void sayLookedAt(const QString& unwatched, const QString& failure, const QString& until) {
-    qCWarning(lcCloud).noquote() << QStringLiteral("%1 (%2): it is looked at every %3 seconds until %4.")
-                                        .arg(unwatched, failure)
-                                        .arg(CloudFolderWorker::folderCheckInterval.count())
-                                        .arg(until);
-}
-
 } // namespace
 
 CloudFolderWorker::CloudFolderWorker(QString folder, CloudRecordSummarizer summarize,
@@ -104,8 +97,12 @@ void CloudFolderWorker::modifyRecords(const CloudQuery& query, const RecordsChan
         else
             error = failure;
     }
+    emit recordsModified(newestOfEachThing(after.values()), error);
+}
+
+QList<CloudRecord> CloudFolderWorker::newestOfEachThing(const QList<CloudRecord>& records) const {
     QHash<std::pair<QString, QString>, std::pair<CloudRecordSummary, CloudRecord>> newest;
-    for (const CloudRecord& record : std::as_const(after)) {
+    for (const CloudRecord& record : records) {
         const CloudRecordSummary summary = m_folder.summarize(record);
         auto& [newestSummary, newestRecord] = newest[{summary.recordType, summary.identity}];
         if (newestRecord.isNull() || CloudRecordSummary::isNewer(summary, record.recordName(), newestSummary,
@@ -114,10 +111,10 @@ void CloudFolderWorker::modifyRecords(const CloudQuery& query, const RecordsChan
             newestRecord = record;
         }
     }
-    QList<CloudRecord> records;
+    QList<CloudRecord> newestRecords;
     for (const auto& [summary, record] : std::as_const(newest))
-        records.append(record);
-    emit recordsModified(records, error);
+        newestRecords.append(record);
+    return newestRecords;
 }
 
 bool CloudFolderWorker::write(const CloudRecord& record, QString* error) {
@@ -243,8 +240,11 @@ bool CloudFolderWorker::watchFolder() {
     }
     const QString failure = FolderWatch::describe(error);
     if (failure != m_folderWatchFailure)
-        sayLookedAt(QStringLiteral("The cloud folder %1 cannot be watched").arg(m_folder.path()), failure,
-                    QStringLiteral("it can"));
+        qCWarning(lcCloud).noquote()
+            << QStringLiteral("The cloud folder %1 cannot be watched (%2): it is looked at every %3 seconds "
+                              "until it can.")
+                   .arg(m_folder.path(), failure)
+                   .arg(folderCheckInterval.count());
     m_folderWatchFailure = failure;
     return false;
 }

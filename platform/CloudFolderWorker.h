@@ -78,6 +78,7 @@ private:
     // The records, as their files are now, that the query picks.
     QList<CloudRecord> recordsFor(const CloudQuery& query);
     QList<CloudRecord> readRecords(const QStringList& recordNames) const;
+    QList<CloudRecord> newestOfEachThing(const QList<CloudRecord>& records) const;
     // Writes the record's file; false with the reason.
     bool write(const CloudRecord& record, QString* error);
     // Watches the folder at the path when it is not watched yet; true when a watch was set.
