@@ -103,7 +103,7 @@ signals:
 private:
     static constexpr std::chrono::seconds stopPatience{5};
     // Beyond it, the wait is said: the folder is slow.
-    static constexpr std::chrono::milliseconds stopNotice{200};
+    static constexpr std::chrono::seconds stopNotice{1};
 
     void stopWorker();
     template <typename Completion, typename... Results>
