@@ -15,7 +15,6 @@ namespace {
 
 const QString recordType = QStringLiteral("Server");
 const QString subscriptionID = QStringLiteral("Server-changes");
-const QString bonjourPrefix = QStringLiteral("bonjour-");
 
 // The server as this computer would write it into a record.
 QVariantMap settingsOf(const ServerCore& server) {
@@ -74,54 +73,64 @@ bool OrvixCloudManager::syncEnabled() const {
 void OrvixCloudManager::checkCredentials() {
     if (!syncEnabled())
         return;
-    m_database.accountStatus([this](CloudAccountStatus status, const CloudError&) {
-        if (status != CloudAccountStatus::Available)
-            return;
-        const int everyChange = CloudQuerySubscription::FiresOnRecordCreation |
-                                CloudQuerySubscription::FiresOnRecordUpdate |
-                                CloudQuerySubscription::FiresOnRecordDeletion;
-        m_database.saveSubscription({subscriptionID, CloudQuery::current(recordType), everyChange}, nullptr);
-        // Every server not deleted, and whatever the folder says of those listed here: a deletion, or no
-        // record at all.
-        m_database.performQuery(CloudQuery::current(recordType, storedUUIDs(m_defaults)),
-                                [this](const QList<CloudRecord>& records, const CloudError& error) {
-                                    if (error)
-                                        return;
-                                    processExistingRecords(records);
-                                    performInitialSync(records);
-                                });
+    // The completions may come after this is gone: the database outlives it.
+    m_database.accountStatus([self = QPointer(this)](CloudAccountStatus status, const CloudError&) {
+        if (self && status == CloudAccountStatus::Available)
+            self->subscribeAndQuery();
     });
+}
+
+void OrvixCloudManager::subscribeAndQuery() {
+    const int everyChange = CloudQuerySubscription::FiresOnRecordCreation |
+                            CloudQuerySubscription::FiresOnRecordUpdate |
+                            CloudQuerySubscription::FiresOnRecordDeletion;
+    m_database.saveSubscription({subscriptionID, CloudQuery::current(recordType), everyChange}, nullptr);
+    // Every server not deleted, and whatever the folder says of those listed here: a deletion, or no record
+    // at all.
+    m_database.performQuery(
+        CloudQuery::current(recordType, storedUUIDs(m_defaults)),
+        [self = QPointer(this)](const QList<CloudRecord>& records, const CloudError& error) {
+            if (!self || error)
+                return;
+            self->processExistingRecords(records);
+            self->performInitialSync(records);
+        });
 }
 
 void OrvixCloudManager::processNotification(const CloudNotification& notification,
                                             std::function<void()> completion) {
     if (!syncEnabled() || notification.notificationType != CloudNotification::Query)
         return;
-    m_database.fetchRecord(notification.recordName, [this, completion, name = notification.recordName](
-                                                        const CloudRecord& record, const CloudError& error) {
-        if (finished(name, error, m_lastFetchFailure)) {
-            QList<ServerRecord::Fault> faults;
-            const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
-            // The record may be an older copy of its server, or be behind this computer: the newest record
-            // of the server is merged, once what is behind is brought up to date, with those of the other
-            // pushes of this turn.
-            if (server && !server->uuid.startsWith(bonjourPrefix)) {
-                m_toSync.insert(server->uuid);
-                if (!m_mergeTimer.isActive())
-                    m_mergeTimer.start();
-            } else {
-                processExistingRecords({record});
+    m_database.fetchRecord(
+        notification.recordName, [self = QPointer(this), completion, name = notification.recordName](
+                                     const CloudRecord& record, const CloudError& error) {
+            if (self && finished(name, error, self->m_lastFetchFailure)) {
+                QList<ServerRecord::Fault> faults;
+                // The record may be an older copy of its server, or be behind this computer: the newest
+                // record of the server is merged, once what is behind is brought up to date, with those of
+                // the other pushes of this turn.
+                if (const std::optional<ServerRecord> server = ServerRecord::read(record, &faults)) {
+                    self->m_toSync.insert(server->uuid);
+                    if (!self->m_mergeTimer.isActive())
+                        self->m_mergeTimer.start();
+                } else {
+                    self->processExistingRecords({record});
+                }
             }
-        }
-        if (completion)
-            completion();
-    });
+            if (completion)
+                completion();
+        });
 }
 
 void OrvixCloudManager::processExistingRecords(const QList<CloudRecord>& records) {
+    merge(records, false);
+}
+
+void OrvixCloudManager::merge(const QList<CloudRecord>& records, bool synced) {
     if (!syncEnabled())
         return;
-    m_unmerged.append(records);
+    for (const CloudRecord& record : records)
+        m_unmerged.append({record, synced});
     if (!m_mergeTimer.isActive())
         mergeSlice();
 }
@@ -134,49 +143,66 @@ void OrvixCloudManager::mergeSlice() {
     }
     if (m_unmerged.isEmpty()) {
         // Servers deleted here while the cloud still had them, records behind this computer and the servers
-        // pushed, all in one operation.
+        // pushed, a slice of them in one operation at each turn.
+        QSet<QString> slice;
+        while (!m_toSync.isEmpty() && slice.size() < syncSliceSize) {
+            const auto uuid = m_toSync.cbegin();
+            slice.insert(*uuid);
+            m_toSync.erase(uuid);
+        }
+        if (!slice.isEmpty())
+            sync(syncOf(slice));
         if (!m_toSync.isEmpty())
-            sync(syncOf(std::exchange(m_toSync, {})));
+            m_mergeTimer.start();
         return;
     }
     m_deletedHere = deletedUUIDs(m_defaults);
     const qsizetype count = std::min<qsizetype>(mergeSliceSize, m_unmerged.size());
     for (qsizetype i = 0; i < count; ++i)
-        mergeRecord(m_unmerged[i]);
+        mergeRecord(m_unmerged[i].record, m_unmerged[i].synced);
     m_unmerged.remove(0, count);
     // Records that come meanwhile, a burst of pushes among them, wait for the next turn.
     m_mergeTimer.start();
 }
 
-void OrvixCloudManager::mergeRecord(const CloudRecord& record) {
+void OrvixCloudManager::mergeRecord(const CloudRecord& record, bool synced) {
     QList<ServerRecord::Fault> faults;
     const std::optional<ServerRecord> server = ServerRecord::read(record, &faults);
     for (const ServerRecord::Fault& fault : std::as_const(faults))
         reportFault(record, fault);
-    // A discovered server is named by its own announcement: a record must not rename, redirect or
-    // remove it, nor make a hand-entered server that takes its identity.
-    if (!server || server->uuid.startsWith(bonjourPrefix))
+    if (!server)
         return;
     const QString& uuid = server->uuid;
+    // What a sync found is not synced again: a write that failed would fail again, at every turn.
+    const auto syncLater = [&] {
+        if (!synced)
+            m_toSync.insert(uuid);
+    };
     if (m_deletedHere.contains(uuid)) {
         if (server->deleted != 1)
-            m_toSync.insert(uuid);
+            syncLater();
+        return;
+    }
+    const ServerCore* local = m_servers.serverWithUUID(uuid);
+    if (!local && server->deleted != 1 && m_servers.connections().size() >= maximumServers) {
+        if (!std::exchange(m_saidListFull, true))
+            VNKConsoleLog(QString("The server list holds %1 servers: the cloud's other servers are not added")
+                              .arg(maximumServers));
         return;
     }
     m_recordMap.insert(uuid, record.recordName());
-    const ServerCore* local = m_servers.serverWithUUID(uuid);
     if (server->deleted == 1) {
         if (!local)
             return;
         m_servers.removeServerWithUUID(uuid);
         m_deletedHere.insert(uuid);
         // Its other records, should two computers have uploaded it.
-        m_toSync.insert(uuid);
+        syncLater();
     } else if (local) {
         m_servers.updateServerWithSettings(server->settings());
         if (server->lastupdate.value_or(0) < local->lastchange() &&
             !ServerRecord::holdsServer(record, settingsOf(*local)))
-            m_toSync.insert(uuid);
+            syncLater();
     } else {
         m_servers.addServerWithSettings(server->settings());
     }
@@ -194,7 +220,6 @@ void OrvixCloudManager::reportFault(const CloudRecord& record, const ServerRecor
 ServerRecordSync OrvixCloudManager::syncOf(const QSet<QString>& uuids) const {
     ServerRecordSync plan;
     plan.servers = uuids;
-    plan.now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     const QSet<QString> deletedHere = deletedUUIDs(m_defaults);
     for (const QString& uuid : uuids) {
         if (deletedHere.contains(uuid))
@@ -206,14 +231,17 @@ ServerRecordSync OrvixCloudManager::syncOf(const QSet<QString>& uuids) const {
     return plan;
 }
 
-void OrvixCloudManager::sync(const ServerRecordSync& plan) {
+void OrvixCloudManager::sync(ServerRecordSync plan) {
+    plan.now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     // The search and the saves in one operation of the database: closing waits for it whole.
     m_database.modifyRecords(
         CloudQuery::about(recordType, plan.servers),
         [plan](const QList<CloudRecord>& records) { return plan.changes(records); },
-        [this](const QList<CloudRecord>& newest, const CloudError& error) {
-            finished({}, error, m_lastSaveFailure);
-            processExistingRecords(newest);
+        [self = QPointer(this)](const QList<CloudRecord>& newest, const CloudError& error) {
+            if (!self)
+                return;
+            finished({}, error, self->m_lastSaveFailure);
+            self->merge(newest, true);
         });
 }
 
@@ -241,11 +269,12 @@ void OrvixCloudManager::performInitialSync(const QList<CloudRecord>& records) {
 void OrvixCloudManager::addServerWithSettings(const QVariantMap& settings) {
     if (!syncEnabled())
         return;
-    m_database.saveRecord(
-        ServerRecordSync::newRecord(settings), [this](const CloudRecord& saved, const CloudError& error) {
-            if (finished({}, error, m_lastSaveFailure))
-                m_recordMap.insert(saved.objectForKey("uuid").toString(), saved.recordName());
-        });
+    m_database.saveRecord(ServerRecordSync::newRecord(settings),
+                          [self = QPointer(this)](const CloudRecord& saved, const CloudError& error) {
+                              if (self && finished({}, error, self->m_lastSaveFailure))
+                                  self->m_recordMap.insert(saved.objectForKey("uuid").toString(),
+                                                           saved.recordName());
+                          });
 }
 
 void OrvixCloudManager::updateServerWithSettings(const QVariantMap& settings) {
@@ -264,7 +293,6 @@ void OrvixCloudManager::delteServerWithUUID(const QString& uuid) {
     ServerRecordSync plan;
     plan.servers = {uuid};
     plan.deletedHere = {uuid};
-    plan.now = double(QDateTime::currentMSecsSinceEpoch()) / 1000;
     sync(plan);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QVariantMap>
@@ -62,19 +63,26 @@ public:
     // Server uuid to the name of its record, as the merges and the uploads of this run met them.
     const QHash<QString, QString>& recordMap() const { return m_recordMap; }
 
-    // Records merged at one turn of the event loop.
+    // Records merged at one turn of the event loop; servers whose records are read again in one operation.
     static constexpr int mergeSliceSize = 8;
+    static constexpr int syncSliceSize = 64;
+    // No more servers are added from the cloud once the list holds as many as a cloud folder's query
+    // answers: a folder cannot crowd the window.
+    static constexpr int maximumServers = CloudFolder::maximumRecordCount;
 
 private:
     bool syncEnabled() const;
+    void subscribeAndQuery();
+    // Records to merge; those that a sync answered are not synced again.
+    void merge(const QList<CloudRecord>& records, bool synced);
     void mergeSlice();
-    void mergeRecord(const CloudRecord& record);
+    void mergeRecord(const CloudRecord& record, bool synced);
     // Says each reason for not taking a field or a record once: the first record with it.
     void reportFault(const CloudRecord& record, const ServerRecord::Fault& fault);
     // What this computer knows of the servers: the settings of those listed, those deleted.
     ServerRecordSync syncOf(const QSet<QString>& uuids) const;
     // Writes what the sync finds behind in the servers' records, then merges their newest records.
-    void sync(const ServerRecordSync& plan);
+    void sync(ServerRecordSync plan);
     // Says why a save or a fetch of a record failed, unless the last failure of that operation said so
     // already, whatever record it befell: a full disk fails every save alike, a removed folder every fetch.
     // One that works forgets the failure. True when it did not fail.
@@ -84,7 +92,11 @@ private:
     UserDefaults& m_defaults;
     CloudDatabase& m_database;
     QHash<QString, QString> m_recordMap;
-    QList<CloudRecord> m_unmerged;
+    struct Unmerged {
+        CloudRecord record;
+        bool synced;
+    };
+    QList<Unmerged> m_unmerged;
     // The servers deleted here, as the merge goes.
     QSet<QString> m_deletedHere;
     // Servers whose records are read again once the merge has gone through, in one operation: pushed, or
@@ -94,5 +106,6 @@ private:
     // Field and kind of the faults said.
     QSet<std::pair<QString, ServerRecord::Fault::Kind>> m_reportedFaults;
     QString m_lastSaveFailure;
+    bool m_saidListFull = false;
     QString m_lastFetchFailure;
 };

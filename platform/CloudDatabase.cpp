@@ -4,11 +4,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <atomic>
 
 namespace {
 
-std::atomic<int> workersLeft = 0;
+int workersLeft = 0;
 
 CloudError invalidName(const QString& recordName) {
     return {CloudError::InvalidArguments, QStringLiteral("Invalid record name \"%1\"").arg(recordName)};
@@ -98,19 +97,12 @@ void CloudDatabase::stopWorker() {
                .arg(m_folder)
                .arg(stopPatience.count());
     // Held by a file system that does not answer: it ends, and goes, once the call comes back, unless the
-    // program ended before.
+    // program ended before. Counted for good: even once it ended, its last steps may still run.
     ++workersLeft;
-    const auto settled = std::make_shared<std::atomic<bool>>(false);
-    const auto settle = [thread, settled] {
-        if (!settled->exchange(true)) {
-            --workersLeft;
-            thread->deleteLater();
-        }
-    };
-    connect(thread, &QThread::finished, thread, settle, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     // Unless it ended before the connection could see it.
     if (thread->isFinished())
-        settle();
+        delete thread;
 }
 
 template <typename Completion, typename... Results>

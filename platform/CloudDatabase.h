@@ -56,8 +56,8 @@ class CloudDatabase : public QObject {
     Q_OBJECT
 public:
     static QString standardFolderPath();
-    // Databases whose worker a hung file system still held when they went: the program must then end
-    // without running what the worker may still use.
+    // Databases whose worker a hung file system held when they went: the program must then end without
+    // running what the worker may still use.
     static int workersLeftRunning();
 
     // Changes seen in the folder are pushed once it has been quiet for the push delay, or at the latest four

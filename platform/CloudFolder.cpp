@@ -92,12 +92,14 @@ CloudIndexEntry CloudFolder::indexEntry(const CloudFolderEntry& entry) const {
         return {entry.stamp, qHash(entry.bytes), {}, {}};
     CloudRecordSummary summary = summarize(entry.record);
     // A deletion is all that the thing's newest record need say; older ones are read again when asked for.
-    const QByteArray kept = summary.deleted ? QByteArray() : entry.bytes;
+    const QByteArray kept =
+        summary.deleted || entry.bytes.size() > maximumKeptRecordSize ? QByteArray() : entry.bytes;
     return {entry.stamp, qHash(entry.bytes), std::move(summary), kept};
 }
 
 CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<bool()>& stop) {
-    QStringList names = listRecordNames();
+    bool whole = true;
+    QStringList names = listRecordNames(&whole);
     const qsizetype unindexed = std::max<qsizetype>(0, names.size() - maximumIndexedFiles);
     if (unindexed > 0) {
         std::sort(names.begin(), names.end());
@@ -117,12 +119,13 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
             scan.complete = false;
             return scan;
         }
-        if (lookAt(name, index, scan))
+        if (lookAt(name, index, scan, false))
             ++indexed;
         else
             vanished.insert(name);
     }
-    if (indexed < index.entries().size())
+    // A listing cut short by an error tells nothing of the files it did not reach.
+    if (whole && indexed < index.entries().size())
         forgetGone(index, QSet<QString>(names.begin(), names.end()).subtract(vanished), scan);
     return scan;
 }
@@ -133,7 +136,8 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const QSet<QString>& 
         // A file beyond the cap waits for the scan of the whole folder, which says so.
         if (!index.entry(name) && index.entries().size() >= maximumIndexedFiles)
             continue;
-        if (lookAt(name, index, scan) || !index.entry(name))
+        const CloudIndexEntry* known = index.entry(name);
+        if (lookAt(name, index, scan, known && !known->summary.holdsRecord()) || !index.entry(name))
             continue;
         if (index.entry(name)->summary.holdsRecord())
             scan.changes.append({name, index.entry(name)->summary.recordType, CloudFolderChange::Removed});
@@ -142,11 +146,12 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const QSet<QString>& 
     return scan;
 }
 
-bool CloudFolder::lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan) const {
+bool CloudFolder::lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan,
+                         bool readAgain) const {
     const QString path = recordPath(name);
     const std::optional<FileStamp> stamp = ProfileFile::stampAt(path);
     const CloudIndexEntry* known = index.entry(name);
-    if (stamp && known && known->stamp == *stamp)
+    if (stamp && known && known->stamp == *stamp && !readAgain)
         return true;
     const ProfileFile::Reading reading =
         stamp ? ProfileFile::read(path, maximumRecordFileSize) : ProfileFile::Reading();
@@ -203,19 +208,23 @@ std::optional<CloudFolderEntry> CloudFolder::write(const CloudRecord& record, QS
     return CloudFolderEntry{*stamp, bytes, record};
 }
 
-QStringList CloudFolder::listRecordNames() const {
+QStringList CloudFolder::listRecordNames(bool* whole) const {
     QStringList names;
     // FIFOs and the like too: the reader skips them, the scan with a word. The kinds come with the listing,
     // which looks at no file.
     std::error_code error;
-    for (std::filesystem::directory_iterator file(QFile::encodeName(m_path).toStdString(), error), end;
-         !error && file != end; file.increment(error)) {
+    std::filesystem::directory_iterator file(QFile::encodeName(m_path).toStdString(), error);
+    // A folder that is not there holds nothing.
+    if (error == std::errc::no_such_file_or_directory)
+        error.clear();
+    for (const std::filesystem::directory_iterator end; !error && file != end; file.increment(error)) {
         const QString fileName =
             QFile::decodeName(QByteArray::fromStdString(file->path().filename().native()));
         if (!file->is_directory(error) && isRecordFileName(fileName))
             names.append(fileName.chopped(recordSuffix.size()));
         error.clear();
     }
+    *whole = !error;
     return names;
 }
 

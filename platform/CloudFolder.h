@@ -48,7 +48,10 @@ public:
     static constexpr int maximumRecordCount = 1000;
     // Far above what years of use leave (a record each server ever made, edited or deleted on each computer);
     // the files beyond, in name order, are left unread.
-    static constexpr int maximumIndexedFiles = 250000;
+    static constexpr int maximumIndexedFiles = 200000;
+    // A record's bytes are kept by the index up to this size, which every record of ours keeps within: a
+    // folder of large files may not fill the memory.
+    static constexpr qsizetype maximumKeptRecordSize = 512;
 
     explicit CloudFolder(QString path, CloudRecordSummarizer summarize = &CloudRecordSummary::ofItsOwn);
 
@@ -69,7 +72,8 @@ public:
     // the others are read. Skipped files are logged once for each version, the files beyond the cap when
     // their number changed. Given up, with the index as far as it came, once `stop` answers true.
     CloudFolderScan scan(CloudFolderIndex& index, const std::function<bool()>& stop);
-    // The same for the record files of those names alone, as a watch of the folder told of their change.
+    // The same for the record files of those names alone, as a watch of the folder told of their change:
+    // one that held no record is read again whatever its stamp, as it may be readable now.
     CloudFolderScan scan(CloudFolderIndex& index, const QSet<QString>& recordNames);
     // Writes the record's file atomically; what was written, or nothing with the error. A record whose file
     // would be larger than the limit is not written: every reader would skip it; nor one whose name is no
@@ -80,10 +84,11 @@ public:
     void removeLeftovers() const;
 
 private:
-    // The name of every record file of the folder, in the order listed.
-    QStringList listRecordNames() const;
-    // Brings the index up to date with the file of that name; false when there is none.
-    bool lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan) const;
+    // The name of every record file of the folder, in the order listed; whether the listing was whole.
+    QStringList listRecordNames(bool* whole) const;
+    // Brings the index up to date with the file of that name, which is read again when its stamp changed or
+    // where asked; false when there is none.
+    bool lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan, bool readAgain) const;
     // Takes the files that are no longer listed out of the index, as removed.
     void forgetGone(CloudFolderIndex& index, const QSet<QString>& listed, CloudFolderScan& scan) const;
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.

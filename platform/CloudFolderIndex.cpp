@@ -13,13 +13,18 @@ void CloudFolderIndex::insert(const QString& recordName, const CloudIndexEntry& 
     if (known != m_entries.end() && known->summary.holdsRecord() == entry.summary.holdsRecord() &&
         known->summary.recordType == entry.summary.recordType &&
         known->summary.identity == entry.summary.identity) {
+        const qsizetype position = known->position;
         *known = entry;
+        known->position = position;
         return;
     }
     remove(recordName);
-    m_entries.insert(recordName, entry);
-    if (entry.summary.holdsRecord())
-        m_byThing[{entry.summary.recordType, entry.summary.identity}].append(recordName);
+    CloudIndexEntry& inserted = *m_entries.insert(recordName, entry);
+    if (!inserted.summary.holdsRecord())
+        return;
+    QStringList& records = m_byThing[{inserted.summary.recordType, inserted.summary.identity}];
+    inserted.position = records.size();
+    records.append(recordName);
 }
 
 void CloudFolderIndex::remove(const QString& recordName) {
@@ -28,7 +33,12 @@ void CloudFolderIndex::remove(const QString& recordName) {
         return;
     if (found->summary.holdsRecord()) {
         const auto records = m_byThing.find({found->summary.recordType, found->summary.identity});
-        records->removeOne(recordName);
+        // The last name takes its place.
+        const QString last = records->takeLast();
+        if (last != recordName) {
+            (*records)[found->position] = last;
+            m_entries.find(last)->position = found->position;
+        }
         if (records->isEmpty())
             m_byThing.erase(records);
     }

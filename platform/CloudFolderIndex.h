@@ -14,6 +14,8 @@ struct CloudIndexEntry {
     size_t contentHash = 0;
     CloudRecordSummary summary;
     QByteArray bytes;
+    // Where its name stands among the records of its thing.
+    qsizetype position = 0;
 };
 
 // Every record file of the folder by its record name, with the files of each thing, so that the records of
@@ -42,6 +44,7 @@ private:
     QString newestAmong(const QStringList& recordNames) const;
 
     QHash<QString, CloudIndexEntry> m_entries;
-    // The names of the records about each thing: a few, as a rule (a set of one would take a kilobyte).
+    // The names of the records about each thing: a few, as a rule (a set of one would take a kilobyte), but a
+    // hostile folder may give thousands one identity, so that a name is taken out by its position.
     QHash<Thing, QStringList> m_byThing;
 };

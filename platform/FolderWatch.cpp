@@ -19,6 +19,8 @@ constexpr quint32 folderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_U
 FolderWatch::FolderWatch(QObject* parent) : QObject(parent) {}
 
 FolderWatch::~FolderWatch() {
+    // The notifier goes before the descriptor it watches.
+    delete m_notifier;
     if (m_fd >= 0)
         ::close(m_fd);
 }

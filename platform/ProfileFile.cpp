@@ -18,7 +18,7 @@
 namespace {
 
 FileStamp stampOf(const struct stat& status) {
-    return {qint64(status.st_size), qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec,
+    return {qint64(status.st_size), qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec),
             quint64(status.st_ino)};
 }
 

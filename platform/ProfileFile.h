@@ -10,7 +10,9 @@
 // What tells one version of a file from another without reading it.
 struct FileStamp {
     qint64 size = 0;
-    qint64 modifiedNs = 0;
+    // Apart: a date far ahead (a hostile file's) overflows them as one number of nanoseconds.
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
     quint64 inode = 0;
 
     bool operator==(const FileStamp&) const = default;

@@ -5,6 +5,7 @@
 #include "connection/OrvixCloudManager.h"
 #include "connection/ServerCore.h"
 #include "connection/ServerManagerCore.h"
+#include "connection/ServerRecord.h"
 #include "connection/SettingsValue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -310,15 +311,24 @@ TEST(CloudMirror, LongTextsOfRecordsAreCutAndTheLargestListFitsInASettingsFileTh
     computer.servers.removeServerWithUUID("U-host-name");
 
     // As many records as the cloud folder merges, every text as long and as costly as it may be: the list
-    // and the models the agents report fit in a file that the next start reads.
+    // and the models the agents report fit in a file that the next start reads. One more record adds no
+    // server.
     QList<CloudRecord> records;
-    for (int i = 0; i < CloudFolder::maximumRecordCount; ++i) {
+    for (int i = 0; i <= OrvixCloudManager::maximumServers; ++i) {
         records.append(record(controlText(int(kept) - 5, i) + QString::number(i).rightJustified(5, '0'),
                               controlText(int(hostKept), i), controlText(int(kept) + 20, i)));
         ASSERT_LE(records.last().toJson().size(), CloudFolder::maximumRecordFileSize);
     }
+    testing::internal::CaptureStdout();
     computer.cloud.processExistingRecords(records);
-    ASSERT_TRUE(waitUntil([&] { return computer.servers.connections().size() == records.size(); }));
+    records.removeLast();
+    const bool merged =
+        waitUntil([&] { return computer.defaults.arrayForKey("servers").size() == records.size(); });
+    TestSupport::spin(100);
+    const QString log = QString::fromStdString(testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(computer.servers.connections().size(), records.size());
+    EXPECT_EQ(log.count("the cloud's other servers are not added"), 1) << log.toStdString();
     for (const QVariant& entry : computer.defaults.arrayForKey("servers"))
         EXPECT_EQ(entry.toMap().value("name").toString().size(), kept);
     for (ServerCore* server : computer.servers.connections())
@@ -567,9 +577,22 @@ public:
                                        ++answered;
                                    });
     }
+    void modifyRecords(const CloudQuery& query, RecordsChange change, QueryCompletion completion) override {
+        ++calls;
+        ++modifications;
+        CloudDatabase::modifyRecords(
+            query, std::move(change),
+            [this, completion](const QList<CloudRecord>& records, const CloudError& error) {
+                completion(records, error);
+                ++modified;
+            });
+    }
     int calls = 0;
     // Queries and fetches whose completions have run.
     int answered = 0;
+    // Modifications asked for, and those whose completions have run.
+    int modifications = 0;
+    int modified = 0;
 };
 
 TEST(CloudMirror, WithSyncOffNoOperationCallsTheDatabase) {
@@ -867,4 +890,27 @@ TEST(CloudMirror, ANewerDeletionOfAServerWinsOverAnOlderCopyOfItsRecordWhateverT
     }
 }
 
+TEST(CloudMirror, ARecordThatCannotBeBroughtUpToDateIsNotTriedAgainAtEveryTurn) {
+    const QString folder = TestSupport::freshFolder("mirror-unwritable");
+    // A record file as large as one is read, of a server behind this computer: with the longer name of the
+    // settings it would take more than a record file holds, and no write of it can succeed.
+    CloudRecord behind("Server", "S1");
+    ServerRecord::writeSettings(behind, serverSettings("S1", "Old"));
+    behind.setObject("S1", "uuid");
+    behind.setObject(QString(), "notes");
+    const qsizetype room =
+        CloudFolder::maximumRecordFileSize - 1 - behind.toJson(QJsonDocument::Compact).size();
+    behind.setObject(QString(room, 'x'), "notes");
+    TestSupport::writeFiles(folder, {{"S1.json", behind.toJson(QJsonDocument::Compact)}});
+    CountingDatabase database(folder, 20ms, &ServerRecord::summary);
+    Computer computer("mirror-unwritable-computer", folder, &database);
+    computer.servers.addServerWithSettings(serverSettings("S1", "Alpha", 1700000100));
+
+    computer.cloud.checkCredentials();
+    ASSERT_TRUE(waitUntil([&] { return database.modified == 1; }));
+    TestSupport::spin(500);
+    EXPECT_EQ(database.modifications, 1);
+    EXPECT_EQ(nameIn(folder, "S1"), "Old");
+    EXPECT_EQ(computer.names(), QStringList{"Alpha"});
+}
 } // namespace

@@ -267,7 +267,8 @@ TEST(CloudDatabase, AScanReadsOnlyTheFilesThatChanged) {
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), times, 0), 0);
     EXPECT_EQ(queried(database, CloudQuery::current("Server")).value(0).objectForKey("name"), "alpha");
 
-    const timespec later[2] = {before.st_atim, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+    // Dated far ahead, as a hostile file may be: beyond 2262 a time in nanoseconds no longer fits 64 bits.
+    const timespec later[2] = {before.st_atim, {10413792000, before.st_mtim.tv_nsec}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.constData(), later, 0), 0);
     EXPECT_EQ(queried(database, CloudQuery::current("Server")).value(0).objectForKey("name"), "omega");
 }
@@ -538,6 +539,25 @@ TEST(CloudDatabase, RecordFilesWrittenInPlaceArePushedByTheFolderWatchAloneWhate
         EXPECT_EQ(cloud.recorder.pushes.last().queryNotificationReason, CloudNotification::RecordUpdated);
     }
     EXPECT_TRUE(cloud.log.containing("cannot").isEmpty()) << cloud.log.lines().join('\n').toStdString();
+}
+
+TEST(CloudDatabase, ARecordFileThatCouldNotBeOpenedIsReadOnceItCanBe) {
+    RUN_AS_TEST_USER(TestUser::Kind::Ordinary);
+    SubscribedFolder cloud("cloud-unreadable-record");
+    TestSupport::writeFiles(cloud.folder, {{"R1.json", serverRecord("U1", "locked").toJson()}});
+    const QString path = cloud.folder + "/R1.json";
+    ASSERT_TRUE(QFile::setPermissions(path, {}));
+    // Made while it could not be read: skipped, with a word.
+    const CloudRecord other = saved(cloud.other, serverRecord("U2", "other"));
+    ASSERT_TRUE(waitUntil([&] { return pushed(cloud.recorder, other); }));
+    EXPECT_TRUE(waitUntil([&] { return !cloud.log.containing("R1.json").isEmpty(); }));
+
+    // Its content unchanged, only its permissions: the watch tells of the file, which is read again.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(cloud.recorder.pushes.begin(), cloud.recorder.pushes.end(),
+                           [](const CloudNotification& push) { return push.recordName == "R1"; });
+    }));
 }
 
 TEST(CloudDatabase, ARecordFileItSavedItselfIsWatchedAsAnyOther) {
