@@ -60,11 +60,11 @@ public:
     // running what the worker may still use.
     static int workersLeftRunning();
 
+    static constexpr std::chrono::milliseconds standardPushDelay{250};
+
     // Changes seen in the folder are pushed once it has been quiet for the push delay, or at the latest four
     // push delays after the first of them, however many follow: a folder that a sync tool keeps busy is
-    // still merged while it changes.
-    // Its records tell what they are about by the summarizer.
-    static constexpr std::chrono::milliseconds standardPushDelay{250};
+    // still merged while it changes. Its records tell what they are about by the summarizer.
     explicit CloudDatabase(QString folder, std::chrono::milliseconds pushDelay = standardPushDelay,
                            CloudRecordSummarizer summarize = &CloudRecordSummary::ofItsOwn,
                            QObject* parent = nullptr);
