@@ -777,7 +777,8 @@ TEST(CloudMirror, EditsAskedAsTheProgramClosesCostTheirServersRecordsOnlyAndAllR
     const QString folder = TestSupport::freshFolder("mirror-slow-edits");
     std::vector<std::pair<QString, QByteArray>> files =
         longDeletedServers(CloudFolder::maximumRecordCount + 500);
-    files.emplace_back("S1.json", recordOf(serverSettings("S1", "Alpha")));
+    // Among the first files by name, as a record merged from the first thousand was.
+    files.emplace_back("0-S1.json", recordOf(serverSettings("S1", "Alpha")));
     TestSupport::writeFiles(folder, files);
     auto computer = std::make_unique<Computer>("mirror-slow-edits-computer", folder);
     computer->servers.addServerWithSettings(serverSettings("S1", "Alpha"));
