@@ -3,6 +3,7 @@
 // write, and exits normally, whatever its folder's thread still does.
 #include "HeldFile.h"
 #include "HeldOpens.h"
+#include "ProgramProfile.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -20,9 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// In a network of its own, the update check reaches nothing.
-const QStringList ownNetwork{"--user", "--map-root-user", "--net"};
 
 QByteArray record(const QString& uuid, const QString& name, bool deleted) {
     QJsonObject fields{{"uuid", uuid}, {"name", name},        {"address", "127.0.0.1"},
@@ -53,7 +50,7 @@ struct LongUsedProfile {
         const QJsonObject listed{{"uuid", "S1"}, {"name", "Listed"},    {"address", "127.0.0.1"},
                                  {"port", "9"},  {"ssl_bypass", false}, {"lastupdate", "1700000000.5"}};
         TestSupport::writeFiles(
-            home.filePath("config/orvix-view"),
+            home.settingsFolder(),
             {{"defaults.json",
               QJsonDocument(QJsonObject{{"iCloud Sync", true},
                                         {"servers", QJsonArray{listed}},
@@ -63,14 +60,7 @@ struct LongUsedProfile {
 
     // Started once its mirror has merged the other computer's server, with the marks and the upload asked.
     bool start() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", home.filePath("data"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start("unshare", ownNetwork + QStringList{ORVIX_PROGRAM});
+        home.start(program, QProcess::MergedChannels);
         return TestSupport::waitUntil([&] {
             return program.state() == QProcess::NotRunning ||
                    jsonIn(settings()).value("servers").toArray().size() == 2;
@@ -84,7 +74,7 @@ struct LongUsedProfile {
     // The end of what it said, for a failure's message.
     std::string lastSaid() const { return output.right(4000).toStdString(); }
 
-    QString settings() const { return home.filePath("config/orvix-view/defaults.json"); }
+    QString settings() const { return home.settings(); }
     QJsonObject recordIn(const QString& fileName) const { return jsonIn(cloud + "/" + fileName); }
     bool markedDeleted(const QString& uuid) const {
         return recordIn("0-" + uuid + ".json").value("fields").toObject().value("deleted").toInt() == 1;
@@ -98,20 +88,16 @@ struct LongUsedProfile {
     }
 
     const QStringList deletedHere{"D1", "D2", "D3", "D4"};
-    QTemporaryDir home;
-    const QString cloud = home.filePath("data/orvix-view/cloud");
+    const ProgramProfile home;
+    const QString cloud = home.cloudFolder();
     QProcess program;
     QByteArray output;
 };
 
-bool ownNetworkMade() {
-    return QProcess::execute("unshare", ownNetwork + QStringList{"true"}) == 0;
-}
-
 } // namespace
 
 TEST(ProgramEnd, AnEndWhileASlowCloudFolderIsReadWritesWhatWasAskedAtOnceAndExitsNormally) {
-    if (!ownNetworkMade())
+    if (!ProgramProfile::ownNetworkPossible())
         GTEST_SKIP() << "no network namespace of the test's own can be made here";
     LongUsedProfile profile;
     {
@@ -134,7 +120,7 @@ TEST(ProgramEnd, AnEndWhileASlowCloudFolderIsReadWritesWhatWasAskedAtOnceAndExit
 }
 
 TEST(ProgramEnd, AnEndWhileTheCloudFolderHangsExitsNormallyOnceTheSettingsAreWritten) {
-    if (!ownNetworkMade())
+    if (!ProgramProfile::ownNetworkPossible())
         GTEST_SKIP() << "no network namespace of the test's own can be made here";
     LongUsedProfile profile;
     // A mark waits in its rename over this file until it is released.

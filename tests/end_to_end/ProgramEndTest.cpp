@@ -1,63 +1,17 @@
 // The program as its entry point runs it, ended by a signal as a logout, `kill` or a closed terminal ends
 // it: it ends as when its window closes and exits normally, its settings whole.
 #include "HeldOpens.h"
+#include "ProgramProfile.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
-
-// In a network of its own, the update check reaches nothing.
-const QStringList ownNetwork{"--user", "--map-root-user", "--net"};
-
-bool ownNetworkPossible() {
-    return QProcess::execute("unshare", ownNetwork + QStringList{"true"}) == 0;
-}
-
-// A home folder of the program's own.
-class Profile {
-public:
-    QString settingsFolder() const { return m_home.filePath("config/orvix-view"); }
-    QString settings() const { return settingsFolder() + "/defaults.json"; }
-
-    // A setting in the settings file, once the file holds it.
-    QString saved(const QString& key) const {
-        QFile file(settings());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).object().value(key).toString();
-    }
-
-    // Offscreen, as its entry point runs it.
-    void start(QProcess& program) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", m_home.path());
-        environment.insert("XDG_CONFIG_HOME", m_home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", m_home.filePath("data"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start("unshare", ownNetwork + QStringList{ORVIX_PROGRAM});
-    }
-
-    // Launched once it has saved the client identifier it made; that identifier.
-    QString waitForLaunch(const QProcess& program) const {
-        TestSupport::waitUntil(
-            [&] { return program.state() == QProcess::NotRunning || !saved("uuid").isEmpty(); });
-        return program.state() == QProcess::Running ? saved("uuid") : QString();
-    }
-
-private:
-    QTemporaryDir m_home;
-};
 
 void expectEndedNormally(QProcess& program) {
     ASSERT_TRUE(program.waitForFinished(TestSupport::patienceMs));
@@ -80,11 +34,11 @@ quint64 ignoredSignals(qint64 pid) {
 } // namespace
 
 TEST(ProgramEnd, ASignalToEndEndsTheProgramAsClosingItsWindowDoes) {
-    if (!ownNetworkPossible())
+    if (!ProgramProfile::ownNetworkPossible())
         GTEST_SKIP() << "no network namespace of the test's own can be made here";
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        const Profile profile;
+        const ProgramProfile profile;
         QProcess program;
         profile.start(program);
         const QString identifier = profile.waitForLaunch(program);
@@ -98,7 +52,7 @@ TEST(ProgramEnd, ASignalToEndEndsTheProgramAsClosingItsWindowDoes) {
 // A logout sends SIGTERM and then SIGHUP; an impatient user presses Ctrl-C twice. The window's place, taken
 // at the start and saved only once the program ends, must not be lost to the second signal.
 TEST(ProgramEnd, FromTheFirstSignalToEndOnFurtherOnesChangeNothingAndTheEndSavesTheLastChange) {
-    if (!ownNetworkPossible())
+    if (!ProgramProfile::ownNetworkPossible())
         GTEST_SKIP() << "no network namespace of the test's own can be made here";
     const struct {
         int first;
@@ -106,7 +60,7 @@ TEST(ProgramEnd, FromTheFirstSignalToEndOnFurtherOnesChangeNothingAndTheEndSaves
     } cases[] = {{SIGTERM, SIGHUP}, {SIGINT, SIGINT}};
     for (const auto& order : cases) {
         SCOPED_TRACE(std::string(strsignal(order.first)) + " then " + strsignal(order.second));
-        const Profile profile;
+        const ProgramProfile profile;
         // Known to the program already: its launch saves nothing, and the window's place is not saved yet.
         TestSupport::writeFiles(profile.settingsFolder(), {{"defaults.json", R"({"uuid": "U"})"}});
         {
@@ -131,11 +85,11 @@ TEST(ProgramEnd, FromTheFirstSignalToEndOnFurtherOnesChangeNothingAndTheEndSaves
 // Started by `nohup`, or as a script's job in the background, the program finds SIGHUP or SIGINT ignored:
 // it must not end by them.
 TEST(ProgramEnd, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
-    if (!ownNetworkPossible())
+    if (!ProgramProfile::ownNetworkPossible())
         GTEST_SKIP() << "no network namespace of the test's own can be made here";
     for (const int ignored : {SIGHUP, SIGINT}) {
         SCOPED_TRACE(strsignal(ignored));
-        const Profile profile;
+        const ProgramProfile profile;
         QProcess program;
         program.setChildProcessModifier([ignored] { std::signal(ignored, SIG_IGN); });
         profile.start(program);
