@@ -133,15 +133,12 @@ CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const std::function<b
 CloudFolderScan CloudFolder::scan(CloudFolderIndex& index, const QSet<QString>& recordNames) {
     CloudFolderScan scan;
     for (const QString& name : recordNames) {
-        // A file beyond the cap waits for the scan of the whole folder, which says so.
-        if (!index.entry(name) && index.entries().size() >= maximumIndexedFiles)
-            continue;
         const CloudIndexEntry* known = index.entry(name);
-        if (lookAt(name, index, scan, known && !known->summary.holdsRecord()) || !index.entry(name))
+        // A file beyond the cap waits for the scan of the whole folder, which says so.
+        if (!known && index.entries().size() >= maximumIndexedFiles)
             continue;
-        if (index.entry(name)->summary.holdsRecord())
-            scan.changes.append({name, index.entry(name)->summary.recordType, CloudFolderChange::Removed});
-        index.remove(name);
+        if (!lookAt(name, index, scan, known && !known->summary.holdsRecord()) && known)
+            forget(name, index, scan);
     }
     return scan;
 }
@@ -175,12 +172,15 @@ void CloudFolder::forgetGone(CloudFolderIndex& index, const QSet<QString>& liste
         if (!listed.contains(entry.key()))
             gone.append(entry.key());
     }
-    for (const QString& name : std::as_const(gone)) {
-        const CloudRecordSummary summary = index.entry(name)->summary;
-        if (summary.holdsRecord())
-            scan.changes.append({name, summary.recordType, CloudFolderChange::Removed});
-        index.remove(name);
-    }
+    for (const QString& name : std::as_const(gone))
+        forget(name, index, scan);
+}
+
+void CloudFolder::forget(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan) const {
+    const CloudRecordSummary summary = index.entry(name)->summary;
+    if (summary.holdsRecord())
+        scan.changes.append({name, summary.recordType, CloudFolderChange::Removed});
+    index.remove(name);
 }
 
 std::optional<CloudFolderEntry> CloudFolder::write(const CloudRecord& record, QString* error) const {

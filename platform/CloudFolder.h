@@ -91,6 +91,8 @@ private:
     bool lookAt(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan, bool readAgain) const;
     // Takes the files that are no longer listed out of the index, as removed.
     void forgetGone(CloudFolderIndex& index, const QSet<QString>& listed, CloudFolderScan& scan) const;
+    // Takes the file, which the index holds, out of it, as removed.
+    void forget(const QString& name, CloudFolderIndex& index, CloudFolderScan& scan) const;
     // The entry of what was read; the stamp seen in the folder stands for a file that could not be opened.
     CloudFolderEntry entryOf(const QString& recordName, const ProfileFile::Reading& reading,
                              const FileStamp& listed) const;

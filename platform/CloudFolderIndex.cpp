@@ -67,7 +67,7 @@ QStringList CloudFolderIndex::newestLiving(const QString& recordType, qsizetype 
                                            qsizetype* beyond) const {
     std::vector<QString> living;
     for (auto thing = m_byThing.cbegin(); thing != m_byThing.cend(); ++thing) {
-        if (!recordType.isEmpty() && thing.key().first != recordType)
+        if (thing.key().first != recordType)
             continue;
         QString newest = newestAmong(*thing);
         if (!at(newest).summary.deleted)

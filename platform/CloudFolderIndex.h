@@ -32,8 +32,8 @@ public:
     QStringList recordsOf(const QString& recordType, const QString& identity) const;
     // The name of the newest record of that type about the thing; empty where there is none.
     QString newestOf(const QString& recordType, const QString& identity) const;
-    // The names of the newest records of every thing whose newest record is no deletion, of that type (of
-    // every type where it is empty): at most that many, the first in name order. How many more there are.
+    // The names of the newest records of that type of every thing whose newest record is no deletion: at most
+    // that many, the first in name order. How many more there are.
     QStringList newestLiving(const QString& recordType, qsizetype most, qsizetype* beyond) const;
 
 private:
